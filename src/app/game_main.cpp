@@ -1,0 +1,109 @@
+#include "app/game_main.h"
+
+#include <cstdio>
+
+#include "app/game_state.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "console/console.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/sound.h"
+
+namespace {
+Message lastMessage;  // the last message removed from the queue; starts cleared
+}
+
+int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
+  (void)lParam;
+  switch (message) {
+    case kMsgDestroy:
+      CurrentPlatform().PostQuitMessage(0);
+      return 0;
+    case kMsgKeyDown: {
+      int vk = static_cast<int>(wParam);
+      if (vk == key::kShift) {
+        FrameInput.shiftDown = true;
+      } else if (vk == key::kEscape) {
+        OnEscapeKey();
+      } else if (vk >= key::kF6 && vk <= key::kF9) {
+        // reserved keys: nothing
+      } else if (vk == key::kBackslash) {
+        OpenConsole();
+      } else {
+        ConsoleKeyDown(vk);
+      }
+      break;
+    }
+    case kMsgKeyUp:
+      if (static_cast<int>(wParam) == key::kShift) FrameInput.shiftDown = false;
+      break;
+    case kMsgChar:
+      if (GameState.consoleOpen) ConsoleChar(static_cast<int>(wParam & 0xFF));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+bool GameStartup() {
+  lastMessage = Message{};
+  LoadSettings();
+  if (logEnabled) LogOpen(kLogPath);
+  WindowParams window;
+  window.title = "Cinder Hollow";
+  window.x = 50;
+  window.y = 20;
+  window.width = screenWidth;
+  window.height = screenHeight;
+  window.fullscreen = fullscreen;
+  if (!CurrentPlatform().CreateMainWindow(window)) {
+    std::fprintf(stderr, "Cinder Hollow: no window could be opened\n");
+    LogClose();
+    return false;
+  }
+  LogWrite("windows\n");
+  if (!InitGraphics()) {
+    std::fprintf(stderr, "Cinder Hollow: no graphics device (OpenGL 3.3) could be created\n");
+    ReleaseResources();
+    LogClose();
+    return false;
+  }
+  LogWrite("D3D\n");
+  InitInput();
+  LogWrite("DInput\n");
+  LoadSounds();
+  LogWrite("sounds\n");
+  CreateFonts();
+  LogWrite("fonts\n");
+  return true;
+}
+
+bool RunLoopPass() {
+  Platform& platform = CurrentPlatform();
+  Message message;
+  while (platform.PeekMessage(&message)) {
+    lastMessage = message;
+    WindowProc(message.message, message.wParam, message.lParam);
+  }
+  if (lastMessage.message == kMsgQuit) return false;
+  ReadMouseDevice();
+  RunFrame();
+  return true;
+}
+
+int GameShutdown() {
+  ReleaseResources();
+  ReleaseInput();
+  if (logEnabled) LogClose();
+  return static_cast<int>(lastMessage.wParam);
+}
+
+int GameMain() {
+  if (!GameStartup()) return 1;
+  while (RunLoopPass()) {
+  }
+  return GameShutdown();
+}

@@ -1,0 +1,18 @@
+// The game's entry point: start-up in its fixed order, the message loop, shutdown.
+#pragma once
+#include <cstdint>
+
+#include "platform/keys.h"
+
+// Routes one window message (the game's window procedure).
+int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
+
+// The whole run on the current platform; returns the exit code.
+int GameMain();
+
+// The same run in steps, for tests and replays. GameStartup returns false (after saying why on
+// standard error) when no window or graphics device can be had. RunLoopPass drains the messages,
+// returns false when the last one was the quit message, else reads the mouse and runs one frame.
+bool GameStartup();
+bool RunLoopPass();
+int GameShutdown();

@@ -1,0 +1,27 @@
+// The shared game state (phase, phase change, overlays) and the per-pass frame driver.
+#pragma once
+#include <cstdint>
+
+enum GamePhase : int32_t { PhaseWorkshop = 0, PhaseFiring = 1 };
+enum MenuPage : int32_t { PageHeldItems = 0, PageInventory = 2, PageChest = 3 };
+
+struct GameStateData {
+  int32_t gamePhase = PhaseFiring;
+  bool phaseChanged = true;
+  bool setupPass = false;
+  bool consoleOpen = false;
+  bool pauseOpen = false;
+  bool menuOpen = false;
+  int32_t menuPage = PageHeldItems;
+};
+
+extern GameStateData GameState;
+
+// The clear colour of every pass (opaque; red 77, green 121, blue 255).
+constexpr uint32_t kSkyColour = 0xFF4D79FFu;
+
+void RunFrame();
+void BeginFrame();
+void OnEscapeKey();
+void ResetMenuBar();
+

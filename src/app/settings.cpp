@@ -1,0 +1,72 @@
+#include "app/settings.h"
+
+#include <cstring>
+
+#include "app/ini.h"
+#include "platform/platform.h"
+
+int32_t screenWidth = 0;
+int32_t screenHeight = 0;
+bool fullscreen = true;
+bool debugFlag = true;
+char versionText[32] = "v0.9 P.ALPHA";
+bool logEnabled = false;
+
+const char* const kTexturesFolder = ".\\Materials\\Textures";
+const char* const kModelsFolder = ".\\Models";
+const char* const kSoundsFolder = ".\\Sounds";
+const char* const kSettingsPath = ".\\settings.ini";
+const char* const kLogPath = ".\\log.txt";
+
+namespace {
+char pathBuffer[260];
+}
+
+void LoadSettingsFrom(const IniFile& ini) {
+  if (ini.GetInt("settings", "resolution_detect", 1) != 0) {
+    CurrentPlatform().DesktopSize(&screenWidth, &screenHeight);
+  } else {
+    screenWidth = ini.GetInt("settings", "resolution_width", screenWidth);
+    screenHeight = ini.GetInt("settings", "resolution_height", screenHeight);
+  }
+  if (screenWidth <= 0 || screenHeight <= 0) {
+    // A window of no size cannot be drawn into and would divide by zero in the projection.
+    int w = 0, h = 0;
+    CurrentPlatform().DesktopSize(&w, &h);
+    std::fprintf(stderr,
+                 "settings.ini: screen size %d x %d is not usable; using the desktop size %d x "
+                 "%d\n",
+                 screenWidth, screenHeight, w, h);
+    screenWidth = w;
+    screenHeight = h;
+  }
+  fullscreen = ini.GetInt("settings", "fullscreen", fullscreen ? 1 : 0) != 0;
+  debugFlag = ini.GetInt("settings", "debug", debugFlag ? 1 : 0) != 0;
+  char current[32];
+  std::memcpy(current, versionText, sizeof current);
+  current[31] = '\0';
+  ini.GetString("global", "version", current, versionText, sizeof versionText);
+  logEnabled = ini.GetInt("settings", "log", logEnabled ? 1 : 0) != 0;
+}
+
+void LoadSettings() {
+  IniFile ini;
+  ini.Load(PlatformPath(kSettingsPath).c_str());
+  LoadSettingsFrom(ini);
+}
+
+const char* JoinPath(const char* folder, const char* file) {
+  std::snprintf(pathBuffer, sizeof pathBuffer, "%s\\%s", folder, file);
+  return pathBuffer;
+}
+
+std::string PlatformPath(const char* gamePath) {
+  std::string path(gamePath ? gamePath : "");
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+FILE* OpenGameFile(const char* gamePath, const char* mode) {
+  return std::fopen(PlatformPath(gamePath).c_str(), mode);
+}

@@ -1,0 +1,35 @@
+// Settings read once at start-up from settings.ini, the asset folders with the path join, and the
+// game folder's file layer.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class IniFile;
+
+extern int32_t screenWidth;
+extern int32_t screenHeight;
+extern bool fullscreen;
+extern bool debugFlag;
+extern char versionText[32];
+extern bool logEnabled;
+
+// Asset folders, relative to the game folder (the current directory).
+extern const char* const kTexturesFolder;  // ".\Materials\Textures"
+extern const char* const kModelsFolder;    // ".\Models"
+extern const char* const kSoundsFolder;    // ".\Sounds"
+extern const char* const kSettingsPath;    // ".\settings.ini"
+extern const char* const kLogPath;         // ".\log.txt"
+
+// Reads settings.ini from the current directory.
+void LoadSettings();
+// The same rules over an already parsed file (tests use this).
+void LoadSettingsFrom(const IniFile& ini);
+
+// "folder\file" in one shared 260-byte buffer that the next join overwrites. A result that
+// would not fit is cut to 259 characters.
+const char* JoinPath(const char* folder, const char* file);
+
+// The file layer: a game path with backslashes as the platform's path.
+std::string PlatformPath(const char* gamePath);
+FILE* OpenGameFile(const char* gamePath, const char* mode);

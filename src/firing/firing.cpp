@@ -1,0 +1,3 @@
+#include "firing/firing.h"
+
+void RunFiringFrame() {}

@@ -1,0 +1,4 @@
+// The firing phase's frame and the three firing channels.
+#pragma once
+
+void RunFiringFrame();

@@ -1,0 +1,3 @@
+#include "items/inventory_screen.h"
+
+void DrawInventoryOverlay() {}

@@ -1,0 +1,4 @@
+// The inventory menu: held-item carousel, player inventory list, chest view, menu bar, money.
+#pragma once
+
+void DrawInventoryOverlay();

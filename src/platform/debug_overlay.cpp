@@ -1,0 +1,3 @@
+#include "platform/debug_overlay.h"
+
+void DrawDebugOverlay() {}

@@ -1,0 +1,234 @@
+// The graphics device the game draws with: a fixed-function style 3D device with its font,
+// sprite, line, texture and mesh objects. Two implementations exist: the OpenGL one of the
+// desktop backend and a recording one for tests. Game code sees only this interface.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/maths.h"
+
+// Render states the game sets. Values are booleans (0/1) unless noted.
+enum class RenderState : int {
+  Lighting,
+  ZEnable,
+  AlphaBlendEnable,
+  SrcBlend,   // a BlendFactor
+  DestBlend,  // a BlendFactor
+  AlphaTestEnable,
+  AlphaFunc,  // a CompareFunc
+  NormalizeNormals,
+  SpecularEnable,
+  DitherEnable,
+  Ambient,  // ARGB colour
+  Count
+};
+
+// Blend factors, numbered as the original device numbers them.
+enum BlendFactor : uint32_t {
+  kBlendZero = 1,
+  kBlendOne = 2,
+  kBlendSrcColor = 3,
+  kBlendInvSrcColor = 4,
+  kBlendSrcAlpha = 5,
+  kBlendInvSrcAlpha = 6,
+};
+
+enum CompareFunc : uint32_t { kCmpNever = 1, kCmpLess = 2, kCmpLessEqual = 4, kCmpAlways = 8 };
+
+enum class SamplerState : int { MinFilter, MagFilter, MipFilter, MaxAnisotropy, Count };
+
+enum TextureFilter : uint32_t {
+  kFilterNone = 0,
+  kFilterPoint = 1,
+  kFilterLinear = 2,
+  kFilterAnisotropic = 3
+};
+
+enum class TransformKind : int { World, View, Projection };
+
+enum class PrimitiveType : int {
+  PointList = 1,
+  LineList = 2,
+  LineStrip = 3,
+  TriangleList = 4,
+  TriangleStrip = 5,
+  TriangleFan = 6
+};
+
+// Vertex format flags (combinations of these describe the vertices handed to DrawUserPrimitives).
+// Supported combinations: Xyz|Diffuse (16 bytes), Xyz|Tex1 (20 bytes, or a larger stride),
+// XyzRhw|Diffuse (20 bytes), XyzRhw|Tex1 (24), XyzRhw|Diffuse|Tex1 (28).
+// Components are laid out in this order: position (3 floats, or 4 with rhw), diffuse ARGB word,
+// then u, v. XyzRhw positions are screen pixels, already transformed, never lit.
+enum VertexFormat : uint32_t {
+  kFvfXyz = 0x002,
+  kFvfXyzRhw = 0x004,
+  kFvfDiffuse = 0x040,
+  kFvfTex1 = 0x100,
+};
+
+struct Material {
+  ColorF diffuse, ambient, specular, emissive;
+  float power = 0;
+};
+
+enum class LightType : int { Point = 1, Spot = 2, Directional = 3 };
+
+struct Light {
+  LightType type = LightType::Directional;
+  ColorF diffuse, specular, ambient;
+  Vec3 position, direction;
+  float range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0, theta = 0,
+        phi = 0;
+};
+
+// A texture. An empty texture (failed load) draws as nothing.
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual bool Empty() const = 0;
+};
+
+// Mesh data as read from an X file: one merged vertex list, triangles with their attribute
+// (subset) number, and the file's materials.
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+  float u = 0, v = 0;
+};
+
+struct MeshMaterial {
+  Material material;          // diffuse (face colour), power, specular, emissive; ambient 0
+  std::string textureFile;    // empty when the material names none
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;     // three per triangle
+  std::vector<uint32_t> attributes;  // one per triangle
+  std::vector<MeshMaterial> materials;
+  bool Empty() const { return indices.empty(); }
+};
+
+// Nearest hit of a ray with the triangles of one subset (both faces). dir must be normalised.
+// Returns true and the distance along dir when there is a hit.
+bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& origin,
+                         const Vec3& dir, float* distance);
+
+class Mesh {
+ public:
+  virtual ~Mesh() = default;
+  virtual void DrawSubset(uint32_t attribute) = 0;
+  virtual const MeshData& Data() const = 0;
+  bool Empty() const { return Data().Empty(); }
+  const std::vector<MeshMaterial>& Materials() const { return Data().materials; }
+  bool IntersectSubset(uint32_t attribute, const Vec3& origin, const Vec3& dir,
+                       float* distance) const {
+    return IntersectMeshSubset(Data(), attribute, origin, dir, distance);
+  }
+};
+
+// Text placement flags, numbered as the original font object numbers them.
+enum TextFlags : uint32_t {
+  kTextLeft = 0x0000,
+  kTextTop = 0x0000,
+  kTextCenter = 0x0001,
+  kTextRight = 0x0002,
+  kTextVCenter = 0x0004,
+  kTextBottom = 0x0008,
+  kTextSingleLine = 0x0020,
+  kTextNoClip = 0x0100,
+  kTextCalcRect = 0x0400,
+};
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class Font {
+ public:
+  virtual ~Font() = default;
+  // Draws text (count bytes, or up to the terminator when count is -1) into rect with the flags
+  // and an ARGB colour. With kTextCalcRect nothing is drawn and rect's right and bottom are set
+  // to the text's extent. Returns the text height in pixels.
+  virtual int DrawText(const char* text, int count, Rect* rect, uint32_t flags,
+                       uint32_t colour) = 0;
+};
+
+class Sprite {
+ public:
+  virtual ~Sprite() = default;
+  virtual void Begin() = 0;  // alpha blending (source alpha, one minus source alpha)
+  virtual void SetTransform(const Matrix& transform) = 0;
+  // Draws the whole texture with its top-left corner at position (after the transform), the
+  // colour modulating it.
+  virtual void Draw(Texture* texture, const Vec3& position, uint32_t colour) = 0;
+  virtual void End() = 0;
+};
+
+// Screen-space line bands: a segment of the set width, centred on it, ends not extended.
+class LineDrawer {
+ public:
+  virtual ~LineDrawer() = default;
+  virtual void SetWidth(float width) = 0;
+  virtual void SetAntialias(bool on) = 0;
+  virtual void SetGLLines(bool on) = 0;
+  virtual void Begin() = 0;
+  virtual void Draw(const Vec2* points, int count, uint32_t colour) = 0;
+  virtual void End() = 0;
+};
+
+struct DeviceParams {
+  int backBufferWidth = 0;
+  int backBufferHeight = 0;
+  bool windowed = true;
+};
+
+class GraphicsDevice {
+ public:
+  virtual ~GraphicsDevice() = default;
+
+  // Frame. BeginScene while a scene is open is refused (returns false, changes nothing).
+  virtual bool BeginScene() = 0;
+  virtual void ClearColour(uint32_t argb) = 0;
+  virtual void ClearDepth(float depth) = 0;
+  virtual void EndScene() = 0;
+  virtual void Present() = 0;
+
+  // State.
+  virtual void SetRenderState(RenderState state, uint32_t value) = 0;
+  virtual uint32_t GetRenderState(RenderState state) const = 0;
+  virtual void SetSamplerState(SamplerState state, uint32_t value) = 0;
+  virtual void SetTexture(Texture* texture) = 0;  // stage 0; null for none
+  virtual void SetTransform(TransformKind kind, const Matrix& m) = 0;
+  virtual const Matrix& GetTransform(TransformKind kind) const = 0;
+  virtual void SetMaterial(const Material& material) = 0;
+  virtual void SetLight(int index, const Light& light) = 0;
+  virtual void LightEnable(int index, bool enable) = 0;
+  virtual Viewport GetViewport() const = 0;
+
+  // Geometry drawn from memory through the device's streaming buffer.
+  virtual void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat,
+                                  const void* vertices, uint32_t primitiveCount,
+                                  uint32_t stride) = 0;
+
+  // Objects. Loads never fail hard: a missing or broken file gives a message on standard error
+  // naming it and an empty object.
+  virtual std::unique_ptr<Texture> LoadTexture(const char* path) = 0;
+  virtual std::unique_ptr<Mesh> LoadMesh(const char* path) = 0;
+  virtual std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) = 0;
+  virtual std::unique_ptr<Sprite> CreateSprite() = 0;
+  virtual std::unique_ptr<LineDrawer> CreateLine() = 0;
+
+  // Diagnostics: draw calls submitted since the last Present.
+  virtual int DrawCallsLastFrame() const { return 0; }
+  // Reads the last finished frame as RGBA rows, top row first. False if unsupported.
+  virtual bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+    (void)rgba, (void)width, (void)height;
+    return false;
+  }
+};

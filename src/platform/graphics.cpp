@@ -1,0 +1,113 @@
+#include "platform/graphics.h"
+
+#include <cstdio>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "console/console.h"
+#include "platform/platform.h"
+#include "platform/sound.h"
+#include "weapon/content.h"
+
+GraphicsDevice* graphicsDevice = nullptr;
+Font* fontLarge = nullptr;
+Font* fontMedium = nullptr;
+Font* fontSmall = nullptr;
+LineDrawer* screenLine = nullptr;
+Sprite* sprite = nullptr;
+Light sunLight;
+Matrix identityWorld;
+
+namespace {
+std::unique_ptr<GraphicsDevice> ownedDevice;
+std::unique_ptr<Font> ownedLarge, ownedMedium, ownedSmall;
+std::unique_ptr<LineDrawer> ownedLine;
+std::unique_ptr<Sprite> ownedSprite;
+}  // namespace
+
+void AdoptSprite(std::unique_ptr<Sprite> s) {
+  ownedSprite = std::move(s);
+  sprite = ownedSprite.get();
+}
+
+void AdoptScreenLine(std::unique_ptr<LineDrawer> line) {
+  ownedLine = std::move(line);
+  screenLine = ownedLine.get();
+}
+
+bool InitGraphics() {
+  LogWrite("->create the Direct3D interface\n");
+  DeviceParams params;
+  params.backBufferWidth = screenWidth;
+  params.backBufferHeight = screenHeight;
+  params.windowed = !fullscreen;
+  ownedDevice = CurrentPlatform().CreateGraphicsDevice(params);
+  graphicsDevice = ownedDevice.get();
+  if (!graphicsDevice) return false;
+  LogWrite("->create a device class\n");
+  graphicsDevice->SetRenderState(RenderState::Lighting, 1);
+  LogWrite("->turn on the 3D lighting\n");
+  StartAudioEngine();
+  LogWrite("->create an audio voice\n");
+  CreateMasteringVoice();
+  SetUpContent();
+  LogWrite("->create graphics\n");
+  InitLights();
+  LogWrite("->create lights\n");
+  identityWorld = MatrixIdentity();
+  graphicsDevice->SetRenderState(RenderState::NormalizeNormals, 1);
+  graphicsDevice->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  graphicsDevice->SetRenderState(RenderState::AlphaTestEnable, 1);
+  graphicsDevice->SetRenderState(RenderState::AlphaFunc, kCmpAlways);
+  graphicsDevice->SetRenderState(RenderState::SrcBlend, kBlendOne);
+  graphicsDevice->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  graphicsDevice->SetSamplerState(SamplerState::MaxAnisotropy, 8);
+  graphicsDevice->SetSamplerState(SamplerState::MinFilter, kFilterAnisotropic);
+  graphicsDevice->SetSamplerState(SamplerState::MagFilter, kFilterAnisotropic);
+  graphicsDevice->SetSamplerState(SamplerState::MipFilter, kFilterAnisotropic);
+  ResetConsole();
+  return true;
+}
+
+void InitLights() {
+  graphicsDevice->SetRenderState(RenderState::Ambient, 0xFF323232u);
+  sunLight = Light{};
+  sunLight.type = LightType::Directional;
+  sunLight.diffuse = {1.7f, 1.6f, 1.5f, 1.0f};
+  sunLight.specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  sunLight.ambient = {0, 0, 0, 0};
+  sunLight.direction = {-100.0f, -50.0f, 5.0f};
+  sunLight.range = 100000.0f;
+  graphicsDevice->SetLight(0, sunLight);
+  graphicsDevice->LightEnable(0, true);
+  graphicsDevice->SetLight(1, sunLight);
+  graphicsDevice->LightEnable(1, false);
+  graphicsDevice->SetRenderState(RenderState::SpecularEnable, 1);
+  graphicsDevice->SetRenderState(RenderState::DitherEnable, 0);
+}
+
+void CreateFonts() {
+  if (!graphicsDevice) return;
+  ownedLarge = graphicsDevice->CreateFont("Arial", 20, false);
+  ownedSmall = graphicsDevice->CreateFont("Courier", 10, true);
+  ownedMedium = graphicsDevice->CreateFont("Arial", 16, false);
+  fontLarge = ownedLarge.get();
+  fontSmall = ownedSmall.get();
+  fontMedium = ownedMedium.get();
+}
+
+void ReleaseResources() {
+  ReleaseContent();
+  fontSmall = fontLarge = fontMedium = nullptr;
+  ownedSmall.reset();
+  ownedLarge.reset();
+  ownedMedium.reset();
+  screenLine = nullptr;
+  ownedLine.reset();
+  if (ownedSprite) ownedSprite->End();
+  sprite = nullptr;
+  ownedSprite.reset();
+  ReleaseAudio();
+  graphicsDevice = nullptr;
+  ownedDevice.reset();
+}

@@ -1,0 +1,27 @@
+// Mouse and key input: the per-frame snapshot every screen reads, and the free/captured cursor.
+#pragma once
+#include <cstdint>
+
+enum ButtonState : uint8_t { ButtonUp = 0, ButtonPressed = 1, ButtonHeld = 2 };
+
+struct FrameInputData {
+  int32_t cursorX = 0, cursorY = 0;
+  ButtonState leftButton = ButtonUp, rightButton = ButtonUp, middleButton = ButtonUp;
+  int32_t mouseDeltaX = 0, mouseDeltaY = 0, mouseWheel = 0;
+  bool shiftDown = false;
+};
+
+extern FrameInputData FrameInput;
+
+// Starts the mouse device with the cursor captured.
+void InitInput();
+// Cursor position and the three mouse buttons, once per pass.
+void UpdateFrameInput();
+// Free (visible, moving) or captured (hidden, still) cursor; relative motion arrives in both.
+void SetCursorFree(bool free);
+// The per-pass read of the mouse device into the motion fields; a failed read keeps them.
+void ReadMouseDevice();
+// Shutdown: gives the cursor back.
+void ReleaseInput();
+// True when the key is held now (the sign bit of the key state).
+bool KeyHeld(int virtualKey);

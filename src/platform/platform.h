@@ -1,0 +1,72 @@
+// The seam between the game and the machine it runs on: window and messages, key state, cursor,
+// relative mouse motion, clocks, system figures, and the factories of the graphics device and the
+// audio engine. The desktop backend implements it over SDL2; the scripted platform implements it
+// for tests and replays.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/keys.h"
+
+class GraphicsDevice;
+struct DeviceParams;
+class AudioEngine;
+
+struct WindowParams {
+  const char* title = "";
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullscreen = false;
+};
+
+// Relative mouse motion since the previous read, in the game's units (one wheel notch = 120).
+struct MouseMotion {
+  int32_t dx = 0, dy = 0, wheel = 0;
+};
+
+// Processor times in 100-nanosecond units: the whole system's (all processors; kernel time
+// includes idle time) and this process's.
+struct CpuTimes {
+  uint64_t systemIdle = 0, systemKernel = 0, systemUser = 0;
+  uint64_t processKernel = 0, processUser = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Window.
+  virtual bool CreateMainWindow(const WindowParams& params) = 0;
+  virtual void DesktopSize(int* width, int* height) = 0;
+
+  // Messages. Removes the next waiting message; false when the queue is empty. A key-down is
+  // followed by its character message within the same drain.
+  virtual bool PeekMessage(Message* out) = 0;
+  virtual void PostQuitMessage(int exitCode) = 0;
+
+  // Keys and cursor: held state of a virtual key (mouse buttons 1, 2, 4 included) now, and the
+  // cursor in client pixels.
+  virtual bool IsKeyHeld(int virtualKey) = 0;
+  virtual void CursorPosition(int* x, int* y) = 0;
+
+  // Mouse device: captured (cursor hidden and still, only relative motion) or free. Reading
+  // returns false, leaving *out alone, when the window does not have the focus.
+  virtual void SetMouseCaptured(bool captured) = 0;
+  virtual bool ReadMouseMotion(MouseMotion* out) = 0;
+
+  // Clocks: milliseconds of wall-clock time since start; tick count in milliseconds.
+  virtual int32_t ClockMs() = 0;
+  virtual uint64_t TickCountMs() = 0;
+
+  // System figures.
+  virtual uint64_t TotalPhysicalBytes() = 0;
+  virtual uint32_t WorkingSetBytes() = 0;
+  virtual bool ReadCpuTimes(CpuTimes* out) = 0;
+
+  // Factories. Either may return null when the machine cannot provide one.
+  virtual std::unique_ptr<GraphicsDevice> CreateGraphicsDevice(const DeviceParams& params) = 0;
+  virtual std::unique_ptr<AudioEngine> CreateAudioEngine() = 0;
+};
+
+// The platform the game runs on; set once before the game starts.
+Platform& CurrentPlatform();
+void SetCurrentPlatform(Platform* platform);

@@ -1,0 +1,95 @@
+// A platform driven by a script instead of a desktop: chosen messages, key states, cursor, mouse
+// motion, clock and system figures. Tests and the replay tool run the real game on it, with the
+// recording graphics device or with a headless real one.
+#pragma once
+#include <deque>
+#include <functional>
+#include <set>
+#include <string_view>
+
+#include "platform/platform.h"
+
+class RecordingDevice;
+
+class ScriptedPlatform : public Platform {
+ public:
+  using DeviceFactory = std::function<std::unique_ptr<GraphicsDevice>(const DeviceParams&)>;
+  using AudioFactory = std::function<std::unique_ptr<AudioEngine>()>;
+
+  // Without a factory the device is a RecordingDevice (see recording()).
+  explicit ScriptedPlatform(DeviceFactory deviceFactory = nullptr);
+  ~ScriptedPlatform() override;
+
+  // --- script controls ---
+  void QueueMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
+  // A key press: the key-down (marking the key held) followed by its character, when given.
+  void PressKey(int virtualKey, int character = 0);
+  void ReleaseKey(int virtualKey);
+  // One character message per byte.
+  void TypeText(std::string_view text);
+  void SetKeyHeld(int virtualKey, bool held);
+  void SetCursor(int x, int y);
+  // Adds relative motion that the next mouse read returns (and clears).
+  void MoveMouse(int dx, int dy, int wheel = 0);
+  void SetFocused(bool focused) { focused_ = focused; }
+  void AdvanceClock(int32_t ms) {
+    clockMs_ += ms;
+    tickMs_ += static_cast<uint64_t>(ms);
+  }
+  void SetDesktopSize(int w, int h) { desktopW_ = w, desktopH_ = h; }
+  void SetFigures(uint64_t totalPhysical, uint32_t workingSet) {
+    totalPhysical_ = totalPhysical, workingSet_ = workingSet;
+  }
+  void SetCpuTimes(const CpuTimes& t, bool available = true) { cpu_ = t, cpuAvailable_ = available; }
+  void SetAudioFactory(AudioFactory f) { audioFactory_ = std::move(f); }
+  // Window creation fails when set.
+  void SetWindowFails(bool fails) { windowFails_ = fails; }
+
+  // --- observations ---
+  bool mouseCaptured() const { return captured_; }
+  int captureSwitches() const { return captureSwitches_; }
+  const WindowParams& window() const { return window_; }
+  bool windowCreated() const { return windowCreated_; }
+  size_t pendingMessages() const { return queue_.size(); }
+  // The recording device made by the default factory (null otherwise or before creation).
+  RecordingDevice* recording() const { return recording_; }
+
+  // --- Platform ---
+  bool CreateMainWindow(const WindowParams& params) override;
+  void DesktopSize(int* width, int* height) override;
+  bool PeekMessage(Message* out) override;
+  void PostQuitMessage(int exitCode) override;
+  bool IsKeyHeld(int virtualKey) override;
+  void CursorPosition(int* x, int* y) override;
+  void SetMouseCaptured(bool captured) override;
+  bool ReadMouseMotion(MouseMotion* out) override;
+  int32_t ClockMs() override { return clockMs_; }
+  uint64_t TickCountMs() override { return tickMs_; }
+  uint64_t TotalPhysicalBytes() override { return totalPhysical_; }
+  uint32_t WorkingSetBytes() override { return workingSet_; }
+  bool ReadCpuTimes(CpuTimes* out) override;
+  std::unique_ptr<GraphicsDevice> CreateGraphicsDevice(const DeviceParams& params) override;
+  std::unique_ptr<AudioEngine> CreateAudioEngine() override;
+
+ private:
+  DeviceFactory deviceFactory_;
+  AudioFactory audioFactory_;
+  RecordingDevice* recording_ = nullptr;
+  std::deque<Message> queue_;
+  std::set<int> held_;
+  int cursorX_ = 0, cursorY_ = 0;
+  MouseMotion pendingMotion_;
+  bool focused_ = true;
+  bool captured_ = false;
+  int captureSwitches_ = 0;
+  int32_t clockMs_ = 0;
+  uint64_t tickMs_ = 0;
+  int desktopW_ = 1024, desktopH_ = 768;
+  uint64_t totalPhysical_ = 8ull << 30;
+  uint32_t workingSet_ = 64u << 20;
+  CpuTimes cpu_;
+  bool cpuAvailable_ = true;
+  bool windowFails_ = false;
+  bool windowCreated_ = false;
+  WindowParams window_;
+};

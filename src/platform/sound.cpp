@@ -1,0 +1,6 @@
+#include "platform/sound.h"
+
+void StartAudioEngine() {}
+void CreateMasteringVoice() {}
+void LoadSounds() {}
+void ReleaseAudio() {}

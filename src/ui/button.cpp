@@ -1,0 +1,27 @@
+#include "ui/button.h"
+
+Button workshopTabButton;
+Button inventoryTabButton;
+Button playerUpArrow;
+Button chestUpArrow;
+Button playerDownArrow;
+Button chestDownArrow;
+Button playerSlider;
+Button chestSlider;
+Button removePartButton;
+Button addPartButton;
+Button rotateLeftButton;
+Button rotateRightButton;
+Button nextPartButton;
+Button previousPartButton;
+Button enableButton;
+Button storeButton;
+Button abandonButton;
+Button lootButton;
+Button lootAllButton;
+Button storeAllButton;
+Button settingsButton;
+Button saveGameButton;
+Button loadGameButton;
+Button resumeButton;
+Button quitGameButton;

@@ -1,0 +1,3 @@
+#include "ui/pause_menu.h"
+
+void DrawPauseMenu() {}

@@ -1,0 +1,4 @@
+#include "weapon/content.h"
+
+void SetUpContent() {}
+void ReleaseContent() {}

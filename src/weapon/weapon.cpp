@@ -1,0 +1,3 @@
+#include "weapon/weapon.h"
+
+Weapon playerWeapon;

@@ -1,0 +1,3 @@
+#include "weapon/workshop.h"
+
+void RunWorkshopFrame() {}

@@ -1,0 +1,4 @@
+// The workshop phase's frame.
+#pragma once
+
+void RunWorkshopFrame();
