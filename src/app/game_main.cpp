@@ -15,6 +15,14 @@ namespace {
 Message lastMessage;  // the last message removed from the queue; starts cleared
 }
 
+KeyRoute RouteKeyDown(int vk) {
+  if (vk == key::kShift) return KeyRoute::Shift;
+  if (vk == key::kEscape) return KeyRoute::Escape;
+  if (vk >= key::kF6 && vk <= key::kF9) return KeyRoute::Reserved;
+  if (vk == key::kBackslash) return KeyRoute::OpenConsole;
+  return KeyRoute::Console;
+}
+
 int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
   (void)lParam;
   switch (message) {
@@ -23,16 +31,21 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       return 0;
     case kMsgKeyDown: {
       int vk = static_cast<int>(wParam);
-      if (vk == key::kShift) {
-        FrameInput.shiftDown = true;
-      } else if (vk == key::kEscape) {
-        OnEscapeKey();
-      } else if (vk >= key::kF6 && vk <= key::kF9) {
-        // reserved keys: nothing
-      } else if (vk == key::kBackslash) {
-        OpenConsole();
-      } else {
-        ConsoleKeyDown(vk);
+      switch (RouteKeyDown(vk)) {
+        case KeyRoute::Shift:
+          FrameInput.shiftDown = true;
+          break;
+        case KeyRoute::Escape:
+          OnEscapeKey();
+          break;
+        case KeyRoute::Reserved:
+          break;
+        case KeyRoute::OpenConsole:
+          OpenConsole();
+          break;
+        case KeyRoute::Console:
+          ConsoleKeyDown(vk);
+          break;
       }
       break;
     }

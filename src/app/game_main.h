@@ -4,6 +4,10 @@
 
 #include "platform/keys.h"
 
+// Where the window procedure sends a key-down.
+enum class KeyRoute { Shift, Escape, Reserved, OpenConsole, Console };
+KeyRoute RouteKeyDown(int virtualKey);
+
 // Routes one window message (the game's window procedure).
 int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 

@@ -24,4 +24,3 @@ void RunFrame();
 void BeginFrame();
 void OnEscapeKey();
 void ResetMenuBar();
-

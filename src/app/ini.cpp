@@ -41,9 +41,8 @@ void IniFile::Parse(std::string_view text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      section = std::string(Trim(line.substr(1, close == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : close - 1)));
+      section = std::string(Trim(
+          line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       inSection = true;
       continue;
     }

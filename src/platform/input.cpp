@@ -17,7 +17,9 @@ void Step(ButtonState& state, bool held) {
 }
 }  // namespace
 
-void InitInput() { CurrentPlatform().SetMouseCaptured(true); }
+void InitInput() {
+  CurrentPlatform().SetMouseCaptured(true);
+}
 
 void UpdateFrameInput() {
   Platform& p = CurrentPlatform();
@@ -27,7 +29,9 @@ void UpdateFrameInput() {
   Step(FrameInput.middleButton, p.IsKeyHeld(key::kMiddleMouse));
 }
 
-void SetCursorFree(bool free) { CurrentPlatform().SetMouseCaptured(!free); }
+void SetCursorFree(bool free) {
+  CurrentPlatform().SetMouseCaptured(!free);
+}
 
 void ReadMouseDevice() {
   MouseMotion motion;
@@ -37,6 +41,10 @@ void ReadMouseDevice() {
   FrameInput.mouseWheel = motion.wheel;
 }
 
-void ReleaseInput() { CurrentPlatform().SetMouseCaptured(false); }
+void ReleaseInput() {
+  CurrentPlatform().SetMouseCaptured(false);
+}
 
-bool KeyHeld(int virtualKey) { return CurrentPlatform().IsKeyHeld(virtualKey); }
+bool KeyHeld(int virtualKey) {
+  return CurrentPlatform().IsKeyHeld(virtualKey);
+}

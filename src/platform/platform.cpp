@@ -15,4 +15,6 @@ Platform& CurrentPlatform() {
   return *current;
 }
 
-void SetCurrentPlatform(Platform* platform) { current = platform; }
+void SetCurrentPlatform(Platform* platform) {
+  current = platform;
+}

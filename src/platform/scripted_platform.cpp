@@ -84,7 +84,9 @@ void ScriptedPlatform::PostQuitMessage(int exitCode) {
   QueueMessage(kMsgQuit, static_cast<uint64_t>(static_cast<uint32_t>(exitCode)));
 }
 
-bool ScriptedPlatform::IsKeyHeld(int virtualKey) { return held_.count(virtualKey) != 0; }
+bool ScriptedPlatform::IsKeyHeld(int virtualKey) {
+  return held_.count(virtualKey) != 0;
+}
 
 void ScriptedPlatform::CursorPosition(int* x, int* y) {
   *x = cursorX_;

@@ -40,7 +40,9 @@ class ScriptedPlatform : public Platform {
   void SetFigures(uint64_t totalPhysical, uint32_t workingSet) {
     totalPhysical_ = totalPhysical, workingSet_ = workingSet;
   }
-  void SetCpuTimes(const CpuTimes& t, bool available = true) { cpu_ = t, cpuAvailable_ = available; }
+  void SetCpuTimes(const CpuTimes& t, bool available = true) {
+    cpu_ = t, cpuAvailable_ = available;
+  }
   void SetAudioFactory(AudioFactory f) { audioFactory_ = std::move(f); }
   // Window creation fails when set.
   void SetWindowFails(bool fails) { windowFails_ = fails; }

@@ -19,42 +19,78 @@ int VirtualKeyOf(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return key::kF1 + (sc - SDL_SCANCODE_F1);
   switch (sc) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_RETURN: return key::kEnter;
-    case SDL_SCANCODE_KP_ENTER: return key::kEnter;
-    case SDL_SCANCODE_ESCAPE: return key::kEscape;
-    case SDL_SCANCODE_BACKSPACE: return key::kBackspace;
-    case SDL_SCANCODE_TAB: return key::kTab;
-    case SDL_SCANCODE_SPACE: return key::kSpace;
-    case SDL_SCANCODE_LEFT: return key::kLeft;
-    case SDL_SCANCODE_UP: return key::kUp;
-    case SDL_SCANCODE_RIGHT: return key::kRight;
-    case SDL_SCANCODE_DOWN: return key::kDown;
-    case SDL_SCANCODE_DELETE: return key::kDelete;
-    case SDL_SCANCODE_INSERT: return 0x2D;
-    case SDL_SCANCODE_HOME: return 0x24;
-    case SDL_SCANCODE_END: return 0x23;
-    case SDL_SCANCODE_PAGEUP: return 0x21;
-    case SDL_SCANCODE_PAGEDOWN: return 0x22;
-    case SDL_SCANCODE_LSHIFT: return key::kLeftShift;
-    case SDL_SCANCODE_RSHIFT: return key::kRightShift;
-    case SDL_SCANCODE_LCTRL: return key::kLeftControl;
-    case SDL_SCANCODE_RCTRL: return key::kRightControl;
-    case SDL_SCANCODE_LALT: return 0xA4;
-    case SDL_SCANCODE_RALT: return 0xA5;
-    case SDL_SCANCODE_SEMICOLON: return 0xBA;
-    case SDL_SCANCODE_EQUALS: return 0xBB;
-    case SDL_SCANCODE_COMMA: return 0xBC;
-    case SDL_SCANCODE_MINUS: return 0xBD;
-    case SDL_SCANCODE_PERIOD: return 0xBE;
-    case SDL_SCANCODE_SLASH: return 0xBF;
-    case SDL_SCANCODE_GRAVE: return 0xC0;
-    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
-    case SDL_SCANCODE_BACKSLASH: return key::kBackslash;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0xE2;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
-    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
-    default: return 0;
+    case SDL_SCANCODE_0:
+      return '0';
+    case SDL_SCANCODE_RETURN:
+      return key::kEnter;
+    case SDL_SCANCODE_KP_ENTER:
+      return key::kEnter;
+    case SDL_SCANCODE_ESCAPE:
+      return key::kEscape;
+    case SDL_SCANCODE_BACKSPACE:
+      return key::kBackspace;
+    case SDL_SCANCODE_TAB:
+      return key::kTab;
+    case SDL_SCANCODE_SPACE:
+      return key::kSpace;
+    case SDL_SCANCODE_LEFT:
+      return key::kLeft;
+    case SDL_SCANCODE_UP:
+      return key::kUp;
+    case SDL_SCANCODE_RIGHT:
+      return key::kRight;
+    case SDL_SCANCODE_DOWN:
+      return key::kDown;
+    case SDL_SCANCODE_DELETE:
+      return key::kDelete;
+    case SDL_SCANCODE_INSERT:
+      return 0x2D;
+    case SDL_SCANCODE_HOME:
+      return 0x24;
+    case SDL_SCANCODE_END:
+      return 0x23;
+    case SDL_SCANCODE_PAGEUP:
+      return 0x21;
+    case SDL_SCANCODE_PAGEDOWN:
+      return 0x22;
+    case SDL_SCANCODE_LSHIFT:
+      return key::kLeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return key::kRightShift;
+    case SDL_SCANCODE_LCTRL:
+      return key::kLeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return key::kRightControl;
+    case SDL_SCANCODE_LALT:
+      return 0xA4;
+    case SDL_SCANCODE_RALT:
+      return 0xA5;
+    case SDL_SCANCODE_SEMICOLON:
+      return 0xBA;
+    case SDL_SCANCODE_EQUALS:
+      return 0xBB;
+    case SDL_SCANCODE_COMMA:
+      return 0xBC;
+    case SDL_SCANCODE_MINUS:
+      return 0xBD;
+    case SDL_SCANCODE_PERIOD:
+      return 0xBE;
+    case SDL_SCANCODE_SLASH:
+      return 0xBF;
+    case SDL_SCANCODE_GRAVE:
+      return 0xC0;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 0xDB;
+    case SDL_SCANCODE_BACKSLASH:
+      return key::kBackslash;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return 0xE2;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 0xDD;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 0xDE;
+    default:
+      return 0;
   }
 }
 
@@ -82,7 +118,8 @@ class DesktopPlatform : public Platform {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     if (params.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(params.title, params.x, params.y, params.width, params.height, flags);
+    window_ =
+        SDL_CreateWindow(params.title, params.x, params.y, params.width, params.height, flags);
     if (!window_) {
       std::fprintf(stderr, "Cinder Hollow: cannot create the window: %s\n", SDL_GetError());
       return false;
@@ -188,8 +225,7 @@ class DesktopPlatform : public Platform {
           if (vk == 0) break;
           Push(kMsgKeyDown, static_cast<uint64_t>(MessageCodeOf(vk)));
           // Control characters that text input does not deliver.
-          if (vk == key::kBackspace || vk == key::kTab || vk == key::kEnter ||
-              vk == key::kEscape)
+          if (vk == key::kBackspace || vk == key::kTab || vk == key::kEnter || vk == key::kEscape)
             Push(kMsgChar, static_cast<uint64_t>(vk));
           break;
         }

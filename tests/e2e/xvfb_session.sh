@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Shared helpers for tests that run the real game binary on an X server of their own (Xvfb).
+# Usage: source this file, then `start_x`, `make_game_folder DIR`, `start_game DIR`,
+# `find_game_window`, ... ; `cleanup` runs on exit.
+set -euo pipefail
+
+XVFB_PID=""
+GAME_PID=""
+
+cleanup() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+start_x() {
+  local size="${1:-1280x1024x24}"
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 1 50); do
+        if xdpyinfo >/dev/null 2>&1 || [ -e "/tmp/.X11-unix/X$n" ]; then return 0; fi
+        sleep 0.1
+      done
+    fi
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+# A game folder with the binary, the generated content and a windowed settings.ini with logging.
+make_game_folder() {
+  local dir="$1" built="$2"
+  mkdir -p "$dir"
+  cp "$built/cinder-hollow" "$dir/"
+  for sub in Models Materials Sounds; do
+    if [ -d "$built/$sub" ]; then ln -sfn "$built/$sub" "$dir/$sub"; fi
+  done
+  cat > "$dir/settings.ini" <<'INI'
+[settings]
+resolution_detect=0
+resolution_width=800
+resolution_height=600
+fullscreen=0
+debug=1
+log=1
+[global]
+version=v0.9 P.ALPHA
+INI
+}
+
+start_game() {
+  local dir="$1"
+  (cd "$dir" && exec ./cinder-hollow) >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
+  GAME_PID=$!
+}
+
+# Prints the window id of the game's window, waiting for it to appear.
+find_game_window() {
+  for _ in $(seq 1 100); do
+    local id
+    id=$(xdotool search --name "^Cinder Hollow$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  echo "the game's window did not appear" >&2
+  return 1
+}
+
+# Waits for the game to exit and prints its exit code.
+wait_game() {
+  local code=0
+  for _ in $(seq 1 150); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if kill -0 "$GAME_PID" 2>/dev/null; then echo "the game did not exit" >&2; return 1; fi
+  wait "$GAME_PID" || code=$?
+  GAME_PID=""
+  echo "$code"
+}
