@@ -1,7 +1,47 @@
 // The content set-up: every mesh, texture, button, material and shot type, the player inventory
 // and the starting weapon.
 #pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx.h"
+
+// One kind of shot; its index in shotTypes is the number emitters, sources and channels carry.
+struct ShotType {
+  int32_t look = 0;            // 0 beam forward from the shot, 1 not drawn, 2 growing billboard
+  float speed = 0;             // added to travelled per frame, per unit of FrameStep x 1000
+  float range = 0;             // a shot that has travelled further is removed
+  float width = 0;             // look 0: beam width; look 2: growth factor
+  float length = 0;            // look 0: beam length ahead of the shot
+  float accuracy = 0;          // 0..1, 1 = no spread
+  Texture* texture = nullptr;  // owned by the content store
+};
+
+extern std::vector<ShotType> shotTypes;
+
+enum SceneMaterialIndex : int { MatPlain = 0, MatSelected = 1, MatPreview = 2, MatHovered = 3 };
+constexpr int kSceneMaterialCount = 4;
+extern Material sceneMaterials[kSceneMaterialCount];
+
+// The floor's materials in file order (ambient replaced by diffuse, no specular); one plain
+// material when the floor file brings none.
+extern std::vector<Material> floorMaterials;
+
+// The loaded meshes (never null after the set-up; an unreadable file gives an empty mesh).
+extern Mesh* floorMesh;        // floor.x
+extern Mesh* characterMesh;    // chara_PH2.x
+extern Mesh* markerQuadMesh;   // cross.x: slot markers and billboard shots
+extern Mesh* weaponPartsMesh;  // weap_parts.x: one subset per part
+extern Mesh* toolMesh;         // wrench_pick.x: one subset per tool
+
+// The marker icons pips\pip00.png .. pips\pip03.png, indexed by marker code.
+extern Texture* markerIcons[4];
+
+// A loaded texture or mesh by its file name as the set-up names it ("coin.png",
+// "pips\\pip00.png", "floor.x"); null for a name the set-up does not load or before it ran.
+Texture* ContentTexture(const char* fileName);
+Mesh* ContentMesh(const char* fileName);
 
 void SetUpContent();
-// Releases what the set-up created (at shutdown).
+// Releases what the set-up created (at shutdown, before the device goes).
 void ReleaseContent();

@@ -1,3 +1,247 @@
 #include "weapon/weapon.h"
 
+#include <algorithm>
+
 Weapon playerWeapon;
+std::vector<uint8_t> freeSlots;
+int8_t freeSlotCursor = 0;
+
+AttachSlot MakeSlot(const Matrix& transform) {
+  AttachSlot slot;
+  slot.transform = transform;
+  slot.chosen = false;
+  slot.child = -1;
+  return slot;
+}
+
+WeaponPart MakePart(PartKind kind, bool isRoot, bool markA, bool markB, bool enabled, bool markC,
+                    uint32_t subset, uint32_t partId, int32_t supplyType, int32_t emitterType,
+                    int32_t ammo, int32_t ammoLimit, int8_t fireInterval,
+                    std::vector<AttachSlot> slots) {
+  WeaponPart part;
+  part.kind = kind;
+  part.isRoot = isRoot;
+  part.markA = markA;
+  part.markB = markB;
+  part.enabled = enabled;
+  part.markC = markC;
+  part.subset = subset;
+  part.partId = partId;
+  part.slots = std::move(slots);
+  part.parentSlot = 0;
+  part.parentIndex = 0;
+  part.supplyType = supplyType;
+  part.emitterType = emitterType;
+  part.fireInterval = fireInterval;
+  part.markD = 0;
+  part.spareA = 0;
+  part.spareB = 0;
+  part.ammo = ammo;
+  part.ammoLimit = ammoLimit;
+  part.selected = false;
+  part.hoverMark = false;
+  part.worldPos = Vec3{0, 0, 0};
+  return part;
+}
+
+void InstallRoot(WeaponPart root) {
+  Weapon& weapon = playerWeapon;
+  weapon.farDistance = 100000.0f;
+  root.selected = true;
+  if (!root.slots.empty()) root.slots[0].chosen = true;
+  root.parentSlot = 0;
+  root.parentIndex = 0;
+  weapon.parts.push_back(std::move(root));
+  weapon.channelType = {0, 0, 0};
+  weapon.markersValid = false;
+  weapon.selectedPart = 0;
+}
+
+void AddPart(WeaponPart part, float rotationSteps) {
+  Weapon& weapon = playerWeapon;
+  // Indices are walked as signed 8-bit values: a 128th part would wrap every loop over them.
+  if (weapon.parts.size() >= kMaxWeaponParts) return;
+  if (weapon.selectedPart >= weapon.parts.size()) return;
+  const uint32_t selected = weapon.selectedPart;
+  const std::vector<AttachSlot>& parentSlots = weapon.parts[selected].slots;
+  size_t slotIndex = parentSlots.size();
+  for (size_t k = 0; k < parentSlots.size(); ++k) {
+    if (parentSlots[k].chosen && parentSlots[k].child == -1) {
+      slotIndex = k;
+      break;
+    }
+  }
+  if (slotIndex == parentSlots.size()) return;
+
+  part.parentSlot = static_cast<uint32_t>(slotIndex);
+  part.parentIndex = selected;
+  weapon.parts.push_back(std::move(part));
+  const uint32_t n = static_cast<uint32_t>(weapon.parts.size() - 1);
+
+  AttachSlot& slot = weapon.parts[selected].slots[slotIndex];
+  slot.chosen = false;
+  slot.child = static_cast<int32_t>(n);
+  if (rotationSteps != 0.0f) {
+    // The turn goes into the parent's slot, so it stays there for any later part.
+    const double angle =
+        static_cast<double>(rotationSteps) * static_cast<double>(maths::kPi) * 0.0625;
+    slot.transform = MatrixRotationY(static_cast<float>(angle)) * slot.transform;
+  }
+
+  WeaponPart& added = weapon.parts[n];
+  if (added.kind == PartEmitter) {
+    for (int c = 0; c < kChannelCount; ++c) {
+      if (added.emitterType == weapon.channelType[c]) {
+        weapon.channelEmitters[c].push_back(static_cast<uint8_t>(n));
+        added.enabled = true;
+        break;
+      }
+    }
+  } else if (added.kind == PartSource) {
+    for (int c = 0; c < kChannelCount; ++c) {
+      if (added.supplyType == weapon.channelType[c]) {
+        weapon.channelSources[c].push_back(static_cast<uint8_t>(n));
+        break;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Lowers every reference above the erased index r and drops channel entries of r itself.
+void FixIndicesAfterErase(Weapon& weapon, uint32_t r) {
+  for (WeaponPart& part : weapon.parts) {
+    if (part.parentIndex > r) --part.parentIndex;
+    for (AttachSlot& slot : part.slots) {
+      if (slot.child > static_cast<int32_t>(r)) --slot.child;
+    }
+  }
+  auto fixList = [r](std::vector<uint8_t>& list) {
+    std::erase(list, static_cast<uint8_t>(r));
+    for (uint8_t& entry : list) {
+      if (entry > r) --entry;
+    }
+  };
+  for (int c = 0; c < kChannelCount; ++c) {
+    fixList(weapon.channelEmitters[c]);
+    fixList(weapon.channelSources[c]);
+  }
+}
+
+// The lowest-indexed occupied slot's child of part, or -1.
+int32_t FirstChild(const Weapon& weapon, uint32_t part) {
+  for (const AttachSlot& slot : weapon.parts[part].slots) {
+    if (slot.child != -1 && static_cast<size_t>(slot.child) < weapon.parts.size() &&
+        static_cast<uint32_t>(slot.child) > part) {
+      return slot.child;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int8_t RemoveSelectedPart() {
+  Weapon& weapon = playerWeapon;
+  if (weapon.selectedPart == 0) return 0;
+  if (weapon.selectedPart >= weapon.parts.size()) return 0;
+  uint32_t c = weapon.selectedPart;
+  for (;;) {
+    // Down to a leaf through the lowest-indexed occupied slots.
+    for (int32_t child = FirstChild(weapon, c); child != -1; child = FirstChild(weapon, c)) {
+      c = static_cast<uint32_t>(child);
+    }
+    const uint32_t p = weapon.parts[c].parentIndex;
+    const uint32_t parentSlot = weapon.parts[c].parentSlot;
+    if (p < weapon.parts.size() && parentSlot < weapon.parts[p].slots.size()) {
+      weapon.parts[p].slots[parentSlot].child = -1;
+    }
+    const uint32_t r = c;
+    weapon.parts.erase(weapon.parts.begin() + r);
+    FixIndicesAfterErase(weapon, r);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      if (!weapon.channelEmitters[channel].empty()) {
+        BindChannel(static_cast<uint8_t>(channel), weapon.channelEmitters[channel][0]);
+      }
+    }
+    if (r == weapon.selectedPart) return static_cast<int8_t>(p);
+    c = p;
+  }
+}
+
+void SelectPart(uint32_t partIndex, int32_t slotIndex) {
+  Weapon& weapon = playerWeapon;
+  if (partIndex >= weapon.parts.size()) return;
+  WeaponPart& part = weapon.parts[partIndex];
+  if (slotIndex != -1 && part.slots.empty()) return;
+
+  freeSlots.clear();
+  if (part.kind != PartEmitter) {
+    for (size_t k = 0; k < part.slots.size(); ++k) {
+      if (part.slots[k].child == -1) freeSlots.push_back(static_cast<uint8_t>(k));
+    }
+  }
+
+  for (WeaponPart& other : weapon.parts) other.selected = false;
+  part.selected = true;
+  weapon.selectedPart = partIndex;
+  weapon.markersValid = false;
+
+  if (slotIndex != -1) {
+    for (AttachSlot& slot : part.slots) slot.chosen = false;
+    if (slotIndex >= 0 && static_cast<size_t>(slotIndex) < part.slots.size()) {
+      part.slots[static_cast<size_t>(slotIndex)].chosen = true;
+    }
+  }
+
+  if (freeSlots.empty()) {
+    freeSlotCursor = 0;
+  } else {
+    const int length = static_cast<int>(freeSlots.size());
+    int cursor = freeSlotCursor;
+    while (cursor < 0) cursor += length;
+    while (cursor >= length) cursor -= length;
+    freeSlotCursor = static_cast<int8_t>(cursor);
+  }
+}
+
+bool BindChannel(uint8_t channel, uint32_t emitterIndex) {
+  Weapon& weapon = playerWeapon;
+  if (channel >= kChannelCount) return false;
+  if (emitterIndex >= weapon.parts.size()) return false;
+  weapon.channelEmitters[channel].clear();
+  weapon.channelSources[channel].clear();
+  const WeaponPart& bound = weapon.parts[emitterIndex];
+  weapon.interval[channel] = static_cast<float>(bound.fireInterval);
+  const int32_t type = bound.emitterType;
+  weapon.channelType[channel] = type;
+  for (size_t i = 0; i < weapon.parts.size(); ++i) {
+    WeaponPart& part = weapon.parts[i];
+    if (part.kind == PartEmitter && part.emitterType == type) {
+      weapon.channelEmitters[channel].push_back(static_cast<uint8_t>(i));
+      part.enabled = true;
+    } else if (part.kind == PartSource && part.supplyType == type) {
+      weapon.channelSources[channel].push_back(static_cast<uint8_t>(i));
+    }
+  }
+  return true;
+}
+
+Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex) {
+  Matrix m = MatrixIdentity();
+  uint32_t j = partIndex;
+  while (j < weapon.parts.size() && !weapon.parts[j].isRoot) {
+    const uint32_t q = weapon.parts[j].parentIndex;
+    const uint32_t slot = weapon.parts[j].parentSlot;
+    // Parents always come before their children; anything else is a broken tree, not a loop.
+    if (q >= j || slot >= weapon.parts[q].slots.size()) break;
+    m = m * weapon.parts[q].slots[slot].transform;
+    j = q;
+  }
+  return m * weapon.world;
+}
+
+Matrix PartWorldMatrix(uint32_t partIndex) {
+  return PartWorldMatrix(playerWeapon, partIndex);
+}

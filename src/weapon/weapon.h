@@ -1,7 +1,114 @@
 // The weapon: a tree of parts with attachment slots and three firing channels.
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
-struct Weapon {};
+#include "platform/maths.h"
+
+// What a part is, as far as the channels and the workshop care.
+enum PartKind : uint8_t {
+  PartSource = 0,   // magazine, reactor, tank: feeds a shot type, holds ammunition
+  PartBody = 1,     // the root and the bodies
+  PartEmitter = 2,  // barrels and the coil: fires a shot type; slot 0 is its muzzle
+  PartKick = 3,
+  PartScope = 4,
+};
+
+// One attachment point of a part.
+struct AttachSlot {
+  // A point in the child's frame times this gives the point in the owning part's frame.
+  Matrix transform = MatrixIdentity();
+  bool chosen = false;  // the slot the next AddPart uses (on the selected part)
+  int32_t child = -1;   // index in Weapon::parts of the part hanging here; -1 = free
+};
+
+// A part of the weapon. Copied by value (the slot list is copied deeply).
+struct WeaponPart {
+  PartKind kind = PartSource;
+  bool isRoot = false;
+  bool markA = false;
+  bool markB = false;
+  bool enabled = false;  // an emitter fires only while set
+  bool markC = false;
+  uint32_t subset = 0;  // subset of the weapon-parts mesh that draws and picks this part
+  uint32_t partId = 0;
+  std::vector<AttachSlot> slots;
+  uint32_t parentSlot = 0;   // slot of the parent this part hangs on
+  uint32_t parentIndex = 0;  // index of the parent in Weapon::parts (0 for the root)
+  int32_t supplyType = 0;    // source: the shot type it feeds
+  int32_t emitterType = 0;   // emitter: the shot type it fires
+  int8_t fireInterval = 0;   // emitter: cooldown length given to a channel bound to it
+  uint8_t markD = 0;
+  uint32_t spareA = 0;
+  uint32_t spareB = 0;
+  int32_t ammo = 0;  // source: rounds left; -1 = unlimited
+  int32_t ammoLimit = 0;
+  bool selected = false;
+  bool hoverMark = false;
+  Vec3 worldPos;  // origin in world space, rewritten by every drawing of the weapon
+};
+
+// A slot marker of the workshop: a world point and its code (0 occupied slot or the selected
+// part's origin, 2 free muzzle of an emitter, 3 free slot of another part).
+struct SlotMarker {
+  float x = 0, y = 0, z = 0, code = 0;
+};
+
+constexpr int kChannelCount = 3;
+// Part indices are kept in 8-bit lists and walked as signed 8-bit values.
+constexpr size_t kMaxWeaponParts = 127;
+
+struct Weapon {
+  float farDistance = 0;
+  int8_t hoverA = 0;          // hover-pick slot A: part under the mouse, -1 = none
+  int8_t hoverB = 0;          // hover-pick slot B
+  bool hoverPhase = false;    // true: this frame writes hoverA and highlights from hoverB
+  bool markersValid = false;  // markers belong to the current selection
+  std::array<std::vector<uint8_t>, kChannelCount> channelEmitters;  // ascending part indices
+  std::array<std::vector<uint8_t>, kChannelCount> channelSources;
+  std::array<int32_t, kChannelCount> channelType = {0, 0, 0};
+  uint32_t selectedPart = 0;
+  std::array<float, kChannelCount> cooldown = {0, 0, 0};  // ticks left before firing again
+  std::array<float, kChannelCount> interval = {0, 0, 0};  // cooldown length per channel
+  std::vector<WeaponPart> parts;                          // index 0 is the root
+  std::vector<SlotMarker> markers;
+  Matrix world;  // places the whole weapon; stored by every drawing
+};
 
 // The player's one weapon.
 extern Weapon playerWeapon;
+
+// Free slots of the selected part, ascending; always empty for an emitter. Rebuilt by SelectPart.
+extern std::vector<uint8_t> freeSlots;
+// Position in freeSlots of the slot offered for the next part.
+extern int8_t freeSlotCursor;
+
+// A slot as part definitions pass it: not chosen, free.
+AttachSlot MakeSlot(const Matrix& transform);
+
+WeaponPart MakePart(PartKind kind, bool isRoot, bool markA, bool markB, bool enabled, bool markC,
+                    uint32_t subset, uint32_t partId, int32_t supplyType, int32_t emitterType,
+                    int32_t ammo, int32_t ammoLimit, int8_t fireInterval,
+                    std::vector<AttachSlot> slots);
+
+// The operations below work on playerWeapon, freeSlots and freeSlotCursor.
+
+// Puts the root into the empty weapon.
+void InstallRoot(WeaponPart root);
+// Attaches a copy of part at the chosen free slot of the selected part, turned by
+// rotationSteps x pi/16 about the slot's Y axis. Does nothing without such a slot, or when the
+// weapon already holds kMaxWeaponParts parts.
+void AddPart(WeaponPart part, float rotationSteps);
+// Removes the selected part with everything below it; returns the index to select next (the
+// removed part's parent), or 0 with nothing changed when the root is selected.
+int8_t RemoveSelectedPart();
+// Selects partIndex and rebuilds freeSlots; a slotIndex other than -1 becomes the chosen slot.
+void SelectPart(uint32_t partIndex, int32_t slotIndex);
+// Binds channel 0..2 to the shot type of the part at emitterIndex and rebuilds its lists.
+bool BindChannel(uint8_t channel, uint32_t emitterIndex);
+// Part frame to world space (includes the weapon's world matrix).
+Matrix PartWorldMatrix(uint32_t partIndex);
+// The same for any weapon (the drawing of the carousel's weapon uses it).
+Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex);

@@ -1,0 +1,55 @@
+// Items: the record every owned thing is, the catalogue items and the held-item list.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "weapon/weapon.h"
+
+enum ItemKind : int32_t {
+  KindNone = 0,
+  KindMoney = 2,  // adding one adds its count to money and stores nothing
+  KindWeapon = 4,
+  KindPart = 5,  // a weapon part the workshop can attach
+  KindWrench = 8,
+  KindPickaxe = 9,
+};
+
+// An item: a catalogue entry, or a slot of an inventory (then selected/isFree are the slot's).
+struct Item {
+  int32_t kind = KindNone;
+  int32_t value = 0;
+  std::string name;  // identity: equal names (byte for byte) are the same item
+  std::string description;
+  uint8_t rarity = 0;  // colour class of the name, 0..7
+  int32_t count = 0;   // -1 = unlimited
+  bool selected = false;
+  bool isFree = false;       // the slot holds no item (its other data is stale)
+  WeaponPart part;           // for a weapon-part item the part the workshop attaches
+  Weapon* weapon = nullptr;  // the test weapon item's weapon (not owned)
+  uint32_t modelSubset = 0;  // subset of the tool mesh drawn in the carousel
+};
+
+Item MakeItem(int32_t kind, int32_t value, std::string name, std::string description,
+              uint8_t rarity, int32_t count, bool selected, bool isFree, WeaponPart part,
+              Weapon* weapon, uint32_t modelSubset);
+
+// A part with every number zero, every flag false and no slots.
+extern const WeaponPart DefaultPart;
+
+// Catalogue items, built before start-up and never changed.
+extern const Item EmptyItem;
+extern const Item TestWeaponItem;
+extern const Item WrenchItem;
+extern const Item PickaxeItem;
+
+// Staging copy the content set-up builds each weapon-part item in.
+extern Item ScratchItem;
+
+// One entry of the held-item carousel.
+struct HeldItemEntry {
+  const Item* item = nullptr;  // a catalogue item (not owned)
+  bool drawAsWeapon = false;   // true: draw item->weapon; false: subset modelSubset of the tools
+};
+
+extern std::vector<HeldItemEntry> heldItems;
