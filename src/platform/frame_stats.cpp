@@ -1,17 +1,105 @@
 #include "platform/frame_stats.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/platform.h"
 
 float FrameStep = 0;
+int32_t frameClock = 0;
+int32_t framesCounted = 0;
+int32_t nextRateTime = 0;
+float framesPerSecond = 0;
+float minFramesPerSecond = 0;
+float maxFramesPerSecond = 0;
+int16_t cpuPercent = 0;
+std::vector<int16_t> cpuHistory;
+uint32_t workingSetBytes = 0;
+uint64_t totalPhysicalBytes = 0;
 
 namespace {
-int32_t frameClock = 0;
+
+constexpr uint64_t kCpuSampleIntervalMs = 200;
+
+// The processor sampler's memory of its last sample.
+struct CpuSampler {
+  int16_t lastResult = -1;
+  uint64_t lastTick = 0;
+  bool sampled = false;
+  CpuTimes times;
+};
+CpuSampler sampler;
+
+// Difference of two time counters; signed, so a counter that went backwards gives a negative
+// share rather than a wrapped one.
+double Delta(uint64_t now, uint64_t before) {
+  return static_cast<double>(static_cast<int64_t>(now - before));
 }
 
+}  // namespace
+
 void UpdateFrameStats() {
+  Platform& platform = CurrentPlatform();
+  totalPhysicalBytes = platform.TotalPhysicalBytes();
+  workingSetBytes = platform.WorkingSetBytes();
+
+  framesCounted += 1;
+
   int32_t previous = frameClock;
-  frameClock = CurrentPlatform().ClockMs();
-  FrameStep = static_cast<float>(std::abs(frameClock - previous)) * 0.0001f;
+  frameClock = platform.ClockMs();
+  int64_t elapsed = std::llabs(static_cast<int64_t>(frameClock) - previous);
+  FrameStep = static_cast<float>(static_cast<double>(elapsed) * 0.0001);
+
+  int64_t late = static_cast<int64_t>(frameClock) - nextRateTime;
+  if (late > 0) {
+    // The frames counted over the 1000 + late milliseconds since the previous update.
+    framesPerSecond =
+        static_cast<float>(framesCounted) / (static_cast<float>(late) / 1000.0f + 1.0f);
+    nextRateTime = static_cast<int32_t>(static_cast<int64_t>(frameClock) + 1000);
+    framesCounted = 0;
+    if (minFramesPerSecond == 0 && framesPerSecond > 0) minFramesPerSecond = framesPerSecond;
+    if (minFramesPerSecond < 0.001f) minFramesPerSecond = 0.001f;
+    if (framesPerSecond < minFramesPerSecond) minFramesPerSecond = framesPerSecond;
+    if (framesPerSecond > maxFramesPerSecond) maxFramesPerSecond = framesPerSecond;
+  }
+}
+
+int16_t SampleCpuUsage() {
+  Platform& platform = CurrentPlatform();
+  uint64_t now = platform.TickCountMs();
+  if (now - sampler.lastTick <= kCpuSampleIntervalMs) return sampler.lastResult;
+
+  CpuTimes times;
+  if (!platform.ReadCpuTimes(&times)) return sampler.lastResult;
+
+  if (sampler.sampled) {
+    const CpuTimes& was = sampler.times;
+    double system =
+        Delta(times.systemUser, was.systemUser) + Delta(times.systemKernel, was.systemKernel);
+    if (system != 0) {
+      double process =
+          Delta(times.processUser, was.processUser) + Delta(times.processKernel, was.processKernel);
+      double percent = std::clamp(process * 100.0 / system, -32768.0, 32767.0);
+      sampler.lastResult = static_cast<int16_t>(percent);
+    }
+  }
+  sampler.times = times;
+  sampler.lastTick = now;
+  sampler.sampled = true;
+  return sampler.lastResult;
+}
+
+void ResetFrameStats() {
+  FrameStep = 0;
+  frameClock = 0;
+  framesCounted = 0;
+  nextRateTime = 0;
+  framesPerSecond = 0;
+  minFramesPerSecond = 0;
+  maxFramesPerSecond = 0;
+  cpuPercent = 0;
+  cpuHistory.clear();
+  workingSetBytes = 0;
+  totalPhysicalBytes = 0;
+  sampler = CpuSampler{};
 }
