@@ -1,0 +1,217 @@
+#include "ui/widgets.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+
+char textBuffer[64];
+
+namespace {
+
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+constexpr uint32_t kTooltipTextColour = 0xFFDDDDDDu;
+constexpr float kPulseStep = 0.011f;
+constexpr float kPulseTurn = 0.07f;
+constexpr float kPulseFull = 0.1f;
+constexpr float kPulseRest = 0.02f;
+
+uint32_t ComponentByte(float c) {
+  if (c >= 1.0f) return 255;
+  if (c <= 0.0f) return 0;
+  return static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+
+// A screen-space vertex: pixel position with rhw, diffuse colour, texture coordinates.
+struct ScreenVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+  float u, v;
+};
+
+struct ColouredVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+};
+
+void BeginFlatDraw() {
+  graphicsDevice->SetRenderState(RenderState::Lighting, 0);
+  graphicsDevice->SetRenderState(RenderState::ZEnable, 0);
+}
+
+void EndFlatDraw() {
+  graphicsDevice->SetRenderState(RenderState::Lighting, 1);
+  graphicsDevice->SetRenderState(RenderState::ZEnable, 1);
+}
+
+}  // namespace
+
+uint32_t ColourToArgb(const ColorF& colour) {
+  return (ComponentByte(colour.a) << 24) | (ComponentByte(colour.r) << 16) |
+         (ComponentByte(colour.g) << 8) | ComponentByte(colour.b);
+}
+
+ColorF ArgbToColour(uint32_t argb) {
+  constexpr float k = 1.0f / 255.0f;
+  return {static_cast<float>((argb >> 16) & 0xFF) * k, static_cast<float>((argb >> 8) & 0xFF) * k,
+          static_cast<float>(argb & 0xFF) * k, static_cast<float>((argb >> 24) & 0xFF) * k};
+}
+
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, const ColorF& colour) {
+  if (!screenLine) return;
+  Vec2 points[2] = {{static_cast<float>(x1), static_cast<float>(y1)},
+                    {static_cast<float>(x2), static_cast<float>(y2)}};
+  screenLine->SetWidth(static_cast<float>(width));
+  screenLine->Begin();
+  screenLine->Draw(points, 2, ColourToArgb(colour));
+  screenLine->End();
+}
+
+void DrawRectOutline(float x, float y, int32_t w, int32_t h, int32_t t, const ColorF& colour) {
+  int32_t half = t / 2;
+  auto i = [](float v) { return static_cast<int32_t>(v); };
+  DrawLine(i(x - half), i(y), i(x + w + half), i(y), t, colour);
+  DrawLine(i(x + w), i(y), i(x + w), i(y - h), t, colour);
+  DrawLine(i(x - half), i(y - h), i(x + w + half), i(y - h), t, colour);
+  DrawLine(i(x), i(y - h), i(x), i(y), t, colour);
+}
+
+void DrawPanel(float x, float y, int32_t w, int32_t h, int32_t t, const ColorF& fill,
+               uint32_t outlineColour) {
+  int32_t middle = static_cast<int32_t>(y - h / 2);
+  DrawLine(static_cast<int32_t>(x), middle, static_cast<int32_t>(x + w), middle, h, fill);
+  DrawRectOutline(x, y, w, h, t, ArgbToColour(outlineColour));
+}
+
+void DrawTexturedQuad(float x, float y, int32_t w, int32_t h, Texture* texture) {
+  if (!graphicsDevice) return;
+  float left = x, right = x + w, top = y - h, bottom = y;
+  // Clockwise on screen: top-left, top-right, bottom-right, bottom-left.
+  ScreenVertex quad[4] = {{left, top, 0, 1, kOpaqueWhite, 0, 0},
+                          {right, top, 0, 1, kOpaqueWhite, 1, 0},
+                          {right, bottom, 0, 1, kOpaqueWhite, 1, 1},
+                          {left, bottom, 0, 1, kOpaqueWhite, 0, 1}};
+  BeginFlatDraw();
+  graphicsDevice->SetTexture(texture);
+  graphicsDevice->DrawUserPrimitives(PrimitiveType::TriangleFan,
+                                     kFvfXyzRhw | kFvfDiffuse | kFvfTex1, quad, 2,
+                                     sizeof(ScreenVertex));
+  EndFlatDraw();
+}
+
+void DrawScreenGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
+                        uint32_t bottomLeft) {
+  if (!graphicsDevice) return;
+  float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  ColouredVertex quad[4] = {{0, 0, 0, 1, topLeft},
+                            {w, 0, 0, 1, topRight},
+                            {w, h, 0, 1, bottomRight},
+                            {0, h, 0, 1, bottomLeft}};
+  graphicsDevice->SetTransform(TransformKind::World, identityWorld);
+  BeginFlatDraw();
+  graphicsDevice->SetTexture(nullptr);
+  graphicsDevice->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyzRhw | kFvfDiffuse, quad, 2,
+                                     sizeof(ColouredVertex));
+  EndFlatDraw();
+}
+
+void InitButton(Button& button, float x, float y, int32_t width, int32_t height, bool enabled,
+                const char* label, int32_t outlineWidth, uint32_t fillColour,
+                uint32_t outlineColour, uint32_t textColour,
+                std::initializer_list<Texture*> textures) {
+  button.enabled = enabled;
+  button.hovered = false;
+  button.held = false;
+  button.x = x;
+  button.y = y;
+  button.width = width;
+  button.height = height;
+  button.outlineWidth = outlineWidth;
+  button.fillColour = ArgbToColour(fillColour);
+  button.outlineColour = outlineColour;
+  button.textColour = textColour;
+  button.label = label ? label : "";
+  int i = 0;
+  for (Texture*& t : button.textures) t = nullptr;
+  for (Texture* t : textures) {
+    if (i == 4) break;
+    button.textures[i++] = t;
+  }
+  button.pulse = kPulseRest;
+}
+
+bool UpdateButton(Button& button, int32_t mode) {
+  float mx = static_cast<float>(FrameInput.cursorX);
+  float my = static_cast<float>(FrameInput.cursorY);
+  button.hovered = button.x <= mx && mx <= button.x + button.width &&
+                   button.y - button.height <= my && my <= button.y;
+  if (mode == 0) {
+    if (FrameInput.leftButton == ButtonPressed && button.hovered) {
+      button.pulse = kPulseRest;
+      return true;
+    }
+    return false;
+  }
+  if (mode == 1) {
+    if (FrameInput.leftButton == ButtonUp) {
+      button.held = false;
+      return false;
+    }
+    if (button.held) return true;
+    if (button.hovered && button.enabled) {
+      button.held = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void DrawTexturedButton(Button& button, int32_t baseIndex) {
+  // Two looks from baseIndex on; a base that leaves no room for both draws nothing.
+  if (baseIndex < 0 || baseIndex > 2) return;
+  Texture* texture;
+  if (!button.enabled) {
+    button.pulse = kPulseFull;
+    texture = button.textures[baseIndex + 1];
+  } else {
+    texture = button.textures[baseIndex];
+    if (button.hovered) {
+      if (button.pulse < kPulseTurn)
+        button.pulse += kPulseStep;
+      else if (button.pulse > kPulseTurn)
+        button.pulse = kPulseFull;
+    } else {
+      if (button.pulse > 0)
+        button.pulse -= kPulseStep;
+      else if (button.pulse < 0)
+        button.pulse = 0;
+    }
+  }
+  float s = button.pulse;
+  DrawTexturedQuad(button.x - s * button.width, button.y + s * button.height,
+                   static_cast<int32_t>(button.width + 2 * s * button.width),
+                   static_cast<int32_t>(button.height + 2 * s * button.height), texture);
+}
+
+void DrawFlatButton(const Button& button) {
+  DrawPanel(button.x, button.y, button.width, button.height, button.outlineWidth, button.fillColour,
+            button.outlineColour);
+  if (!fontSmall) return;
+  Rect r{static_cast<int>(button.x), static_cast<int>(button.y - button.height),
+         static_cast<int>(button.x + button.width), static_cast<int>(button.y)};
+  fontSmall->DrawText(button.label.c_str(), -1, &r, kTextCenter | kTextVCenter | kTextNoClip,
+                      button.textColour);
+}
+
+void DrawTooltip(const Button& button, const char* overrideText) {
+  if (!button.hovered || !button.enabled || !fontMedium) return;
+  const char* text = overrideText && overrideText[0] != '\0' ? overrideText : button.label.c_str();
+  Rect measure{0, 0, 0, 0};
+  fontMedium->DrawText(text, -1, &measure, kTextCalcRect, kTooltipTextColour);
+  int32_t tw = measure.right - measure.left;
+  int32_t mx = FrameInput.cursorX, my = FrameInput.cursorY;
+  DrawLine(mx, my - 10, mx + tw + 14, my - 10, 20, ColorF{0, 0, 0, 0.266667f});
+  Rect r{mx, my - 20, mx + tw + 14, my};
+  fontMedium->DrawText(text, -1, &r, kTextCenter | kTextVCenter | kTextNoClip, kTooltipTextColour);
+}

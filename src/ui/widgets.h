@@ -1,0 +1,56 @@
+// The 2D screen primitives (lines, outlined frames, panels, textured quads, the full-screen
+// gradient), the colour conversions, and the button operations: update, textured and flat looks,
+// tooltip. Rectangles are given by their bottom-left corner in back-buffer pixels (y grows
+// downwards): a rectangle at (x, y) of w x h covers x..x + w and y - h..y.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/maths.h"
+#include "ui/button.h"
+
+class Texture;
+
+// The shared text buffer the screens format a text into just before drawing it.
+extern char textBuffer[64];
+
+// Four float components to ARGB: 1 or more gives 255, 0 or less gives 0, otherwise the integer
+// part of component x 255 + 0.5.
+uint32_t ColourToArgb(const ColorF& colour);
+// ARGB to four float components: each byte x 1/255.
+ColorF ArgbToColour(uint32_t argb);
+
+// One segment of the given width (spread evenly on both sides, ends not extended) through the
+// screen line object.
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, const ColorF& colour);
+// The four edges of a rectangle as lines of width t; the horizontal edges reach t/2 beyond the
+// corners so the frame closes.
+void DrawRectOutline(float x, float y, int32_t w, int32_t h, int32_t t, const ColorF& colour);
+// A filled rectangle (one line as wide as the rectangle is high) with an outline of width t.
+void DrawPanel(float x, float y, int32_t w, int32_t h, int32_t t, const ColorF& fill,
+               uint32_t outlineColour);
+// The texture stretched over the rectangle as an unlit screen-space quad without depth test.
+void DrawTexturedQuad(float x, float y, int32_t w, int32_t h, Texture* texture);
+// One untextured quad over the whole back buffer, the corner colours interpolated.
+void DrawScreenGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
+                        uint32_t bottomLeft);
+
+// Sets every field of a button; up to four textures are copied from the list (the rest stay
+// null). pulse becomes 0.02, hovered and held false.
+void InitButton(Button& button, float x, float y, int32_t width, int32_t height, bool enabled,
+                const char* label, int32_t outlineWidth, uint32_t fillColour,
+                uint32_t outlineColour, uint32_t textColour,
+                std::initializer_list<Texture*> textures = {});
+
+// The button's answer for this frame. Mode 0, the click: true when the left button went down
+// this frame with the cursor on the button. Mode 1, the hold: true while a hold that began on
+// the enabled button (or moved onto it with the left button down) lasts.
+bool UpdateButton(Button& button, int32_t mode);
+// The textured look: textures[base] with the hover pulse when enabled, textures[base + 1] at
+// full growth when not.
+void DrawTexturedButton(Button& button, int32_t baseIndex);
+// The flat look: the outlined panel with the label centred in the small font.
+void DrawFlatButton(const Button& button);
+// A caption at the cursor while the button is hovered and enabled: the override text when it is
+// not empty, else the label.
+void DrawTooltip(const Button& button, const char* overrideText);
