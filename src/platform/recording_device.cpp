@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "platform/xfile.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ class RecordingFont : public Font {
  public:
   RecordingFont(RecordingDevice* device, std::string face, int height)
       : device_(device), face_(std::move(face)), height_(height) {}
-  int DrawText(const char* text, int count, Rect* rect, uint32_t flags,
-               uint32_t colour) override {
+  int DrawText(const char* text, int count, Rect* rect, uint32_t flags, uint32_t colour) override {
     std::string s = text ? (count < 0 ? std::string(text) : std::string(text, count)) : "";
     if (flags & kTextCalcRect) {
       rect->right = rect->left + static_cast<int>(s.size()) * (height_ / 2);
@@ -310,7 +310,9 @@ std::unique_ptr<Texture> RecordingDevice::LoadTexture(const char* path) {
 }
 
 std::unique_ptr<Mesh> RecordingDevice::LoadMesh(const char* path) {
-  return std::make_unique<RecordingMesh>(this, path ? path : "", MeshData{});
+  MeshData data;
+  ReadXFile(path, &data);  // a bad file says so on standard error and leaves the mesh empty
+  return std::make_unique<RecordingMesh>(this, path ? path : "", std::move(data));
 }
 
 std::unique_ptr<Font> RecordingDevice::CreateFont(const char* face, int height, bool) {
