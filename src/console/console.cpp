@@ -1,14 +1,161 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "app/game_state.h"
+#include "app/settings.h"
+#include "console/commands.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/keys.h"
+#if __has_include("ui/widgets.h")
+#include "ui/widgets.h"
+#define CINDER_HAVE_WIDGETS 1
+#endif
+
+std::string consoleLine;
+int32_t caretPos = 0;
+std::vector<std::string> consoleHistory;
+int32_t historyCount = 0;
+int32_t historyCursor = 0;
+int32_t caretBlinkCounter = 0;
+bool caretVisible = false;
+
+namespace {
+
+// The caret is an index into the line; it never leaves 0..length.
+int32_t LineLength() {
+  return static_cast<int32_t>(consoleLine.size());
+}
+
+// After Enter or Escape: the cursor is captured again when the firing phase has no menu open.
+void CloseConsole() {
+  GameState.consoleOpen = false;
+  caretPos = 0;
+  if (GameState.gamePhase != PhaseWorkshop && !GameState.pauseOpen && !GameState.menuOpen)
+    SetCursorFree(false);
+}
+
+void RunLine() {
+  consoleHistory.push_back(consoleLine);
+  RunConsoleCommand(consoleLine);
+  consoleLine.clear();
+  historyCount = static_cast<int32_t>(std::min<size_t>(consoleHistory.size(), INT32_MAX));
+  historyCursor = historyCount;
+  CloseConsole();
+}
+
+void RecallHistory() {
+  caretPos = 0;
+  if (historyCount <= 0) return;
+  if (historyCursor > 0)
+    --historyCursor;
+  else
+    historyCursor = historyCount - 1;
+  consoleLine = consoleHistory.at(static_cast<size_t>(historyCursor));
+  caretPos = LineLength();
+}
+
+}  // namespace
 
 void OpenConsole() {
   SetCursorFree(true);
   GameState.consoleOpen = true;
 }
 
-void ConsoleKeyDown(int virtualKey) { (void)virtualKey; }
-void ConsoleChar(int character) { (void)character; }
-void DrawConsole(int width) { (void)width; }
-void ResetConsole() {}
+void ConsoleKeyDown(int virtualKey) {
+  if (!GameState.consoleOpen) return;
+  switch (virtualKey) {
+    case key::kLeft:
+      if (caretPos > 0) --caretPos;
+      break;
+    case key::kRight:
+      if (caretPos < LineLength()) ++caretPos;
+      break;
+    case key::kUp:
+      RecallHistory();
+      break;
+    case key::kDelete:
+      if (FrameInput.shiftDown) {
+        consoleLine.clear();
+        caretPos = 0;
+      } else if (caretPos < LineLength()) {
+        consoleLine.erase(static_cast<size_t>(caretPos), 1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ConsoleChar(int character) {
+  if (!GameState.consoleOpen) return;
+  switch (character & 0xFF) {
+    case 8:  // Backspace
+      if (caretPos > 0) {
+        consoleLine.erase(static_cast<size_t>(caretPos - 1), 1);
+        --caretPos;
+      }
+      break;
+    case 13:  // Enter
+      RunLine();
+      break;
+    case 27:  // Escape
+      consoleLine.clear();
+      CloseConsole();
+      break;
+    default:
+      // The caret is a 32-bit index: a line stops growing before it would outrun it.
+      if (consoleLine.size() >= static_cast<size_t>(INT32_MAX)) break;
+      consoleLine.insert(consoleLine.begin() + caretPos, static_cast<char>(character & 0xFF));
+      ++caretPos;
+      break;
+  }
+}
+
+void DrawConsole(int width) {
+  graphicsDevice->SetRenderState(RenderState::AlphaBlendEnable, 1);
+#ifdef CINDER_HAVE_WIDGETS
+  DrawPanel(10, 29, width, 20, 2, ColorF{0, 0, 0, 155.0f / 255.0f}, 0xFF000000u);
+#else
+  (void)width;
+#endif
+
+  // The texts are unclipped: their rectangles reach to the back buffer's bottom-right corner.
+  if (fontSmall) {
+    Rect prompt{12, 12, screenWidth, screenHeight};
+    fontSmall->DrawText(">", 1, &prompt, kTextNoClip, kConsoleTextColour);
+    Rect line{20, 12, screenWidth, screenHeight};
+    fontSmall->DrawText(consoleLine.data(), LineLength(), &line, kTextNoClip, kConsoleTextColour);
+  }
+
+  if (++caretBlinkCounter >= kCaretBlinkFrames) {
+    caretBlinkCounter = 0;
+    caretVisible = !caretVisible;
+  }
+  if (caretVisible && fontSmall) {
+    // 8 pixels per character; a caret far past the screen's edge stays there.
+    int64_t x = 16 + 8 * static_cast<int64_t>(caretPos);
+    Rect caret{static_cast<int>(std::min<int64_t>(x, INT32_MAX)), 12, screenWidth, screenHeight};
+    fontSmall->DrawText("|", 1, &caret, kTextNoClip, kConsoleCaretColour);
+  }
+
+  // The reply of the last unrecognised command, on one line under the bar.
+  if (consoleReplyPending && fontSmall) {
+    std::string reply = consoleCommand + consoleArg1;
+    Rect under{20, 32, screenWidth, screenHeight};
+    fontSmall->DrawText(reply.data(), static_cast<int>(std::min<size_t>(reply.size(), INT32_MAX)),
+                        &under, kTextNoClip, kConsoleReplyColour);
+  }
+}
+
+void ResetConsole() {
+  consoleLine.clear();
+  caretPos = 0;
+  consoleHistory.clear();
+  historyCount = 0;
+  historyCursor = 0;
+  caretBlinkCounter = 0;
+  caretVisible = false;
+  ResetConsoleCommands();
+}

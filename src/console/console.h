@@ -1,9 +1,44 @@
 // The one-line console: opening, the line editor's keys and characters, and its drawing.
+//
+// The console takes the keyboard while GameState.consoleOpen is set. Every character message is
+// one byte of the line (any value; Tab and bytes above 127 are typed like letters); Enter runs
+// the line as a command and closes the console, Escape typed as a character closes it without
+// running anything. Up walks back through the lines run so far, newest first, and wraps.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
+// The line being edited (no length limit) and the caret, 0 <= caretPos <= its length.
+extern std::string consoleLine;
+extern int32_t caretPos;
+// Every line run with Enter, oldest first; never trimmed.
+extern std::vector<std::string> consoleHistory;
+// Number of history entries as of the last Enter.
+extern int32_t historyCount;
+// The next Up recalls the entry before this index (wrapping to the newest).
+extern int32_t historyCursor;
+// Frames since the caret last toggled, and whether it is drawn this frame.
+extern int32_t caretBlinkCounter;
+extern bool caretVisible;
+
+// Frames between two toggles of the caret.
+constexpr int32_t kCaretBlinkFrames = 50;
+// Colours of the prompt and line, of the caret, and of the reply under the bar.
+constexpr uint32_t kConsoleTextColour = 0xFFFFC800u;
+constexpr uint32_t kConsoleCaretColour = 0xFFFFA500u;
+constexpr uint32_t kConsoleReplyColour = 0xFFB08C00u;
+
+// The console key: frees the cursor and opens the console (in every game state).
 void OpenConsole();
+// A key-down the window procedure does not handle itself: Left, Right, Up and Delete (with
+// Shift: clear the line) edit the line while the console is open; nothing else does anything.
 void ConsoleKeyDown(int virtualKey);
+// A character message while the console is open; the code is used as one byte.
 void ConsoleChar(int character);
+// The translucent bar across the top with the prompt, the line and the blinking caret, and the
+// reply of the last unrecognised command under it. width is the bar's width in pixels.
 void DrawConsole(int width);
-// Empties the line and the history counters (done once at start-up).
+// Empties the line, the history and its counters, the caret blink and the commands' state
+// (done once at start-up; a second start in the same process begins as fresh as the first).
 void ResetConsole();

@@ -1,0 +1,190 @@
+#include "console/commands.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "firing/firing.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "platform/camera.h"
+
+std::string consoleCommand;
+std::string consoleArg1;
+std::string consoleArg2;
+bool consoleReplyPending = false;
+
+float consoleMoveValue = 0.025f;
+bool thirdPersonFlag = true;
+
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
+              "the real rule relies on IEEE floats");
+
+int32_t ConsoleInteger(const std::string& text) {
+  // strtoll saturates at the ends of its range on overflow; the 32-bit result saturates the same
+  // way.
+  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+float ConsoleReal(const std::string& text) {
+  // strtod gives +-HUGE_VAL on overflow, so the one conversion that could leave the float range
+  // is guarded here.
+  double value = std::strtod(text.c_str(), nullptr);
+  if (std::isnan(value)) return 0.0f;
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
+}
+
+bool ParseConsoleBool() {
+  if (consoleArg1.empty()) return false;
+  static constexpr char kTrue[] = "true";
+  if (consoleArg1.size() == 4) {
+    bool same = true;
+    for (size_t i = 0; i < 4; ++i) {
+      char c = consoleArg1[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != kTrue[i]) same = false;
+    }
+    if (same) return true;
+  }
+  return ConsoleInteger(consoleArg1) != 0;
+}
+
+void SplitConsoleLine(const std::string& line) {
+  size_t space = line.find(' ');
+  if (space == std::string::npos) {
+    consoleCommand = line;
+    consoleArg1.clear();
+    consoleArg2.clear();
+    return;
+  }
+  consoleCommand = line.substr(0, space);
+  size_t restStart = space + 1;
+  size_t second = line.find(' ', restStart);
+  if (second == std::string::npos) {
+    consoleArg1 = line.substr(restStart);
+    consoleArg2.clear();
+  } else {
+    consoleArg1 = line.substr(restStart, second - restStart);
+    consoleArg2 = line.substr(second + 1);
+  }
+}
+
+namespace {
+
+// The count of "\give" and "\remove": 1, or the integer of the second argument when there is one.
+int32_t CountArgument() {
+  return consoleArg2.empty() ? 1 : ConsoleInteger(consoleArg2);
+}
+
+void MoveCommand() {
+  consoleMoveValue = ConsoleReal(consoleArg1);
+}
+
+void ThirdPersonCommand() {
+  thirdPersonFlag = ParseConsoleBool();
+}
+
+void PhaseCommand() {
+  GameState.gamePhase = ConsoleInteger(consoleArg1);
+  GameState.phaseChanged = true;
+}
+
+void XCommand() {
+  playerPosition.x = ConsoleReal(consoleArg1);
+}
+void YCommand() {
+  playerPosition.y = ConsoleReal(consoleArg1);
+}
+void ZCommand() {
+  playerPosition.z = ConsoleReal(consoleArg1);
+}
+
+void DebugCommand() {
+  debugFlag = ParseConsoleBool();
+}
+
+void ModelCommand() {
+  if (consoleArg1 == "null") {
+    playerModel = 0;
+  } else if (consoleArg1 == "chara") {
+    playerModel = 1;
+  }
+}
+
+void GiveCommand() {
+  int32_t count = CountArgument();
+  int32_t kind = consoleArg1 == "money" ? KindMoney : KindNone;
+  Item item = MakeItem(kind, 0, consoleArg1, "...Uh?", 0, 0, false, false, DefaultPart, nullptr, 0);
+  AddItem(PlayerInventory, std::move(item), count);
+}
+
+void RemoveCommand() {
+  int32_t count = CountArgument();
+  bool bySelection = consoleArg1.empty() || consoleArg1 == "selection";
+  TakeItem(PlayerInventory, bySelection, consoleArg1, count);
+}
+
+void ClearInvCommand() {
+  ClearInventory();
+}
+
+struct ConsoleCommandEntry {
+  std::string_view word;
+  void (*run)();
+};
+
+// The command words in the order they are tried; the first whole, case-sensitive match runs.
+// Commands of other screens go at the end of the table.
+constexpr ConsoleCommandEntry kConsoleCommands[] = {
+    {"\\move", MoveCommand},
+    {"\\thirdperson", ThirdPersonCommand},
+    {"\\gamephase", PhaseCommand},
+    {"\\phase", PhaseCommand},
+    {"\\x", XCommand},
+    {"\\y", YCommand},
+    {"\\z", ZCommand},
+    {"\\debug", DebugCommand},
+    {"\\model", ModelCommand},
+    {"\\give", GiveCommand},
+    {"\\remove", RemoveCommand},
+    {"\\clearinv", ClearInvCommand},
+};
+
+}  // namespace
+
+void RunConsoleCommand(std::string line) {
+  SplitConsoleLine(line);
+  consoleReplyPending = false;
+  for (const ConsoleCommandEntry& entry : kConsoleCommands) {
+    if (consoleCommand == entry.word) {
+      entry.run();
+      return;
+    }
+  }
+  consoleCommand = "'" + consoleCommand + "'";
+  consoleArg1 = " is not a valid command";
+  consoleReplyPending = true;
+}
+
+void RunConsoleLine(std::string_view line) {
+  RunConsoleCommand(std::string(line));
+}
+
+void ResetConsoleCommands() {
+  consoleCommand.clear();
+  consoleArg1.clear();
+  consoleArg2.clear();
+  consoleReplyPending = false;
+  consoleMoveValue = 0.025f;
+  thirdPersonFlag = true;
+}

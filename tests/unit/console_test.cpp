@@ -1,0 +1,376 @@
+// The console's line editor: characters, keys, the history walk, Enter and Escape with the
+// cursor rule, the way in through the window procedure, and the drawn bar with its caret.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_main.h"
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "console/commands.h"
+#include "items/inventory.h"
+#include "platform/input.h"
+#include "platform/keys.h"
+#include "support/scripted_game.h"
+
+namespace {
+
+using Kind = RecordedCall::Kind;
+
+// The editor on its own: a scripted platform for the cursor, fresh console and game state.
+class ConsoleEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCurrentPlatform(&platform);
+    ResetCoreGlobals();
+    ResetConsole();
+    InitPlayerInventory();
+    money = 0;
+  }
+  void TearDown() override { SetCurrentPlatform(nullptr); }
+
+  static void Type(const std::string& bytes) {
+    for (unsigned char c : bytes) ConsoleChar(c);
+  }
+  // Opens the console as its key does: the key-down, then the backslash it types.
+  static void OpenAndType(const std::string& rest) {
+    WindowProc(kMsgKeyDown, key::kBackslash, 0);
+    WindowProc(kMsgChar, '\\', 0);
+    Type(rest);
+  }
+  static void Enter() { ConsoleChar(13); }
+
+  ScriptedPlatform platform;
+};
+
+// One editing step: typed bytes, a key-down, or a key-down with Shift held.
+struct Step {
+  enum What { Chars, Key, ShiftKey } what;
+  std::string chars;
+  int vk = 0;
+};
+Step T(std::string s) {
+  return {Step::Chars, std::move(s), 0};
+}
+Step K(int vk) {
+  return {Step::Key, "", vk};
+}
+Step S(int vk) {
+  return {Step::ShiftKey, "", vk};
+}
+
+struct EditCase {
+  const char* what;
+  std::vector<Step> steps;
+  std::string line;
+  int caret;
+};
+
+TEST_F(ConsoleEditor, EditingTable) {
+  const EditCase cases[] = {
+      {"typing appends at the caret", {T("\\abc")}, "\\abc", 4},
+      {"left then typing inserts", {T("ac"), K(key::kLeft), T("b")}, "abc", 2},
+      {"left stops at 0", {T("ab"), K(key::kLeft), K(key::kLeft), K(key::kLeft), T("x")}, "xab", 1},
+      {"right stops at the end", {T("ab"), K(key::kLeft), K(key::kRight), K(key::kRight)}, "ab", 2},
+      {"backspace removes before the caret", {T("abc"), K(key::kLeft), T("\b")}, "ac", 1},
+      {"backspace at 0 changes nothing", {T("ab"), K(key::kLeft), K(key::kLeft), T("\b")}, "ab", 0},
+      {"delete removes at the caret",
+       {T("abc"), K(key::kLeft), K(key::kLeft), K(key::kDelete)},
+       "ac",
+       1},
+      {"delete at the end changes nothing", {T("ab"), K(key::kDelete)}, "ab", 2},
+      {"shift+delete clears the line", {T("abc"), K(key::kLeft), S(key::kDelete)}, "", 0},
+      {"up before any history only moves the caret", {T("abc"), K(key::kUp)}, "abc", 0},
+      {"tab, control bytes and bytes above 127 are typed",
+       {T("a\tb\x01\x7F\xE9\xFF")},
+       "a\tb\x01\x7F\xE9\xFF",
+       7},
+      {"a NUL byte is a character like any other",
+       {T(std::string("a\0b", 3))},
+       std::string("a\0b", 3),
+       3},
+      {"other keys do nothing",
+       {T("abc"), K(key::kDown), K(0x24), K(0x23), K(key::kBackspace), K(key::kEnter), K('A'),
+        K(key::kTab)},
+       "abc",
+       3},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetConsole();
+    GameState.consoleOpen = true;
+    for (const Step& s : c.steps) {
+      if (s.what == Step::Chars) {
+        Type(s.chars);
+      } else {
+        FrameInput.shiftDown = s.what == Step::ShiftKey;
+        ConsoleKeyDown(s.vk);
+        FrameInput.shiftDown = false;
+      }
+    }
+    EXPECT_EQ(consoleLine, c.line);
+    EXPECT_EQ(caretPos, c.caret);
+    EXPECT_TRUE(GameState.consoleOpen);
+    EXPECT_TRUE(consoleHistory.empty());
+  }
+}
+
+TEST_F(ConsoleEditor, KeysAndCharactersDoNothingWhileClosed) {
+  consoleLine = "abc";
+  caretPos = 2;
+  for (bool shift : {false, true}) {
+    FrameInput.shiftDown = shift;
+    for (int vk : {key::kLeft, key::kRight, key::kUp, key::kDelete}) {
+      WindowProc(kMsgKeyDown, static_cast<uint64_t>(vk), 0);
+      ConsoleKeyDown(vk);
+    }
+  }
+  // Character messages reach the console only while it is open.
+  WindowProc(kMsgChar, 'x', 0);
+  WindowProc(kMsgChar, 13, 0);
+  EXPECT_EQ(consoleLine, "abc");
+  EXPECT_EQ(caretPos, 2);
+  EXPECT_TRUE(consoleHistory.empty());
+}
+
+TEST_F(ConsoleEditor, TheConsoleKeyOpensWithABackslashInEveryState) {
+  GameState.pauseOpen = true;
+  GameState.menuOpen = true;
+  platform.SetMouseCaptured(true);
+  OpenAndType("");
+  EXPECT_TRUE(GameState.consoleOpen);
+  EXPECT_FALSE(platform.mouseCaptured());
+  EXPECT_EQ(consoleLine, "\\");
+  EXPECT_EQ(caretPos, 1);
+  // Pressing the key again while open keeps the console open and frees the cursor again.
+  platform.SetMouseCaptured(true);
+  WindowProc(kMsgKeyDown, key::kBackslash, 0);
+  EXPECT_TRUE(GameState.consoleOpen);
+  EXPECT_FALSE(platform.mouseCaptured());
+}
+
+TEST_F(ConsoleEditor, UpWalksBackThroughTheHistoryAndWraps) {
+  OpenAndType("give money 5");
+  Enter();
+  EXPECT_EQ(money, 5);  // the line ran
+  OpenAndType("clearinv");
+  Enter();
+  ASSERT_EQ(consoleHistory, (std::vector<std::string>{"\\give money 5", "\\clearinv"}));
+  EXPECT_EQ(historyCount, 2);
+  EXPECT_EQ(historyCursor, 2);
+
+  OpenAndType("");
+  const char* walk[] = {"\\clearinv", "\\give money 5", "\\clearinv", "\\give money 5"};
+  for (const char* expected : walk) {
+    ConsoleKeyDown(key::kUp);
+    EXPECT_EQ(consoleLine, expected);
+    EXPECT_EQ(caretPos, static_cast<int>(std::string(expected).size()));
+  }
+  // Editing the recalled line leaves the history entry as it was.
+  Type("0");
+  EXPECT_EQ(consoleLine, "\\give money 50");
+  EXPECT_EQ(consoleHistory[0], "\\give money 5");
+  // Enter starts the walk from the newest line again.
+  Enter();
+  EXPECT_EQ(money, 55);
+  OpenAndType("");
+  ConsoleKeyDown(key::kUp);
+  EXPECT_EQ(consoleLine, "\\give money 50");
+}
+
+TEST_F(ConsoleEditor, EnterOnAnEmptyLineAppendsAnEmptyEntryAndRunsAnEmptyWord) {
+  GameState.consoleOpen = true;
+  Enter();
+  EXPECT_EQ(consoleHistory, (std::vector<std::string>{""}));
+  EXPECT_EQ(historyCount, 1);
+  EXPECT_EQ(historyCursor, 1);
+  EXPECT_FALSE(GameState.consoleOpen);
+  // The empty word matches no command: its reply is composed.
+  EXPECT_EQ(consoleCommand, "''");
+  EXPECT_EQ(consoleArg1, " is not a valid command");
+}
+
+struct CloseCase {
+  int32_t phase;
+  bool pause, menu;
+  bool captured;
+};
+
+TEST_F(ConsoleEditor, EnterAndEscapeCloseWithTheCursorRule) {
+  const CloseCase cases[] = {
+      {PhaseFiring, false, false, true}, {PhaseWorkshop, false, false, false},
+      {PhaseFiring, true, false, false}, {PhaseFiring, false, true, false},
+      {7, false, false, true},
+  };
+  for (int closer : {13, 27}) {
+    for (const CloseCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << "char " << closer << " phase " << c.phase << " pause "
+                                      << c.pause << " menu " << c.menu);
+      GameState = GameStateData{};
+      GameState.gamePhase = c.phase;
+      GameState.pauseOpen = c.pause;
+      GameState.menuOpen = c.menu;
+      OpenAndType("move 3");
+      ConsoleChar(closer);
+      EXPECT_FALSE(GameState.consoleOpen);
+      EXPECT_EQ(consoleLine, "");
+      EXPECT_EQ(caretPos, 0);
+      EXPECT_EQ(platform.mouseCaptured(), c.captured);
+      EXPECT_EQ(GameState.pauseOpen, c.pause);
+      EXPECT_EQ(GameState.menuOpen, c.menu);
+    }
+  }
+}
+
+TEST_F(ConsoleEditor, EnterRunsTheCommandBeforeTheCursorRule) {
+  // In the firing phase, a line that switches to the workshop leaves the cursor free.
+  OpenAndType("phase 0");
+  Enter();
+  EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
+  EXPECT_FALSE(platform.mouseCaptured());
+}
+
+TEST_F(ConsoleEditor, EscapeTypedClosesWithoutRunningAndTheEscapeKeyDoesNothing) {
+  debugFlag = true;
+  GameState.menuOpen = true;
+  GameState.menuPage = PageInventory;
+  OpenAndType("debug 0");
+  // The Escape key-down while open: no menu moves, the line stays.
+  WindowProc(kMsgKeyDown, key::kEscape, 0);
+  EXPECT_TRUE(GameState.consoleOpen);
+  EXPECT_TRUE(GameState.menuOpen);
+  EXPECT_EQ(GameState.menuPage, PageInventory);
+  EXPECT_FALSE(GameState.pauseOpen);
+  EXPECT_EQ(consoleLine, "\\debug 0");
+  // Its character closes the console; nothing runs and the history is untouched.
+  WindowProc(kMsgChar, 27, 0);
+  EXPECT_FALSE(GameState.consoleOpen);
+  EXPECT_EQ(consoleLine, "");
+  EXPECT_TRUE(debugFlag);
+  EXPECT_TRUE(consoleHistory.empty());
+  EXPECT_EQ(historyCount, 0);
+  EXPECT_TRUE(GameState.menuOpen);
+}
+
+TEST_F(ConsoleEditor, ResetEmptiesTheLineAndTheHistory) {
+  OpenAndType("x 1");
+  Enter();
+  OpenAndType("abc");
+  ResetConsole();
+  EXPECT_EQ(consoleLine, "");
+  EXPECT_EQ(caretPos, 0);
+  EXPECT_TRUE(consoleHistory.empty());
+  EXPECT_EQ(historyCount, 0);
+  EXPECT_EQ(historyCursor, 0);
+  // Up now finds nothing to recall.
+  GameState.consoleOpen = true;
+  consoleLine = "typed";
+  ConsoleKeyDown(key::kUp);
+  EXPECT_EQ(consoleLine, "typed");
+}
+
+// The drawn console in the running game, on the recording device.
+class ConsoleDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start());
+    game.Passes(2);
+  }
+  // The texts the last pass drew in a colour, with their rectangles.
+  std::vector<const RecordedCall*> TextsIn(uint32_t colour) const {
+    std::vector<const RecordedCall*> out;
+    for (const RecordedCall* c : game.device()->Find(Kind::DrawText))
+      if (c->count == colour) out.push_back(c);
+    return out;
+  }
+  void TypeLine(const std::string& rest) {
+    game.platform.PressKey(key::kBackslash, '\\');
+    game.platform.ReleaseKey(key::kBackslash);
+    game.platform.TypeText(rest);
+  }
+  bool Pass() {
+    game.device()->ClearCalls();
+    return game.Pass();
+  }
+
+  ScriptedGame game;
+};
+
+TEST_F(ConsoleDrawing, PromptLineAndCaretOfATenCharacterLine) {
+  TypeLine("123456789");
+  // The caret is hidden for the first 49 drawings, shown from the 50th to the 99th, hidden
+  // again at the 100th.
+  for (int drawing = 1; drawing <= 100; ++drawing) {
+    ASSERT_TRUE(Pass());
+    SCOPED_TRACE(drawing);
+    auto texts = TextsIn(kConsoleTextColour);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, ">");
+    EXPECT_EQ(texts[0]->rect.left, 12);
+    EXPECT_EQ(texts[0]->rect.top, 12);
+    EXPECT_EQ(texts[1]->text, "\\123456789");
+    EXPECT_EQ(texts[1]->rect.left, 20);
+    EXPECT_EQ(texts[1]->rect.top, 12);
+    // Unclipped, reaching to the back buffer's bottom-right corner.
+    EXPECT_EQ(texts[1]->rect.right, 1024);
+    EXPECT_EQ(texts[1]->rect.bottom, 768);
+    EXPECT_TRUE(texts[1]->value & kTextNoClip);
+
+    auto caret = TextsIn(kConsoleCaretColour);
+    bool shown = drawing >= 50 && drawing < 100;
+    ASSERT_EQ(caret.size(), shown ? 1u : 0u);
+    if (shown) {
+      EXPECT_EQ(caret[0]->text, "|");
+      EXPECT_EQ(caret[0]->rect.left, 96);  // 16 + 8 x 10
+      EXPECT_EQ(caret[0]->rect.top, 12);
+    }
+  }
+  // The caret follows the arrows: two steps left put it at 16 + 8 x 8.
+  game.platform.PressKey(key::kLeft);
+  game.platform.PressKey(key::kLeft);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Pass());
+  auto caret = TextsIn(kConsoleCaretColour);
+  ASSERT_EQ(caret.size(), 1u);
+  EXPECT_EQ(caret[0]->rect.left, 80);
+}
+
+TEST_F(ConsoleDrawing, NothingIsDrawnWhileClosed) {
+  ASSERT_TRUE(Pass());
+  EXPECT_TRUE(TextsIn(kConsoleTextColour).empty());
+  TypeLine("debug 0");
+  game.platform.TypeText("\r");
+  ASSERT_TRUE(Pass());
+  EXPECT_FALSE(GameState.consoleOpen);
+  EXPECT_FALSE(debugFlag);  // the line ran
+  EXPECT_TRUE(TextsIn(kConsoleTextColour).empty());
+  EXPECT_TRUE(TextsIn(kConsoleCaretColour).empty());
+}
+
+TEST_F(ConsoleDrawing, TheReplyOfAnUnknownCommandShowsUnderTheBarUntilTheNextLine) {
+  TypeLine("fly away");
+  game.platform.TypeText("\r");
+  ASSERT_TRUE(Pass());
+  EXPECT_TRUE(TextsIn(kConsoleReplyColour).empty());  // closed: nothing drawn
+  TypeLine("");
+  ASSERT_TRUE(Pass());
+  auto reply = TextsIn(kConsoleReplyColour);
+  ASSERT_EQ(reply.size(), 1u);
+  EXPECT_EQ(reply[0]->text, "'\\fly' is not a valid command");
+  EXPECT_EQ(reply[0]->rect.left, 20);
+  EXPECT_EQ(reply[0]->rect.top, 32);  // under the bar, which ends at y 29
+  // Escape runs nothing, so the reply stays; a known command clears it.
+  game.platform.TypeText("\x1b");
+  TypeLine("");
+  ASSERT_TRUE(Pass());
+  EXPECT_EQ(TextsIn(kConsoleReplyColour).size(), 1u);
+  game.platform.TypeText("debug 1\r");
+  TypeLine("");
+  ASSERT_TRUE(Pass());
+  EXPECT_TRUE(TextsIn(kConsoleReplyColour).empty());
+  EXPECT_EQ(TextsIn(kConsoleTextColour).size(), 2u);
+}
+
+}  // namespace
