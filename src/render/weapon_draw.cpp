@@ -1,8 +1,77 @@
 #include "render/weapon_draw.h"
 
+#include "app/settings.h"
+#include "platform/camera.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "render/picking.h"
+#include "render/workshop_overlays.h"
+#include "weapon/content.h"
 #include "weapon/weapon.h"
 
 void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& eye,
                 const Matrix& placement) {
-  (void)weapon, (void)layoutOnly, (void)workshopMode, (void)eye, (void)placement;
+  weapon.world = placement;
+  float best = 100000.0f;
+  int8_t& writeSlot = weapon.hoverPhase ? weapon.hoverA : weapon.hoverB;
+  int8_t& readSlot = weapon.hoverPhase ? weapon.hoverB : weapon.hoverA;
+  // Part indices are walked as signed 8-bit values: at most 127 parts.
+  const size_t count =
+      weapon.parts.size() < kMaxWeaponParts ? weapon.parts.size() : kMaxWeaponParts;
+  for (size_t i = 0; i < count; ++i) {
+    WeaponPart& part = weapon.parts[i];
+    part.hoverMark = false;
+    Matrix w = PartWorldMatrix(weapon, static_cast<uint32_t>(i));
+    part.worldPos = {w.m[3][0], w.m[3][1], w.m[3][2]};
+    if (layoutOnly) continue;
+    int material = MatPlain;
+    if (workshopMode) {
+      Vec3 origin = cameraEye;
+      if (weapon.selectedPart < weapon.parts.size())
+        origin = origin + weapon.parts[weapon.selectedPart].worldPos;
+      float d =
+          PickSubset(part.subset, origin, static_cast<float>(screenWidth),
+                     static_cast<float>(screenHeight), FrameInput.cursorX, FrameInput.cursorY, w);
+      if (d != 0.0f && d <= best) {
+        best = d;
+        writeSlot = static_cast<int8_t>(i);
+      }
+      if (part.selected) {
+        material = MatSelected;
+        if (!weapon.markersValid) RebuildMarkers(weapon, static_cast<uint32_t>(i), w);
+      } else {
+        material = readSlot == static_cast<int8_t>(i) ? MatHovered : MatPlain;
+      }
+    }
+    graphicsDevice->SetMaterial(sceneMaterials[material]);
+    graphicsDevice->SetTransform(TransformKind::World, w);
+    if (weaponPartsMesh) weaponPartsMesh->DrawSubset(part.subset);
+  }
+  if (!layoutOnly) {
+    for (float& c : weapon.cooldown)
+      if (c > 0.0f) c -= 1.0f;
+  }
+  if (workshopMode && !weapon.markersValid) weapon.markersValid = true;
+  if (workshopMode) {
+    for (size_t i = 0; i < count; ++i)
+      if (weapon.parts[i].selected) DrawWorkshopOverlays(weapon, static_cast<uint32_t>(i), eye);
+  }
+  readSlot = -1;
+  weapon.hoverPhase = !weapon.hoverPhase;
+}
+
+Matrix BillboardMatrix(const Vec3& eye, const Vec3& point, const Vec3& up) {
+  Matrix inverseView = MatrixIdentity();
+  MatrixInverse(&inverseView, nullptr, viewMatrix);
+  Vec3 u = Vec3TransformNormal(up, inverseView);
+  Vec3 f = Vec3Normalize(eye - point);
+  Vec3 r = Vec3Cross(u, f);
+  Vec3 v = Vec3Cross(f, r);
+  Matrix m;
+  m.m[0][0] = r.x, m.m[0][1] = r.y, m.m[0][2] = r.z;
+  m.m[1][0] = v.x, m.m[1][1] = v.y, m.m[1][2] = v.z;
+  m.m[2][0] = f.x, m.m[2][1] = f.y, m.m[2][2] = f.z;
+  m.m[3][0] = point.x, m.m[3][1] = point.y, m.m[3][2] = point.z;
+  m.m[3][3] = 1.0f;
+  return m;
 }

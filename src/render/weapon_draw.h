@@ -1,8 +1,15 @@
-// Drawing the weapon from its part tree.
+// Drawing the weapon from its part tree; the same walk keeps the weapon's per-frame state: its
+// placement, every part's world position, the channel cooldowns and the two-slot hover buffer.
 #pragma once
 #include "platform/maths.h"
 
 struct Weapon;
 
+// layoutOnly: positions only (nothing drawn or picked, cooldowns kept). workshopMode: pick,
+// highlight, rebuild the markers and draw the workshop overlays; eye sorts and sizes the markers.
 void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& eye,
                 const Matrix& placement);
+
+// Puts a quad lying in its local X-Y plane at point, turned to face eye. The side and up rows
+// are not normalised.
+Matrix BillboardMatrix(const Vec3& eye, const Vec3& point, const Vec3& up);

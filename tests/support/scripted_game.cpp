@@ -9,6 +9,8 @@
 #include "app/game_main.h"
 #include "app/game_state.h"
 #include "app/settings.h"
+#include "platform/camera.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 
 const char* const kTestSettings =
@@ -24,6 +26,8 @@ void ResetCoreGlobals() {
   debugFlag = true;
   std::strcpy(versionText, "v0.9 P.ALPHA");
   logEnabled = false;
+  ResetFrameStats();
+  ResetCameras();
 }
 
 std::filesystem::path GeneratedGameFolder() {
