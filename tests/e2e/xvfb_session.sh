@@ -15,16 +15,18 @@ trap cleanup EXIT
 
 start_x() {
   local size="${1:-1280x1024x24}"
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do
-        if xdpyinfo >/dev/null 2>&1 || [ -e "/tmp/.X11-unix/X$n" ]; then return 0; fi
-        sleep 0.1
-      done
+  local fdfile
+  fdfile=$(mktemp)
+  # Xvfb picks a free display itself and writes its number, so parallel runs never collide.
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$fdfile" ]; then
+      export DISPLAY=":$(head -n 1 "$fdfile" | tr -d '[:space:]')"
+      rm -f "$fdfile"
+      return 0
     fi
+    sleep 0.05
   done
   echo "could not start Xvfb" >&2
   return 1
