@@ -261,6 +261,13 @@ TEST(ReplayRun, QuitEndsTheGameAndSkipsTheRest) {
 }
 
 TEST(ReplayRun, ClickButtonClicksInsideTheButton) {
+  // A rectangle of its own until the content set-up places the buttons (which it then does at
+  // start-up, away from the pause menu's two active buttons).
+  const Button saved = settingsButton;
+  settingsButton.x = 100;
+  settingsButton.y = 200;
+  settingsButton.width = 50;
+  settingsButton.height = 20;
   ScriptedGame game;
   Played p = Play(game,
                   "wait 2\n"
@@ -280,6 +287,7 @@ TEST(ReplayRun, ClickButtonClicksInsideTheButton) {
   game.platform.CursorPosition(&x, &y);
   EXPECT_TRUE(b.x <= x && x <= b.x + b.width && b.y - b.height <= y && y <= b.y)
       << x << "," << y << " outside " << b.x << "," << b.y;
+  settingsButton = saved;
 }
 
 // A device whose frames are a fixed 2 x 1 image, to follow a screenshot to the writer.
