@@ -8,10 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/keys.h"
-#if __has_include("ui/widgets.h")
 #include "ui/widgets.h"
-#define CINDER_HAVE_WIDGETS 1
-#endif
 
 std::string consoleLine;
 int32_t caretPos = 0;
@@ -115,11 +112,7 @@ void ConsoleChar(int character) {
 
 void DrawConsole(int width) {
   graphicsDevice->SetRenderState(RenderState::AlphaBlendEnable, 1);
-#ifdef CINDER_HAVE_WIDGETS
   DrawPanel(10, 29, width, 20, 2, ColorF{0, 0, 0, 155.0f / 255.0f}, 0xFF000000u);
-#else
-  (void)width;
-#endif
 
   // The texts are unclipped: their rectangles reach to the back buffer's bottom-right corner.
   if (fontSmall) {

@@ -14,6 +14,7 @@
 #include "items/inventory.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "screen_calls.h"
 #include "support/scripted_game.h"
 
 namespace {
@@ -335,6 +336,32 @@ TEST_F(ConsoleDrawing, PromptLineAndCaretOfATenCharacterLine) {
   auto caret = TextsIn(kConsoleCaretColour);
   ASSERT_EQ(caret.size(), 1u);
   EXPECT_EQ(caret[0]->rect.left, 80);
+}
+
+TEST(ConsoleBar, IsATranslucentPanelAcrossTheTopWithBlendingOn) {
+  RecordingScreen screen;
+  ResetConsole();
+  screen.device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  screen.device->ClearCalls();
+  DrawConsole(1024 - 20);
+  EXPECT_EQ(screen.device->GetRenderState(RenderState::AlphaBlendEnable), 1u);
+  // The fill: one line 20 wide through the middle of y 9..29 across the width; then the
+  // outline, 2 wide, in opaque black (155/255 black is 0x9B000000).
+  const std::vector<Segment> expected = {{10, 19, 1014, 19, 20, 0x9B000000u},
+                                         {9, 29, 1015, 29, 2, 0xFF000000u},
+                                         {1014, 29, 1014, 9, 2, 0xFF000000u},
+                                         {9, 9, 1015, 9, 2, 0xFF000000u},
+                                         {10, 9, 10, 29, 2, 0xFF000000u}};
+  EXPECT_EQ(Segments(*screen.device), expected);
+  // The blending is switched on before anything of the bar is drawn.
+  const auto& calls = screen.device->calls;
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].kind, Kind::SetRenderState);
+  EXPECT_EQ(calls[0].index, static_cast<int>(RenderState::AlphaBlendEnable));
+  // The texts come after the bar, so they lie on it.
+  auto texts = screen.device->Find(Kind::DrawText);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_GT(texts[0] - calls.data(), screen.device->Find(Kind::LineDraw).back() - calls.data());
 }
 
 TEST_F(ConsoleDrawing, NothingIsDrawnWhileClosed) {
