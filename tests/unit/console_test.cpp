@@ -401,3 +401,53 @@ TEST_F(ConsoleDrawing, TheReplyOfAnUnknownCommandShowsUnderTheBarUntilTheNextLin
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleInGame, PhaseLinesSwitchAtTheNextFrame) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  auto run = [&game](const std::string& rest) {
+    game.platform.PressKey(key::kBackslash, '\\');
+    game.platform.ReleaseKey(key::kBackslash);
+    game.platform.TypeText(rest + "\r");
+  };
+  // The line is handled in the message drain; the same pass's frame is the workshop's set-up,
+  // which presents nothing.
+  int presents = game.device()->presents();
+  run("phase 0");
+  ASSERT_TRUE(game.Pass());
+  EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
+  EXPECT_FALSE(GameState.phaseChanged);
+  EXPECT_EQ(game.device()->presents(), presents);
+  EXPECT_FALSE(game.platform.mouseCaptured());
+  ASSERT_TRUE(game.Pass());
+  EXPECT_EQ(game.device()->presents(), presents + 1);
+
+  // Back to the firing phase: its set-up pass, then frames again; the cursor is captured.
+  run("phase 1");
+  ASSERT_TRUE(game.Pass());
+  EXPECT_EQ(GameState.gamePhase, PhaseFiring);
+  EXPECT_FALSE(GameState.phaseChanged);
+  EXPECT_EQ(game.device()->presents(), presents + 1);
+  EXPECT_TRUE(game.platform.mouseCaptured());
+  ASSERT_TRUE(game.Pass());
+  EXPECT_EQ(game.device()->presents(), presents + 2);
+
+  // "\phase abc" asks for phase 0.
+  run("phase abc");
+  ASSERT_TRUE(game.Pass());
+  EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
+  // A phase that does not exist runs none: every pass presents, and the request stays open
+  // until a valid phase is set.
+  run("gamephase 5");
+  ASSERT_TRUE(game.Pass());
+  presents = game.device()->presents();
+  game.Passes(3);
+  EXPECT_EQ(game.device()->presents(), presents + 3);
+  EXPECT_TRUE(GameState.phaseChanged);
+  EXPECT_EQ(consoleHistory.size(), 4u);
+}
+
+}  // namespace
