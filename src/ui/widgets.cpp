@@ -85,7 +85,8 @@ void DrawPanel(float x, float y, int32_t w, int32_t h, int32_t t, const ColorF& 
 }
 
 void DrawTexturedQuad(float x, float y, int32_t w, int32_t h, Texture* texture) {
-  if (!graphicsDevice) return;
+  // A texture that was never made leaves the quad out rather than drawing a white box.
+  if (!graphicsDevice || !texture) return;
   float left = x, right = x + w, top = y - h, bottom = y;
   // Clockwise on screen: top-left, top-right, bottom-right, bottom-left.
   ScreenVertex quad[4] = {{left, top, 0, 1, kOpaqueWhite, 0, 0},

@@ -29,7 +29,8 @@ void DrawRectOutline(float x, float y, int32_t w, int32_t h, int32_t t, const Co
 // A filled rectangle (one line as wide as the rectangle is high) with an outline of width t.
 void DrawPanel(float x, float y, int32_t w, int32_t h, int32_t t, const ColorF& fill,
                uint32_t outlineColour);
-// The texture stretched over the rectangle as an unlit screen-space quad without depth test.
+// The texture stretched over the rectangle as an unlit screen-space quad without depth test;
+// nothing without a texture.
 void DrawTexturedQuad(float x, float y, int32_t w, int32_t h, Texture* texture);
 // One untextured quad over the whole back buffer, the corner colours interpolated.
 void DrawScreenGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,

@@ -161,6 +161,14 @@ TEST_F(WidgetsTest, TexturedQuadStretchesTheTextureUnlitWithoutDepthTest) {
   EXPECT_EQ(s.zAfter, 1u);
 }
 
+TEST_F(WidgetsTest, TexturedQuadWithoutATextureDrawsNothing) {
+  DrawTexturedQuad(10, 20, 30, 40, nullptr);
+  Button b;
+  b.enabled = false;  // the disabled look of a button that has only one texture
+  DrawTexturedButton(b, 0);
+  EXPECT_TRUE(rec().calls.empty());
+}
+
 TEST_F(WidgetsTest, GradientCoversTheBackBufferWithTheCornerColours) {
   FakeTexture stale;
   rec().SetTexture(&stale);
