@@ -11,12 +11,17 @@
 
 #include "app/game_main.h"
 #include "app/game_state.h"
+#include "console/console.h"
+#include "firing/firing.h"
+#include "items/inventory.h"
+#include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/recording_device.h"
 #include "platform/scripted_platform.h"
 #include "ui/button.h"
+#include "weapon/weapon.h"
 
 namespace {
 
@@ -183,6 +188,11 @@ std::string Bool(bool b) {
 std::string Int(int64_t v) {
   return std::to_string(v);
 }
+std::string Real(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
 
 struct Field {
   const char* name;
@@ -206,15 +216,23 @@ const Field kFields[] = {
     {"mouseDeltaY", [](const FieldContext&) { return Int(FrameInput.mouseDeltaY); }},
     {"mouseWheel", [](const FieldContext&) { return Int(FrameInput.mouseWheel); }},
     {"shiftDown", [](const FieldContext&) { return Bool(FrameInput.shiftDown); }},
-    {"FrameStep",
-     [](const FieldContext&) {
-       char buffer[32];
-       std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(FrameStep));
-       return std::string(buffer);
-     }},
+    {"FrameStep", [](const FieldContext&) { return Real(FrameStep); }},
     {"mouseCaptured", [](const FieldContext& c) { return Bool(c.platform.mouseCaptured()); }},
     {"clockMs", [](const FieldContext& c) { return Int(c.platform.ClockMs()); }},
     {"pass", [](const FieldContext& c) { return Int(c.passes); }},
+    {"consoleLine", [](const FieldContext&) { return consoleLine; }},
+    {"money", [](const FieldContext&) { return Int(money); }},
+    {"usedSlots", [](const FieldContext&) { return Int(PlayerInventory.usedSlots); }},
+    {"partItems",
+     [](const FieldContext&) { return Int(static_cast<int64_t>(partSlotIndices.size())); }},
+    {"parts",
+     [](const FieldContext&) { return Int(static_cast<int64_t>(playerWeapon.parts.size())); }},
+    {"selectedPart", [](const FieldContext&) { return Int(playerWeapon.selectedPart); }},
+    {"freeSlots", [](const FieldContext&) { return Int(static_cast<int64_t>(freeSlots.size())); }},
+    {"playerModel", [](const FieldContext&) { return Int(playerModel); }},
+    {"playerX", [](const FieldContext&) { return Real(playerPosition.x); }},
+    {"playerY", [](const FieldContext&) { return Real(playerPosition.y); }},
+    {"playerZ", [](const FieldContext&) { return Real(playerPosition.z); }},
 };
 
 const Field* FindField(std::string_view name) {
@@ -355,7 +373,8 @@ ReplayLine ParseReplayLine(std::string_view line) {
   };
   // Every argument but type's text is a plain word.
   for (size_t i = 1; i < tokens.size(); ++i)
-    if (tokens[i].quoted && name != "type") return fail("takes no quoted text");
+    if (tokens[i].quoted && name != "type" && !(name == "expect" && i == 2))
+      return fail("takes no quoted text");
 
   auto keyCommand = [&](ReplayOp op) {
     if (args != 1) return fail("needs one key: a name (ESCAPE, E, F6...) or a code (0x1B, 27)");
@@ -636,7 +655,13 @@ int ReplayRunner::Run(const ReplayScript& script) {
         break;
       case ReplayOp::Dump: {
         out_ << "pass " << passes_ << ":";
-        for (const std::string& f : c.fields) out_ << " " << f << "=" << FieldValue(f);
+        for (const std::string& f : c.fields) {
+          out_ << " " << f << "=";
+          if (f == "consoleLine")
+            out_ << '"' << FieldValue(f) << '"';
+          else
+            out_ << FieldValue(f);
+        }
         out_ << "\n";
         break;
       }

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "items/inventory.h"
 #include "platform/recording_device.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
@@ -46,6 +47,7 @@ TEST(ReplayScript, ParsesEveryCommand) {
       {"screenshot firing_01.png", ReplayOp::Screenshot, 0, 0, "firing_01.png", {}},
       {"dump gamePhase menuPage", ReplayOp::Dump, 0, 0, "", {"gamePhase", "menuPage"}},
       {"expect pauseOpen true", ReplayOp::Expect, 0, 0, "", {"pauseOpen", "true"}},
+      {"expect consoleLine \"\\\\x 2\"", ReplayOp::Expect, 0, 0, "", {"consoleLine", "\\x 2"}},
       {"quit", ReplayOp::Quit, 0, 0, "", {}},
       {"stop # done", ReplayOp::Stop, 0, 0, "", {}},
   };
@@ -229,6 +231,24 @@ TEST(ReplayRun, InputsReachTheFrameInPassOrder) {
             "shiftDown=true\n"
             "pass 3: mouseDeltaX=0 leftButton=0 rightButton=2\n"
             "pass 4: shiftDown=false rightButton=0 pass=4\n");
+}
+
+TEST(ReplayRun, ConsoleCommandTypedThroughTheScript) {
+  ScriptedGame game;
+  money = 0;  // nothing in the game resets it between runs in one process
+  Played p = Play(game,
+                  "wait 2\n"
+                  "press BACKSLASH\n"  // opens the console and types its backslash
+                  "type \"give money 500\"\n"
+                  "wait 1\n"
+                  "dump consoleOpen consoleLine\n"
+                  "press ENTER\n"
+                  "wait 1\n"
+                  "dump consoleOpen money\n");
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out,
+            "pass 3: consoleOpen=true consoleLine=\"\\give money 500\"\n"
+            "pass 4: consoleOpen=false money=500\n");
 }
 
 TEST(ReplayRun, PressedKeyIsHeldForOnePass) {
