@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "app/game_main.h"
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "items/inventory.h"
@@ -21,6 +23,7 @@
 #include "platform/recording_device.h"
 #include "platform/scripted_platform.h"
 #include "ui/button.h"
+#include "weapon/content.h"
 #include "weapon/weapon.h"
 
 namespace {
@@ -268,6 +271,41 @@ Button* FindButton(std::string_view name) {
   return nullptr;
 }
 
+// A screen point on part index of the player's weapon as the current camera shows it: the centre
+// of the largest triangle of its subset, projected with the matrices last given to the device.
+bool ScreenPointOfPart(uint32_t index, int* x, int* y) {
+  if (index >= playerWeapon.parts.size() || !weaponPartsMesh) return false;
+  const MeshData& mesh = weaponPartsMesh->Data();
+  const uint32_t subset = playerWeapon.parts[index].subset;
+  const Matrix world = PartWorldMatrix(playerWeapon, index);
+  Viewport viewport;
+  viewport.width = screenWidth;
+  viewport.height = screenHeight;
+  float bestArea = 0;
+  for (size_t t = 0; t < mesh.attributes.size() && 3 * t + 2 < mesh.indices.size(); ++t) {
+    if (mesh.attributes[t] != subset) continue;
+    Vec3 p[3];
+    bool visible = true;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t v = mesh.indices[3 * t + k];
+      if (v >= mesh.vertices.size()) return false;
+      p[k] = Vec3Project(mesh.vertices[v].position, viewport, projectionMatrix, viewMatrix, world);
+      if (!(p[k].z >= 0 && p[k].z <= 1)) visible = false;
+    }
+    if (!visible) continue;
+    float area =
+        std::abs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) / 2;
+    Vec3 centre = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
+    if (area > bestArea && centre.x >= 0 && centre.y >= 0 && centre.x < screenWidth &&
+        centre.y < screenHeight) {
+      bestArea = area;
+      *x = static_cast<int>(centre.x);
+      *y = static_cast<int>(centre.y);
+    }
+  }
+  return bestArea > 0;
+}
+
 bool ValidScreenshotName(const std::string& name) {
   if (name.size() < 5 || name.size() > kMaxNameLength) return false;
   if (Lower(name.substr(name.size() - 4)) != ".png") return false;
@@ -435,6 +473,10 @@ ReplayLine ParseReplayLine(std::string_view line) {
       return fail("does not know the button '" + tokens[1].text + "'");
     c.op = ReplayOp::ClickButton;
     c.text = tokens[1].text;
+  } else if (name == "click-part") {
+    if (args != 1 || !ParseRange(tokens[1].text, 0, 126, &c.a))
+      return fail("needs one part index (0 to 126)");
+    c.op = ReplayOp::ClickPart;
   } else if (name == "wheel") {
     if (args != 1 || !ParseRange(tokens[1].text, -kMaxCoordinate, kMaxCoordinate, &c.a))
       return fail("needs one whole number (120 is one notch away from the player)");
@@ -547,6 +589,12 @@ bool ReplayRunner::Pass() {
   return alive;
 }
 
+void ReplayRunner::ClickAt(int x, int y) {
+  platform_.SetCursor(x, y);
+  platform_.SetKeyHeld(key::kLeftMouse, true);
+  releaseButtons_.push_back(key::kLeftMouse);
+}
+
 bool ReplayRunner::TakeScreenshot(const ReplayScript& script, const ReplayCommand& c) {
   const std::string where = script.file + ":" + std::to_string(c.line) + ": ";
   std::vector<uint8_t> rgba;
@@ -644,10 +692,21 @@ int ReplayRunner::Run(const ReplayScript& script) {
         if (platform_.mouseCaptured())
           err_ << where << "the cursor is captured: the click on " << c.text
                << " lands where the cursor is\n";
-        platform_.SetCursor(static_cast<int>(b->x + b->width / 2.0f),
-                            static_cast<int>(b->y - b->height / 2.0f));
-        platform_.SetKeyHeld(key::kLeftMouse, true);
-        releaseButtons_.push_back(key::kLeftMouse);
+        ClickAt(static_cast<int>(b->x + b->width / 2.0f),
+                static_cast<int>(b->y - b->height / 2.0f));
+        break;
+      }
+      case ReplayOp::ClickPart: {
+        int x = 0, y = 0;
+        if (!ScreenPointOfPart(static_cast<uint32_t>(c.a), &x, &y)) {
+          err_ << where << "part " << c.a << " of the weapon is not on the screen\n";
+          status = 1;
+          break;
+        }
+        if (platform_.mouseCaptured())
+          err_ << where << "the cursor is captured: the click on part " << c.a
+               << " lands where the cursor is\n";
+        ClickAt(x, y);
         break;
       }
       case ReplayOp::Screenshot:

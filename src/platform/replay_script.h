@@ -25,6 +25,7 @@ enum class ReplayOp {
   ButtonUp,     // button-up left|right|middle
   Click,        // click left|right|middle: held for the next pass, then let go
   ClickButton,  // click-button NAME: the cursor to the centre of a game button, then click left
+  ClickPart,    // click-part N: the cursor onto part N of the weapon as last drawn, then click left
   Wheel,        // wheel N: wheel motion in the game's units (one notch is 120)
   Screenshot,   // screenshot NAME.png: the last presented frame as a PNG in the output folder
   Dump,         // dump FIELD...: prints the fields' values
@@ -100,6 +101,7 @@ class ReplayRunner {
   bool Pass();
   std::string FieldValue(const std::string& name) const;
   bool TakeScreenshot(const ReplayScript& script, const ReplayCommand& c);
+  void ClickAt(int x, int y);
 
   ScriptedPlatform& platform_;
   std::ostream& out_;
