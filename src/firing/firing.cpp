@@ -1,5 +1,134 @@
 #include "firing/firing.h"
 
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "firing/shots.h"
+#include "platform/camera.h"
+#include "platform/frame_stats.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "render/weapon_draw.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+
 int32_t playerModel = 1;
 
-void RunFiringFrame() {}
+namespace {
+
+void SetAnisotropicSamplers() {
+  graphicsDevice->SetSamplerState(SamplerState::MinFilter, kFilterAnisotropic);
+  graphicsDevice->SetSamplerState(SamplerState::MagFilter, kFilterAnisotropic);
+  graphicsDevice->SetSamplerState(SamplerState::MipFilter, kFilterAnisotropic);
+}
+
+void DrawSun() {
+  Vec3 q = playerPosition + Vec3{100.0f, 50.0f, 5.0f};
+  Matrix toScreen = MatrixScaling(0.5f, 0.5f, 0.5f) * MatrixTranslation(q.x, q.y, q.z) *
+                    viewMatrix * projectionMatrix;
+  Vec3 v = Vec3TransformCoord({0, 0, 0}, toScreen);
+  Vec3 position = {(v.x + 1.035f) * static_cast<float>(screenWidth),
+                   (1.055f - v.y) * static_cast<float>(screenHeight), v.z};
+  Vec2 scalingCentre{100.0f, 100.0f};
+  Vec2 scaling{0.5f, 0.5f};
+  Vec2 translation{-130.0f, -135.0f};
+  Matrix transform =
+      MatrixTransformation2D(&scalingCentre, 0.0f, &scaling, nullptr, 0.0f, &translation);
+  graphicsDevice->SetRenderState(RenderState::ZEnable, 0);
+  SetAnisotropicSamplers();
+  if (sprite) {
+    sprite->Begin();
+    sprite->SetTransform(transform);
+    sprite->Draw(ContentTexture("lit1.png"), position, 0xFFFFFFFFu);
+    sprite->End();
+  }
+  SetAnisotropicSamplers();
+  graphicsDevice->SetRenderState(RenderState::ZEnable, 1);
+}
+
+void DrawFloor() {
+  graphicsDevice->SetTransform(TransformKind::World, MatrixScaling(600.0f, 600.0f, 600.0f));
+  if (!floorMaterials.empty()) graphicsDevice->SetMaterial(floorMaterials[0]);
+  graphicsDevice->SetTexture(ContentTexture("gr01.png"));
+  if (floorMesh) floorMesh->DrawSubset(0);
+}
+
+}  // namespace
+
+Matrix MuzzleMatrix(int8_t e, uint8_t c) {
+  Matrix m = MatrixIdentity();
+  const Weapon& weapon = playerWeapon;
+  if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size() || c > 2) return m;
+  const WeaponPart* part = &weapon.parts[static_cast<size_t>(e)];
+  if (!part->slots.empty()) m = part->slots[0].transform;
+  // Walk to the root as the part's world matrix does. Parents always have smaller indices, so
+  // the walk ends; the step count bounds it all the same.
+  for (size_t steps = 0; !part->isRoot && steps < weapon.parts.size(); ++steps) {
+    if (part->parentIndex >= weapon.parts.size()) break;
+    const WeaponPart& parent = weapon.parts[part->parentIndex];
+    if (part->parentSlot < parent.slots.size()) m = m * parent.slots[part->parentSlot].transform;
+    part = &parent;
+  }
+  return m * weapon.world;
+}
+
+void FireChannel(uint8_t c) {
+  if (c > 2) return;
+  Weapon& weapon = playerWeapon;
+  if (weapon.channelEmitters[c].empty()) return;
+  if (weapon.cooldown[c] > 0.0f) return;
+  if (weapon.channelSources[c].empty()) return;
+  int p = -1;
+  for (uint8_t s : weapon.channelSources[c]) {
+    if (s != 0) {
+      p = s;
+      break;
+    }
+  }
+  if (p < 0 || static_cast<size_t>(p) >= weapon.parts.size()) return;
+  WeaponPart& source = weapon.parts[static_cast<size_t>(p)];
+  if (source.ammo == 0) return;
+  if (source.ammo != -1) --source.ammo;
+  weapon.cooldown[c] = weapon.interval[c] * FrameStep * 1000.0f;
+  for (uint8_t entry : weapon.channelEmitters[c]) {
+    int8_t e = static_cast<int8_t>(entry);
+    if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size()) continue;
+    if (weapon.parts[static_cast<size_t>(e)].enabled)
+      SpawnShot(weapon.channelType[c], MuzzleMatrix(e, c));
+  }
+}
+
+void RunFiringFrame() {
+  if (!GameState.consoleOpen && !GameState.menuOpen && !GameState.pauseOpen) {
+    UpdateFiringCamera();
+    if (KeyHeld('E')) {
+      GameState.menuOpen = true;
+      SetCursorFree(true);
+    }
+  }
+  DrawSun();
+  DrawFloor();
+  if (playerModel != 1) return;
+
+  Matrix turn = MatrixRotationY(playerHeading);
+  Vec3 feet = cameraTarget + Vec3{0.0f, -2.0f, 0.0f};
+  graphicsDevice->SetTransform(TransformKind::World, MatrixScaling(1.0f, 1.0f, 1.0f) * turn *
+                                                         MatrixTranslation(feet.x, feet.y, feet.z));
+  graphicsDevice->SetTexture(nullptr);
+  if (characterMesh) {
+    characterMesh->DrawSubset(0);
+    characterMesh->DrawSubset(1);
+  }
+  graphicsDevice->SetTexture(nullptr);
+
+  Vec3 hand = cameraTarget + Vec3{0.0f, 8.0f, 0.0f};
+  Matrix placement = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixTranslation(-0.68f, -7.7f, -0.7f) *
+                     turn * MatrixTranslation(hand.x, hand.y, hand.z);
+  DrawWeapon(playerWeapon, false, false, Vec3{0, 0, 0}, placement);
+
+  if (!GameState.pauseOpen && !GameState.menuOpen) {
+    if (FrameInput.leftButton != ButtonUp) FireChannel(0);
+    if (FrameInput.rightButton != ButtonUp) FireChannel(1);
+    if (FrameInput.middleButton != ButtonUp) FireChannel(2);
+  }
+  UpdateAndDrawShots(cameraEye);
+}

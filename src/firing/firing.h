@@ -2,8 +2,13 @@
 #pragma once
 #include <cstdint>
 
-// The player model the firing phase shows: 0 none, 1 the character mesh (1 at start). While it
-// is 0 the phase draws neither the character nor the weapon and does not fire.
+#include "platform/maths.h"
+
+// 0 shows no player model (nothing drawn, fired or moved), 1 the character.
 extern int32_t playerModel;
 
 void RunFiringFrame();
+// Fires channel 0..2 when it has emitters, is not cooling and its first source has ammunition.
+void FireChannel(uint8_t channel);
+// World transform of the emitter's muzzle (slot 0), or of the emitter itself without slots.
+Matrix MuzzleMatrix(int8_t emitterIndex, uint8_t channel);

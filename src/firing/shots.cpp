@@ -1,0 +1,164 @@
+#include "firing/shots.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/frame_stats.h"
+#include "platform/graphics.h"
+#include "render/weapon_draw.h"
+#include "weapon/content.h"
+
+std::vector<Shot> shots;
+
+namespace {
+
+uint32_t randomState = 1;
+
+Vec3 TranslationRow(const Matrix& m) {
+  return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
+float DistanceSq(const Vec3& a, const Vec3& b) {
+  return Vec3LengthSq(a - b);
+}
+
+// The translation row of Translation(x, y, z) x m: the point (x, y, z) of m's frame.
+Vec3 PointOf(float x, float y, float z, const Matrix& m) {
+  return Vec3TransformCoord({x, y, z}, m);
+}
+
+void SetBeamSamplers() {
+  graphicsDevice->SetSamplerState(SamplerState::MinFilter, kFilterAnisotropic);
+  graphicsDevice->SetSamplerState(SamplerState::MagFilter, kFilterAnisotropic);
+  graphicsDevice->SetSamplerState(SamplerState::MipFilter, kFilterAnisotropic);
+}
+
+}  // namespace
+
+int GameRand() {
+  randomState = randomState * 214013u + 2531011u;
+  return static_cast<int>((randomState >> 16) & 0x7FFFu);
+}
+
+void ResetGameRandom() {
+  randomState = 1;
+}
+
+Matrix BeamMatrix(const Vec3& d, const Vec3& e, const Vec3& a) {
+  Vec3 x = Vec3Normalize(d);
+  Vec3 en = Vec3Normalize(e);
+  Vec3 y = Vec3Normalize(Vec3Cross(x, en));
+  Vec3 z = Vec3Normalize(Vec3Cross(y, x));
+  Matrix m;
+  m.m[0][0] = x.x, m.m[0][1] = x.y, m.m[0][2] = x.z;
+  m.m[1][0] = y.x, m.m[1][1] = y.y, m.m[1][2] = y.z;
+  m.m[2][0] = z.x, m.m[2][1] = z.y, m.m[2][2] = z.z;
+  m.m[3][0] = a.x, m.m[3][1] = a.y, m.m[3][2] = a.z;
+  m.m[3][3] = 1.0f;
+  return m;
+}
+
+void DrawBeam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width) {
+  SetBeamSamplers();
+  graphicsDevice->SetTexture(texture);
+  // Four vertices of 24 bytes: position, texture coordinates, then a colour word that the
+  // position-and-texture format skips through the stride.
+  struct BeamVertex {
+    float x, y, z, u, v;
+    uint32_t colour;
+  };
+  static_assert(sizeof(BeamVertex) == 24);
+  Vec3 d = b - a;
+  float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  float h = width / 2.0f;
+  const BeamVertex quad[4] = {{length, h, 0, 0, 0, 0xFFFFFFFFu},
+                              {length, -h, 0, 1, 0, 0xFFFFFFFFu},
+                              {0, -h, 0, 1, 1, 0xFFFFFFFFu},
+                              {0, h, 0, 0, 1, 0xFFFFFFFFu}};
+  graphicsDevice->SetRenderState(RenderState::Lighting, 0);
+  graphicsDevice->SetTransform(TransformKind::World, BeamMatrix(d, viewer - a, a));
+  graphicsDevice->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyz | kFvfTex1, quad, 2,
+                                     sizeof(BeamVertex));
+  graphicsDevice->SetRenderState(RenderState::Lighting, 1);
+  SetBeamSamplers();
+}
+
+void SpawnShot(int32_t type, const Matrix& muzzle) {
+  const Vec3 flashViewer = {playerPosition.x + cameraZoom * cameraOffset.x,
+                            playerPosition.y + cameraZoom * cameraOffset.y - 7.0f,
+                            playerPosition.z - cameraZoom * cameraOffset.z};
+  const ShotType& t = shotTypes.at(static_cast<size_t>(type));
+  int n = static_cast<int>(std::trunc(1001.0 - static_cast<double>(t.accuracy) * 1000.0));
+  if (n < 1) n = 1;  // an accuracy above 1 would leave nothing to take the remainder of
+  float alpha = static_cast<float>(GameRand() % n) * 0.001f;
+  float beta = static_cast<float>(GameRand() % 1000) * maths::kPi / 500.0f;
+  Matrix launch = MatrixRotationZ(alpha) * MatrixRotationY(beta) * muzzle;
+  Shot shot;
+  shot.type = type;
+  shot.launch = launch;
+  shot.position = TranslationRow(muzzle);
+  shots.push_back(shot);
+  if (type != 0) return;
+
+  // The muzzle flash: a main flame along the shot and three side flames, farthest first.
+  Vec3 p15 = PointOf(0, 1.5f, 0, launch);
+  Vec3 side[3];
+  for (Vec3& q : side) {
+    float theta = static_cast<float>(GameRand() % 6283);
+    q = PointOf(2.0f * std::sin(theta), 1.5f, 2.0f * std::cos(theta), muzzle);
+  }
+  std::sort(std::begin(side), std::end(side), [&](const Vec3& a, const Vec3& b) {
+    return DistanceSq(a, flashViewer) > DistanceSq(b, flashViewer);
+  });
+  Vec3 p7 = PointOf(0, 7.0f, 0, launch);
+  Vec3 m = TranslationRow(muzzle);
+  auto mainFlame = [&] {
+    Texture* tex = ContentTexture(GameRand() % 2 == 0 ? "flame2.png" : "flame3.png");
+    DrawBeam(tex, m, p7, flashViewer, 0.2f);
+  };
+  auto sideFlames = [&] {
+    Texture* tex = ContentTexture("flame4.png");
+    for (const Vec3& q : side) DrawBeam(tex, p15, q, flashViewer, 0.2f);
+  };
+  if (DistanceSq(m, flashViewer) < DistanceSq(p7, flashViewer)) {
+    mainFlame();
+    sideFlames();
+  } else {
+    sideFlames();
+    mainFlame();
+  }
+}
+
+void UpdateAndDrawShots(const Vec3& eye) {
+  std::sort(shots.begin(), shots.end(), [&](const Shot& a, const Shot& b) {
+    return DistanceSq(a.position, eye) > DistanceSq(b.position, eye);
+  });
+  const float step = FrameStep * 1000.0f;
+  // One walk in the sorted order; expired shots are dropped as the walk passes them, so the
+  // others keep their order and each is moved exactly once.
+  size_t kept = 0;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    Shot& shot = shots[i];
+    shot.position = PointOf(0, shot.travelled, 0, shot.launch);
+    const ShotType& t = shotTypes.at(static_cast<size_t>(shot.type));
+    if (t.look == 0) {
+      Vec3 q = PointOf(0, t.length + shot.travelled, 0, shot.launch);
+      DrawBeam(t.texture, shot.position, q, eye, t.width);
+    } else if (t.look == 2) {
+      float s = t.width * shot.travelled * 0.1f;
+      graphicsDevice->SetTransform(TransformKind::World,
+                                   MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) *
+                                       BillboardMatrix(eye, shot.position, {0, 1, 0}));
+      graphicsDevice->SetTexture(t.texture);
+      graphicsDevice->SetRenderState(RenderState::Lighting, 0);
+      if (markerQuadMesh) markerQuadMesh->DrawSubset(0);
+      graphicsDevice->SetRenderState(RenderState::Lighting, 1);
+    }
+    shot.travelled += t.speed * step;
+    if (shot.travelled > t.range) continue;
+    if (kept != i) shots[kept] = shot;
+    ++kept;
+  }
+  shots.resize(kept);
+}

@@ -1,0 +1,263 @@
+#include "firing/firing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/game_state.h"
+#include "firing/shots.h"
+#include "platform/frame_stats.h"
+#include "render/weapon_draw.h"
+#include "support/scripted_game.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+
+namespace {
+
+using Kind = RecordedCall::Kind;
+
+// The game's four shot types (rifle spark, laser, coil, flame) without textures.
+void InstallShotTypes() {
+  shotTypes.clear();
+  shotTypes.push_back({0, 80, 1500, 0.13f, 150, 0.99f, nullptr});
+  shotTypes.push_back({0, 1, 0.1f, 0.15f, 20000, 1.0f, nullptr});
+  shotTypes.push_back({1, 1, 100, 2, 20, 0.5f, nullptr});
+  shotTypes.push_back({2, 1, 100, 2, 20, 0.5f, nullptr});
+}
+
+// A root carrying a source on slot 0 and two emitters of one type on slots 1 and 2, bound to
+// channel 0 with the given interval; the muzzle sits one unit along +z of each emitter.
+void InstallSmallWeapon(int32_t ammo, int8_t interval, int32_t shotType = 0) {
+  playerWeapon = Weapon{};
+  freeSlots.clear();
+  std::vector<AttachSlot> rootSlots = {MakeSlot(MatrixIdentity()),
+                                       MakeSlot(MatrixTranslation(1, 0, 0)),
+                                       MakeSlot(MatrixTranslation(-1, 0, 0))};
+  InstallRoot(MakePart(PartBody, true, false, false, true, true, 0, 0, 0, 0, 0, 0, 0, rootSlots));
+  WeaponPart source =
+      MakePart(PartSource, false, false, false, false, true, 9, 9, shotType, 0, ammo, ammo, 0, {});
+  WeaponPart emitter = MakePart(PartEmitter, false, false, false, false, false, 5, 5, 0, shotType,
+                                0, 0, interval, {MakeSlot(MatrixTranslation(0, 0, 1))});
+  for (int slot = 0; slot < 3; ++slot) {
+    SelectPart(0, slot);
+    AddPart(slot == 0 ? source : emitter, 0);
+  }
+  ASSERT_EQ(playerWeapon.parts.size(), 4u);
+  ASSERT_TRUE(BindChannel(0, 2));
+  playerWeapon.world = MatrixIdentity();
+}
+
+class Firing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start());
+    shots.clear();
+    ResetGameRandom();
+    InstallShotTypes();
+    FrameStep = 0.0016f;
+  }
+  void TearDown() override { shots.clear(); }
+
+  // One firing frame's worth of the weapon: the cooldown tick of the drawing, then the button.
+  int HoldFor(int frames, uint8_t channel = 0) {
+    int fired = 0;
+    for (int i = 0; i < frames; ++i) {
+      DrawWeapon(playerWeapon, false, false, {0, 0, 0}, MatrixIdentity());
+      size_t before = shots.size();
+      FireChannel(channel);
+      if (shots.size() > before) ++fired;
+    }
+    return fired;
+  }
+
+  ScriptedGame game;
+};
+
+TEST_F(Firing, IntervalFiveAtSixteenMillisecondsFiresEveryEighthFrame) {
+  InstallSmallWeapon(-1, 5);
+  std::vector<int> firedAt;
+  for (int frame = 0; frame < 25; ++frame)
+    if (HoldFor(1)) firedAt.push_back(frame);
+  EXPECT_EQ(firedAt, (std::vector<int>{0, 8, 16, 24}));
+  EXPECT_EQ(playerWeapon.parts[1].ammo, -1);  // unlimited stays unlimited
+  EXPECT_EQ(shots.size(), 4u * 2u);           // both emitters, one unit each time
+}
+
+TEST_F(Firing, IntervalZeroFiresEveryFrame) {
+  InstallSmallWeapon(-1, 0, 1);
+  EXPECT_EQ(HoldFor(6), 6);
+}
+
+TEST_F(Firing, AmmunitionLimitsAndRefusals) {
+  InstallSmallWeapon(2, 0);
+  EXPECT_EQ(HoldFor(5), 2);
+  EXPECT_EQ(playerWeapon.parts[1].ammo, 0);
+
+  // A first source that is empty blocks a full second one.
+  InstallSmallWeapon(0, 0);
+  WeaponPart full = playerWeapon.parts[1];
+  full.ammo = 50;
+  playerWeapon.parts.push_back(full);
+  playerWeapon.channelSources[0].push_back(4);
+  EXPECT_EQ(HoldFor(3), 0);
+  EXPECT_EQ(playerWeapon.parts[4].ammo, 50);
+
+  // No emitters, no sources, a channel out of range: nothing happens.
+  InstallSmallWeapon(-1, 0);
+  playerWeapon.channelSources[0].clear();
+  EXPECT_EQ(HoldFor(2), 0);
+  InstallSmallWeapon(-1, 0);
+  playerWeapon.channelEmitters[0].clear();
+  EXPECT_EQ(HoldFor(2), 0);
+  shots.clear();
+  FireChannel(3);
+  EXPECT_TRUE(shots.empty());
+}
+
+TEST_F(Firing, DisabledEmittersSpendRoundsWithoutShots) {
+  InstallSmallWeapon(3, 0);
+  playerWeapon.parts[2].enabled = false;
+  playerWeapon.parts[3].enabled = false;
+  HoldFor(2);
+  EXPECT_TRUE(shots.empty());
+  EXPECT_EQ(playerWeapon.parts[1].ammo, 1);
+  EXPECT_EQ(playerWeapon.cooldown[0], 0.0f);
+  playerWeapon.parts[3].enabled = true;
+  HoldFor(1);
+  EXPECT_EQ(shots.size(), 1u);
+}
+
+TEST_F(Firing, MuzzleMatrix) {
+  InstallSmallWeapon(-1, 0);
+  playerWeapon.world = MatrixTranslation(0, 10, 0);
+  Matrix m = MuzzleMatrix(2, 0);  // slot 0 of the emitter x its world matrix
+  EXPECT_FLOAT_EQ(m.m[3][0], 1.0f);
+  EXPECT_FLOAT_EQ(m.m[3][1], 10.0f);
+  EXPECT_FLOAT_EQ(m.m[3][2], 1.0f);
+  // An emitter without slots: its own world matrix.
+  playerWeapon.parts[3].slots.clear();
+  m = MuzzleMatrix(3, 1);
+  EXPECT_FLOAT_EQ(m.m[3][0], -1.0f);
+  EXPECT_FLOAT_EQ(m.m[3][2], 0.0f);
+  // Out of range: the identity.
+  m = MuzzleMatrix(-1, 0);
+  EXPECT_FLOAT_EQ(m.m[3][1], 0.0f);
+  m = MuzzleMatrix(2, 3);
+  EXPECT_FLOAT_EQ(m.m[3][1], 0.0f);
+}
+
+const RecordedCall* LastBeam(const RecordingDevice& d) {
+  auto draws = d.Find(Kind::DrawPrimitives);
+  return draws.empty() ? nullptr : draws.back();
+}
+
+TEST_F(Firing, RifleShotFromTheIdentity) {
+  shotTypes[0].accuracy = 1.0f;  // no spread
+  SpawnShot(0, MatrixIdentity());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].position, (Vec3{0, 0, 0}));
+  // The flash: four quads (main and three side flames) drawn at once.
+  EXPECT_EQ(game.device()->Find(Kind::DrawPrimitives).size(), 4u);
+  game.device()->ClearCalls();
+  UpdateAndDrawShots({0, 0, -50});
+  EXPECT_FLOAT_EQ(shots[0].travelled, 128.0f);
+  // Drawn from (0, 0, 0) to (0, 150, 0): the beam's length is 150 along +y from the origin.
+  const RecordedCall* beam = LastBeam(*game.device());
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->value, kFvfXyz | kFvfTex1);
+  EXPECT_EQ(beam->index, static_cast<int>(PrimitiveType::TriangleFan));
+  EXPECT_EQ(beam->count, 2u);
+  EXPECT_NEAR(beam->data[0], 150.0f, 1e-3);       // vertex 0 x = L
+  EXPECT_NEAR(beam->data[1], 0.065f, 1e-6);       // width / 2
+  EXPECT_NEAR(beam->matrix.m[0][1], 1.0f, 1e-6);  // the beam's x axis runs along +y
+  EXPECT_NEAR(beam->matrix.m[3][1], 0.0f, 1e-6);
+}
+
+TEST_F(Firing, LaserFlame_AndTeslaLifetimes) {
+  FrameStep = 0.0016f;
+  SpawnShot(1, MatrixIdentity());
+  UpdateAndDrawShots({0, 0, -50});
+  EXPECT_TRUE(shots.empty());  // drawn once and gone
+  game.device()->ClearCalls();
+  FrameStep = 0.0001f;  // a 1 ms frame: travelled 0.1 does not exceed the range
+  SpawnShot(1, MatrixIdentity());
+  UpdateAndDrawShots({0, 0, -50});
+  UpdateAndDrawShots({0, 0, -50});
+  EXPECT_TRUE(shots.empty());
+  EXPECT_EQ(game.device()->Find(Kind::DrawPrimitives).size(), 2u);
+
+  // A flame: invisible (scale 0) first, removed in the frame travelled passes 100.
+  FrameStep = 0.0016f;
+  SpawnShot(3, MatrixIdentity());
+  int frames = 0;
+  while (!shots.empty() && frames < 100) {
+    UpdateAndDrawShots({0, 0, -50});
+    ++frames;
+  }
+  EXPECT_EQ(frames, 63);  // 1.6 per frame: 62 x 1.6 = 99.2, 63 x 1.6 = 100.8
+
+  // A coil shot draws nothing and is still removed.
+  game.device()->ClearCalls();
+  SpawnShot(2, MatrixIdentity());
+  for (int i = 0; i < 63; ++i) UpdateAndDrawShots({0, 0, -50});
+  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(game.device()->Find(Kind::DrawPrimitives).empty());
+  EXPECT_TRUE(game.device()->Find(Kind::DrawSubset).empty());
+}
+
+TEST_F(Firing, NeighboursExpireTogetherAndEveryOtherShotMovesOnce) {
+  for (int i = 0; i < 5; ++i) SpawnShot(2, MatrixTranslation(0, 0, static_cast<float>(i * 10)));
+  shots[1].travelled = 99.5f;  // these two expire in this frame
+  shots[2].travelled = 99.9f;
+  UpdateAndDrawShots({0, 0, -1000});  // sorted far to near: z = 40, 30, 20, 10, 0
+  ASSERT_EQ(shots.size(), 3u);
+  for (const Shot& s : shots) EXPECT_FLOAT_EQ(s.travelled, 1.6f);
+}
+
+TEST_F(Firing, SpreadStaysWithinTheAccuracyAndRepeats) {
+  struct {
+    float accuracy;
+    float maxAngle;
+  } cases[] = {{0.99f, 0.009f}, {0.5f, 0.5f}, {1.0f, 0.0f}};
+  for (const auto& c : cases) {
+    shotTypes[2].accuracy = c.accuracy;
+    shots.clear();
+    for (int i = 0; i < 300; ++i) SpawnShot(2, MatrixIdentity());
+    float largest = 0;
+    for (const Shot& s : shots) {
+      Vec3 axis = Vec3TransformNormal({0, 1, 0}, s.launch);
+      float angle = std::acos(std::min(1.0f, axis.y));
+      EXPECT_LE(angle, c.maxAngle + 1e-4f) << c.accuracy;
+      largest = std::max(largest, angle);
+    }
+    if (c.maxAngle > 0) {
+      EXPECT_GT(largest, c.maxAngle * 0.5f) << c.accuracy;
+    }
+  }
+  // The same sequence from the start gives the same shots.
+  auto run = [] {
+    ResetGameRandom();
+    shots.clear();
+    for (int i = 0; i < 20; ++i) SpawnShot(0, MatrixIdentity());
+    return shots;
+  };
+  std::vector<Shot> first = run(), second = run();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i)
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(first[i].launch.m[r][k], second[i].launch.m[r][k]);
+}
+
+TEST(GameRandom, ValuesStayInRange) {
+  ResetGameRandom();
+  int first = GameRand();
+  for (int i = 0; i < 10000; ++i) {
+    int v = GameRand();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 32767);
+  }
+  ResetGameRandom();
+  EXPECT_EQ(GameRand(), first);
+}
+
+}  // namespace
