@@ -1,0 +1,98 @@
+// Every file the content generator lays out in the game folder, with the facts a test or a loader
+// needs about it. The generator writes exactly these files; the tests walk these lists.
+//
+// Texture names are relative to Materials/Textures and use '/' as the separator (the game spells
+// the marker icons "pips\pip00.png" and its file layer maps the backslash). Textures are listed in
+// the order the content set-up loads them.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace content {
+
+inline constexpr std::string_view kModelsDir = "Models";
+inline constexpr std::string_view kTexturesDir = "Materials/Textures";
+inline constexpr std::string_view kSoundsDir = "Sounds";
+inline constexpr std::string_view kSettingsFile = "settings.ini";
+
+struct TextureFile {
+  std::string_view name;
+  int width;
+  int height;
+};
+
+inline constexpr std::array<TextureFile, 51> kTextures = {{
+    {"lit1.png", 200, 200},  // sun glow; the sprite draws it at half size around its centre
+    {"gr01.png", 256, 256},  // tiling ground
+    {"bg_flip.png", 300, 95},
+    {"bg_circle.png", 140, 280},
+    {"pips/pip00.png", 32, 32},  // marker: taken slot / selected part's origin
+    {"pips/pip01.png", 32, 32},  // marker: unused code 1
+    {"pips/pip02.png", 32, 32},  // marker: free emitter slot (muzzle)
+    {"pips/pip03.png", 32, 32},  // marker: free slot
+    {"button00_1.png", 128, 32},
+    {"button00_2.png", 128, 32},
+    {"button00_3.png", 128, 32},
+    {"button00_4.png", 128, 32},
+    {"button01_1.png", 128, 32},
+    {"button01_2.png", 128, 32},
+    {"button01_3.png", 128, 32},
+    {"button01_4.png", 128, 32},
+    {"arrowup_1.png", 19, 22},  // normal
+    {"arrowup_2.png", 19, 22},  // disabled
+    {"arrowup_3.png", 19, 22},  // hovered
+    {"arrowup_4.png", 19, 22},  // pressed
+    {"arrowdown_1.png", 19, 22},
+    {"arrowdown_2.png", 19, 22},
+    {"arrowdown_3.png", 19, 22},
+    {"arrowdown_4.png", 19, 22},
+    {"loot_1.png", 20, 20},  // normal
+    {"loot_2.png", 20, 20},  // hovered
+    {"store_1.png", 20, 20},
+    {"store_2.png", 20, 20},
+    {"abandon_1.png", 20, 20},
+    {"abandon_2.png", 20, 20},
+    {"slider_1.png", 19, 25},  // normal
+    {"slider_2.png", 19, 25},  // hovered
+    {"scroll_up.png", 19, 35},
+    {"scroll_down.png", 19, 35},
+    {"scroll_middle.png", 19, 32},  // stretched over the track's height
+    {"scroll_down2.png", 19, 35},   // chest side: square end above the footer
+    {"invmenu_up.png", 340, 7},
+    {"invmenu_down.png", 340, 5},
+    {"invmenu_middle.png", 340, 50},
+    {"hammer.png", 100, 100},     // workshop tab
+    {"hammer2.png", 100, 100},    // workshop tab, current
+    {"backpack.png", 100, 100},   // inventory tab
+    {"backpack2.png", 100, 100},  // inventory tab, current
+    {"coin.png", 30, 30},
+    {"sparkle.png", 32, 128},  // rifle spark: bright head at the top row (v = 0, the beam's end)
+    {"beam.png", 32, 64},      // laser: bright core across u
+    {"flame0.png", 128, 128},  // flame shot billboard
+    {"flame2.png", 64, 128},   // muzzle flash, main flame (root at the bottom row)
+    {"flame3.png", 64, 128},   // muzzle flash, main flame, second look
+    {"flame4.png", 32, 64},    // muzzle flash, side flame
+    {"flame5.png", 128, 128},
+}};
+
+struct MeshFile {
+  std::string_view name;
+  int subsets;  // subsets 0 .. subsets-1 each hold triangles
+};
+
+inline constexpr std::array<MeshFile, 5> kMeshes = {{
+    {"floor.x", 1},
+    {"chara_PH2.x", 2},
+    {"cross.x", 1},
+    {"weap_parts.x", 12},
+    {"wrench_pick.x", 2},
+}};
+
+inline constexpr std::array<std::string_view, 3> kSounds = {
+    "chest_open.wav",
+    "chest_close.wav",  // carries a LIST chunk between "fmt " and "data"
+    "use_nothing.wav",
+};
+
+}  // namespace content

@@ -1,0 +1,32 @@
+// settings.ini for a windowed 1024 x 768 start with the start-up log on.
+#include "generator.h"
+
+namespace assets {
+
+bool WriteSettings(const std::string& path) {
+  // Comments stand on their own lines: the profile reader takes everything after '=' as the value.
+  const char* text =
+      "; Cinder Hollow settings, read once at start-up and never written back.\n"
+      "; Flags count as on for any value other than 0.\n"
+      "\n"
+      "[settings]\n"
+      "; 1: use the desktop size for the window and ignore resolution_width/height; 0: use them.\n"
+      "resolution_detect=0\n"
+      "; Width of the window and of the back buffer, in pixels (read when resolution_detect=0).\n"
+      "resolution_width=1024\n"
+      "; Height of the window and of the back buffer, in pixels (read when resolution_detect=0).\n"
+      "resolution_height=768\n"
+      "; 1: full screen; 0: a window at (50, 20) on the desktop.\n"
+      "fullscreen=0\n"
+      "; Debug flag kept for the console's debug command; the debug overlay is always shown.\n"
+      "debug=1\n"
+      "; 1: write the start-up log log.txt next to this file.\n"
+      "log=1\n"
+      "\n"
+      "[global]\n"
+      "; Version text shown in the pause menu (at most 31 characters).\n"
+      "version=v0.9 P.ALPHA\n";
+  return WriteFileBytes(path, text);
+}
+
+}  // namespace assets
