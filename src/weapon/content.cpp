@@ -305,7 +305,7 @@ void BuildStartingWeapon() {
   InstallRoot(definitions[0].part);
   for (size_t i = 1; i < definitions.size(); ++i) {
     const PartDefinition& d = definitions[i];
-    // Part 1 goes to the root's slot 0, which InstallRoot chose.
+    // The first body goes to the root's slot 0, which InstallRoot chose.
     if (i != 1) SelectPart(d.parent, d.slot);
     AddPart(d.part, 0);
     ScratchItem =

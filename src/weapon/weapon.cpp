@@ -178,7 +178,10 @@ void SelectPart(uint32_t partIndex, int32_t slotIndex) {
 
   freeSlots.clear();
   if (part.kind != PartEmitter) {
-    for (size_t k = 0; k < part.slots.size(); ++k) {
+    // The list holds 8-bit slot numbers and the cursor is a signed 8-bit position: a part with
+    // more slots than that offers only the first ones.
+    for (size_t k = 0; k < part.slots.size() && k <= 255; ++k) {
+      if (freeSlots.size() == kMaxFreeSlots) break;
       if (part.slots[k].child == -1) freeSlots.push_back(static_cast<uint8_t>(k));
     }
   }

@@ -59,6 +59,8 @@ struct SlotMarker {
 constexpr int kChannelCount = 3;
 // Part indices are kept in 8-bit lists and walked as signed 8-bit values.
 constexpr size_t kMaxWeaponParts = 127;
+// freeSlotCursor is a signed 8-bit position, so at most 127 free slots are offered.
+constexpr size_t kMaxFreeSlots = 127;
 
 struct Weapon {
   float farDistance = 0;

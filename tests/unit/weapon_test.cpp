@@ -389,7 +389,7 @@ TEST_F(WeaponModel, SelectPartChoosesOneSlotOrKeepsTheChoice) {
 
 TEST_F(WeaponModel, AWeaponHoldsAtMost127Parts) {
   // A root with many slots, filled one part per slot.
-  InstallRoot(Root(200));
+  InstallRoot(Root(300));
   for (int32_t slot = 0; slot < 200; ++slot) {
     Attach(0, slot, Emitter(static_cast<uint32_t>(slot + 1), 0, 5));
   }
@@ -404,6 +404,14 @@ TEST_F(WeaponModel, AWeaponHoldsAtMost127Parts) {
   EXPECT_EQ(playerWeapon.channelEmitters[0].back(), 126);
   ASSERT_TRUE(BindChannel(0, 126));
   EXPECT_EQ(playerWeapon.channelEmitters[0].size(), 126u);
+  // A part with more free slots than the 8-bit cursor can reach offers the first 127.
+  SelectPart(0, -1);
+  ASSERT_EQ(freeSlots.size(), kMaxFreeSlots);
+  EXPECT_EQ(freeSlots.front(), 126);
+  EXPECT_EQ(freeSlots.back(), 252);
+  freeSlotCursor = -1;
+  SelectPart(0, -1);
+  EXPECT_EQ(freeSlotCursor, 126);
   // Removing the last part makes room for exactly one more.
   SelectPart(126, -1);
   EXPECT_EQ(RemoveSelectedPart(), 0);
