@@ -6,6 +6,7 @@
 
 #include "app/game_state.h"
 #include "firing/shots.h"
+#include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "render/weapon_draw.h"
 #include "support/scripted_game.h"
@@ -258,6 +259,87 @@ TEST(GameRandom, ValuesStayInRange) {
   }
   ResetGameRandom();
   EXPECT_EQ(GameRand(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// The firing phase in the running game, with the starting weapon of the content set-up.
+class FiringFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start());
+    shots.clear();
+    playerModel = 1;
+    game.Passes(2);  // the set-up pass and the first frame
+  }
+  void TearDown() override {
+    shots.clear();
+    playerModel = 1;
+  }
+  ScriptedGame game;
+};
+
+TEST_F(FiringFrame, HeldButtonFiresTheLeftChannel) {
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  // At 16 ms the rifle's interval of 5 fires in the first and then every eighth frame.
+  std::vector<size_t> counts;
+  for (int frame = 1; frame <= 10; ++frame) {
+    game.Pass();
+    counts.push_back(shots.size());
+  }
+  EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
+  EXPECT_EQ(shots[0].type, 0);
+}
+
+TEST_F(FiringFrame, MenusStopFiringButCooldownsTick) {
+  for (bool pause : {true, false}) {
+    GameState.pauseOpen = pause;
+    GameState.menuOpen = !pause;
+    playerWeapon.cooldown[0] = 2.5f;
+    game.platform.SetKeyHeld(key::kLeftMouse, true);
+    game.Passes(5);
+    EXPECT_TRUE(shots.empty());
+    EXPECT_FLOAT_EQ(playerWeapon.cooldown[0], -0.5f);  // three ticks, then no lower
+    game.platform.SetKeyHeld(key::kLeftMouse, false);
+  }
+}
+
+TEST_F(FiringFrame, TheConsoleStopsTheCameraAndTheMenuKeyButNotFiring) {
+  GameState.consoleOpen = true;
+  Vec3 before = playerPosition;
+  game.platform.SetKeyHeld('W', true);
+  game.platform.SetKeyHeld('E', true);
+  game.platform.SetKeyHeld(key::kRightMouse, true);
+  game.Passes(3);
+  EXPECT_EQ(playerPosition, before);
+  EXPECT_FALSE(GameState.menuOpen);
+  ASSERT_FALSE(shots.empty());  // the flamethrower fired
+  EXPECT_EQ(shots[0].type, 3);
+  // Closed console: E opens the menu on the page it last showed, and frees the cursor.
+  GameState.consoleOpen = false;
+  GameState.menuPage = PageInventory;
+  game.Pass();
+  EXPECT_TRUE(GameState.menuOpen);
+  EXPECT_EQ(GameState.menuPage, PageInventory);
+  EXPECT_FALSE(game.platform.mouseCaptured());
+}
+
+TEST_F(FiringFrame, NoPlayerModelDrawsFiresAndMovesNothing) {
+  SpawnShot(3, MatrixIdentity());
+  playerModel = 0;
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  game.device()->ClearCalls();
+  game.Passes(4);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].travelled, 0.0f);  // frozen
+  // Only the floor's subset is drawn.
+  auto subsets = game.device()->Find(RecordedCall::DrawSubset);
+  for (const RecordedCall* c : subsets) EXPECT_NE(c->text.find("floor.x"), std::string::npos);
+  playerModel = 1;
+  game.Pass();
+  EXPECT_GT(shots[0].travelled, 0.0f);
 }
 
 }  // namespace
