@@ -11,11 +11,14 @@
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "console/commands.h"
+#include "firing/firing.h"
+#include "firing/shots.h"
 #include "items/inventory.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "screen_calls.h"
 #include "support/scripted_game.h"
+#include "weapon/content.h"
 
 namespace {
 
@@ -448,6 +451,65 @@ TEST(ConsoleInGame, PhaseLinesSwitchAtTheNextFrame) {
   EXPECT_EQ(game.device()->presents(), presents + 3);
   EXPECT_TRUE(GameState.phaseChanged);
   EXPECT_EQ(consoleHistory.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// What one firing frame did: the character's subsets drawn, and the shots in flight with the
+// distance they have flown altogether.
+struct FiringLook {
+  int characterSubsets;
+  size_t shots;
+  double travelled;
+};
+
+TEST(ConsoleInGame, ModelNullStopsTheCharacterTheWeaponAndTheFiringUntilChara) {
+  ScriptedGame game(kTestSettings, true);
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  shots.clear();
+  auto run = [&game](const std::string& rest) {
+    game.platform.PressKey(key::kBackslash, '\\');
+    game.platform.ReleaseKey(key::kBackslash);
+    game.platform.TypeText(rest + "\r");
+  };
+  auto pass = [&game] {
+    game.device()->ClearCalls();
+    EXPECT_TRUE(game.Pass());
+    FiringLook look{0, shots.size(), 0.0};
+    for (const Shot& shot : shots) look.travelled += shot.travelled;
+    for (const RecordedCall* c : game.device()->Find(Kind::DrawSubset))
+      if (c->object == characterMesh) ++look.characterSubsets;
+    return look;
+  };
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  FiringLook shown{};
+  for (int i = 0; i < 20; ++i) shown = pass();
+  EXPECT_EQ(shown.characterSubsets, 2);
+  ASSERT_GT(shown.shots, 0u);
+
+  run("model null");
+  FiringLook hidden = pass();
+  EXPECT_EQ(playerModel, 0);
+  EXPECT_EQ(hidden.characterSubsets, 0);
+  const FiringLook frozen = hidden;
+  for (int i = 0; i < 20; ++i) hidden = pass();
+  EXPECT_EQ(hidden.characterSubsets, 0);
+  // Nothing fired, nothing moved on or expired.
+  EXPECT_EQ(hidden.shots, frozen.shots);
+  EXPECT_EQ(hidden.travelled, frozen.travelled);
+
+  run("model chara");
+  FiringLook again = pass();
+  EXPECT_EQ(playerModel, 1);
+  EXPECT_EQ(again.characterSubsets, 2);
+  for (int i = 0; i < 20; ++i) again = pass();
+  EXPECT_GT(again.shots, 0u);
+  EXPECT_NE(again.travelled, frozen.travelled);
+  game.platform.SetKeyHeld(key::kLeftMouse, false);
+  shots.clear();
 }
 
 }  // namespace
