@@ -16,16 +16,9 @@ namespace {
   std::abort();
 }
 
-// Counts and money add without wrapping round: a sum beyond the range stops at its end.
-int32_t AddClamped(int32_t a, int32_t b) {
-  const int64_t sum = static_cast<int64_t>(a) + static_cast<int64_t>(b);
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-int32_t SubtractClamped(int32_t a, int32_t b) {
-  const int64_t difference = static_cast<int64_t>(a) - static_cast<int64_t>(b);
-  return static_cast<int32_t>(std::clamp<int64_t>(difference, std::numeric_limits<int32_t>::min(),
+// Counts and money never wrap round: a result beyond the 32-bit range stops at its end.
+int32_t Clamped(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
 
@@ -59,13 +52,13 @@ bool AddItem(Inventory& inventory, Item item, int32_t count) {
   if (item.isFree) return false;
   item.count = count;
   if (item.kind == KindMoney) {
-    money = AddClamped(money, count);
+    money = Clamped(int64_t{money} + count);
     return true;
   }
   for (size_t i = 0; i < inventory.slots.size(); ++i) {
     Item& slot = inventory.slots[i];
     if (!slot.isFree && slot.name == item.name) {
-      slot.count = AddClamped(slot.count, count);
+      slot.count = Clamped(int64_t{slot.count} + count);
       return true;
     }
     if (slot.isFree) {
@@ -99,7 +92,7 @@ Item TakeItem(Inventory& inventory, bool bySelection, const std::string& name, i
   result = slot;
   result.count = count;
   if (count != -1 && count < slot.count) {
-    slot.count = SubtractClamped(slot.count, count);
+    slot.count = Clamped(int64_t{slot.count} - count);
     return result;
   }
 
