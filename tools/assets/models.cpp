@@ -351,13 +351,21 @@ void BuildBody(Geo& body) {
   // Legs.
   for (double s : {-1.0, 1.0}) {
     Vec3 hip{0.26 * s, 1.8, 0.0}, knee{0.28 * s, 1.02, -0.05}, ankle{0.28 * s, 0.24, 0.03};
-    Add(body, Limb(hip, knee, 0.21, 0.16));
-    Add(body, Limb(knee, ankle, 0.16, 0.12));
+    Add(body, Limb(hip, knee, 0.23, 0.17));
+    Add(body, Limb(knee, ankle, 0.17, 0.13));
     Add(body, Joint(knee, 0.16));
     Add(body, Ellipsoid({0.13, 0.15, 0.1}, 10, 6), Translation(0.28 * s, 1.02, -0.16));
-    // Boot.
-    Add(body, Prism(RectSection(0.3, 0.28, 0.06), -0.45, 0.2), Translation(0.28 * s, 0.14, 0));
-    Add(body, Lathe({{0.0, 0.15, true}, {0.3, 0.14}, {0.45, 0.12}}, 10),
+    // Boot: heel at the back, a lower rounded toe in front, a sole slightly wider.
+    std::vector<PathPoint> boot;
+    for (int k = 0; k <= 6; ++k) {
+      double t = k / 6.0;
+      double z = 0.2 - 0.68 * t;
+      double hgt = 1.0 - 0.45 * t * t;
+      boot.push_back({{0.28 * s, 0.03 + 0.15 * hgt, z}, 1.0 - 0.12 * t * t, hgt});
+    }
+    Add(body, Sweep(boot, {0, 1, 0}, RectSection(0.3, 0.3, 0.08)));
+    Add(body, Box({0.28 * s - 0.17, 0.0, -0.5}, {0.28 * s + 0.17, 0.06, 0.22}));
+    Add(body, Lathe({{0.0, 0.15, true}, {0.3, 0.14}, {0.45, 0.13}}, 10),
         kZtoY * Translation(0.28 * s, 0.2, 0.03));
   }
   // Hips, belt and torso.
@@ -374,6 +382,17 @@ void BuildBody(Geo& body) {
   Add(body, Lathe({{0.0, 0.42, true}, {0.14, 0.42, true}}, 16),
       kZtoY * Scaling(1.0, 1.0, 0.66) * Translation(0, 1.86, 0));
   Add(body, Box({-0.1, 1.8, -0.3}, {0.1, 1.96, -0.24}));  // buckle
+  for (double s : {-1.0, 1.0})                            // belt pouches
+    Add(body, Box({0.2 * s - 0.1, 1.7, -0.3}, {0.2 * s + 0.1, 1.92, -0.18}));
+  // Armoured vest over the chest and back.
+  std::vector<PathPoint> vest = {
+      {{0, 2.2, 0.0}, 1.02, 1.08}, {{0, 2.55, 0.0}, 1.16, 1.12}, {{0, 2.88, 0.0}, 1.2, 1.05}};
+  Add(body, Sweep(vest, {0, 0, -1}, RectSection(0.82, 0.52, 0.16)));
+  // Collar and shoulder pads.
+  Add(body, Lathe({{0.0, 0.2, true}, {0.1, 0.2, true}}, 12), kZtoY * Translation(0, 2.95, 0));
+  for (double s : {-1.0, 1.0})
+    Add(body, Ellipsoid({0.22, 0.13, 0.22}, 10, 5),
+        RotationZ(-0.35 * s) * Translation(0.5 * s, 2.9, 0.0));
   Add(body, Lathe({{0.0, 0.13, true}, {0.2, 0.12, true}}, 10), kZtoY * Translation(0, 2.98, 0));
   // Arms: the right hand holds the weapon's grip, the left hangs loose.
   const double upper = 0.64, fore = 0.62;
@@ -383,9 +402,9 @@ void BuildBody(Geo& body) {
   Vec3 le = Bend(ls, lh, upper, fore, {0.3, -0.2, 1.0});
   for (auto [s, e, h] : {std::array<Vec3, 3>{rs, re, rh}, std::array<Vec3, 3>{ls, le, lh}}) {
     Add(body, Joint(s, 0.19));
-    Add(body, Limb(s, e, 0.15, 0.12));
-    Add(body, Joint(e, 0.12));
-    Add(body, Limb(e, h, 0.12, 0.1));
+    Add(body, Limb(s, e, 0.16, 0.13));
+    Add(body, Joint(e, 0.13));
+    Add(body, Limb(e, h, 0.13, 0.1));
   }
   // Fists.
   Add(body, Ellipsoid({0.11, 0.13, 0.12}, 10, 6), Translation(rh));

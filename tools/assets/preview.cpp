@@ -220,10 +220,10 @@ bool WriteMeshPreviews(const std::string& outDir) {
   {
     Material plain;
     plain.r = plain.g = plain.b = 0.6;
-    const int W = 480, H = 360;
-    Image sheet = Sheet(W * 4, H * 2);
-    const Vec3 at{0, 1.5, -1.5};
-    const Vec3 eyes[4] = {{18, 4, -1.5}, {-11, 8, -13}, {0, 3, -18}, {-9, 5, 12}};
+    const int W = 640, H = 400;
+    Image sheet = Sheet(W * 2, H * 4);
+    const Vec3 at{0, 1.6, -1.2};
+    const Vec3 eyes[4] = {{13, 2.5, -1.2}, {-8, 6, -10}, {0, 2.5, -15}, {-7, 4, 9}};
     for (int row = 0; row < 2; ++row)
       for (int k = 0; k < 4; ++k) {
         Raster r(W, H);
@@ -231,7 +231,7 @@ bool WriteMeshPreviews(const std::string& outDir) {
         Mat4 view = LookAtLH(eyes[k], at, {0, 1, 0});
         Mat4 proj = PerspectiveFovLH(kFov, 4.0 / 3, 1, 1000);
         DrawWeapon(r, parts, Mat4{}, view, proj, HeadLight(eyes[k], at), row ? &plain : nullptr);
-        Blit(sheet, r.Resolve(), k * W, row * H);
+        Blit(sheet, r.Resolve(), row * W, k * H);
       }
     ok &= WritePng(outDir + "/weapon.png", sheet);
   }
@@ -287,14 +287,14 @@ bool WriteMeshPreviews(const std::string& outDir) {
   }
   // The character from four sides with the weapon in hand, in the colours of its own materials.
   {
-    const int W = 300, H = 420;
+    const int W = 400, H = 560;
     Image sheet = Sheet(W * 4, H);
     const double turns[4] = {0, kPi / 2, kPi, -kPi / 4};
     for (int k = 0; k < 4; ++k) {
       Raster r(W, H);
       r.Gradient(0.3, 0.35, 0.45, 0.6, 0.62, 0.66);
       Vec3 at{0, 1.8, 0};
-      Vec3 eye{7 * std::sin(turns[k]), 2.6, -7 * std::cos(turns[k])};
+      Vec3 eye{6 * std::sin(turns[k]), 2.4, -6 * std::cos(turns[k])};
       Mat4 v = LookAtLH(eye, at, {0, 1, 0});
       Mat4 p = PerspectiveFovLH(kFov, static_cast<double>(W) / H, 0.5, 1000);
       r.Draw(chara, -1, Mat4{}, v, p, HeadLight(eye, at));

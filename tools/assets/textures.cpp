@@ -459,7 +459,7 @@ Image PlainButton(int w, int h, Rgb base, int look) {
 Image Arrow(int w, int h, bool up, int look) {
   Canvas c(w, h);
   cairo_t* cr = c.cr();
-  Plate(cr, 0.5, 0.5, w - 1, h - 1, 4, LookBase(kSteel, look), look == 2 ? 0.55 : 1.0, look == 4);
+  Plate(cr, 0.5, 0.5, w - 1, h - 1, 4, LookBase(kSteel, look), look == 2 ? 0.75 : 1.0, look == 4);
   double cx = w / 2.0, cy = h / 2.0 + (look == 4 ? 1 : 0);
   double s = up ? -1 : 1;
   cairo_move_to(cr, cx, cy + s * 5);
@@ -467,7 +467,7 @@ Image Arrow(int w, int h, bool up, int look) {
   cairo_line_to(cr, cx + 5.5, cy - s * 3.5);
   cairo_close_path(cr);
   if (look == 2)
-    cairo_set_source_rgba(cr, 0.55, 0.55, 0.58, 0.6);
+    cairo_set_source_rgba(cr, 0.62, 0.62, 0.65, 0.9);
   else if (look == 3)
     Source(cr, kAmber);
   else
@@ -617,7 +617,8 @@ Image HammerTab(int w, int h, bool current) {
   cairo_t* cr = c.cr();
   TabPlate(cr, w, h, current);
   cairo_save(cr);
-  cairo_translate(cr, w / 2.0, h / 2.0);
+  cairo_translate(cr, w / 2.0 + 2, h / 2.0 + 2);
+  cairo_scale(cr, 1.35, 1.35);
   cairo_rotate(cr, -kPi / 4);
   // Handle.
   RoundRect(cr, -5.5, -12, 11, 46, 4);
@@ -645,12 +646,13 @@ Image HammerTab(int w, int h, bool current) {
   cairo_fill(cr);
   cairo_restore(cr);
   if (current) {  // sparks off the head
-    cairo_set_line_width(cr, 2);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     Source(cr, kAmber);
     for (int k = 0; k < 3; ++k) {
-      double a = -kPi / 2 + 0.5 * (k - 1);
-      cairo_move_to(cr, 68 + 8 * std::cos(a), 24 + 8 * std::sin(a));
-      cairo_line_to(cr, 68 + 15 * std::cos(a), 24 + 15 * std::sin(a));
+      double a = -kPi / 4 + 0.55 * (k - 1);
+      cairo_move_to(cr, 74 + 6 * std::cos(a), 26 + 6 * std::sin(a));
+      cairo_line_to(cr, 74 + 14 * std::cos(a), 26 + 14 * std::sin(a));
     }
     cairo_stroke(cr);
   }
@@ -661,6 +663,9 @@ Image BackpackTab(int w, int h, bool current) {
   Canvas c(w, h);
   cairo_t* cr = c.cr();
   TabPlate(cr, w, h, current);
+  cairo_translate(cr, w / 2.0, h / 2.0);
+  cairo_scale(cr, 1.25, 1.25);
+  cairo_translate(cr, -w / 2.0, -h / 2.0 - 1);
   const double cx = w / 2.0;
   Rgb canvas{0.55, 0.48, 0.3}, dark{0.28, 0.22, 0.12};
   // Carry loop.
@@ -780,20 +785,25 @@ Rgb Fire(double t) {
   return {1.0, Mix(0.8, 1.0, (t - 0.75) / 0.25), Mix(0.2, 0.8, (t - 0.75) / 0.25)};
 }
 
-// Soft fireball for the flame shot, alpha reaching 0 well inside the square's border.
+// Soft, billowing fireball for the flame shot: hot core, ragged orange rim, alpha reaching 0
+// before the square's border.
 Image Fireball(int w, int h, uint64_t seed, double lobes) {
   Image img = Blank(w, h);
-  auto n = Octaves(4, seed);
+  auto n = Octaves(5, seed);
+  auto puff = Octaves(3, seed + 99);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+      double u = (x + 0.5) / w, v = (y + 0.5) / h;
+      double dx = u - 0.5, dy = v - 0.5;
       double r = std::sqrt(dx * dx + dy * dy) * 2, ang = std::atan2(dy, dx);
-      double wob = Fbm(n, (x + 0.5) / w, (y + 0.5) / h);
-      double edge = 0.62 + 0.25 * (wob - 0.5) + 0.06 * std::sin(ang * lobes);
-      double body = Clamp01((edge - r) / 0.35);
-      double heat = Clamp01(body * 1.3 - 0.15 + 0.2 * (wob - 0.5));
+      double wob = Fbm(n, u, v), big = Fbm(puff, u, v);
+      double edge = 0.78 + 0.35 * (big - 0.5) + 0.05 * std::sin(ang * lobes);
+      double body = Clamp01((edge - r) / 0.55);
+      double grain = 0.75 + 0.5 * wob;
+      double heat = Clamp01(body * 1.35 * grain - 0.1);
       Rgb c = Fire(heat);
-      Put(img, x, y, c.r, c.g, c.b, Clamp01(body * body * 1.1) * std::min(1.0, 1.4 - r));
+      double a = Clamp01(std::pow(body, 1.4) * grain * 1.1) * Clamp01((0.98 - r) / 0.1);
+      Put(img, x, y, c.r, c.g, c.b, a);
     }
   return img;
 }
