@@ -17,9 +17,9 @@ for _ in $(seq 1 40); do
   sleep 0.5
   kill -0 "$GAME_PID" 2>/dev/null || break
 done
-code=$(wait_game)
-if [ "$code" != "0" ]; then
-  echo "exit code $code, expected 0"; cat "$work/game/stderr.txt"; exit 1
+wait_game
+if [ "$GAME_CODE" != "0" ]; then
+  echo "exit code $GAME_CODE, expected 0"; cat "$work/game/stderr.txt"; exit 1
 fi
 expected=$'windows\n->create the Direct3D interface\n->create a device class\n->turn on the 3D lighting\n->create an audio voice\n->create graphics\n->create lights\nD3D\nDInput\nsounds\nfonts'
 actual=$(cat "$work/game/log.txt")

@@ -71,15 +71,16 @@ find_game_window() {
   return 1
 }
 
-# Waits for the game to exit and prints its exit code.
+# Waits for the game to exit and sets GAME_CODE to its exit code. Call it directly, not in a
+# command substitution: only this shell can wait for its own child.
+GAME_CODE=""
 wait_game() {
-  local code=0
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     if ! kill -0 "$GAME_PID" 2>/dev/null; then break; fi
     sleep 0.1
   done
   if kill -0 "$GAME_PID" 2>/dev/null; then echo "the game did not exit" >&2; return 1; fi
-  wait "$GAME_PID" || code=$?
+  GAME_CODE=0
+  wait "$GAME_PID" || GAME_CODE=$?
   GAME_PID=""
-  echo "$code"
 }
