@@ -237,8 +237,8 @@ bool WriteMeshPreviews(const std::string& outDir) {
   }
   // Every part alone in its own frame, from the same three-quarter view.
   {
-    const int W = 240, H = 200;
-    Image sheet = Sheet(W * 6, H * 2);
+    const int W = 400, H = 320;
+    Image sheet = Sheet(W * 4, H * 3);
     for (int s = 0; s < kPartSubsets; ++s) {
       Raster r(W, H);
       r.Gradient(0, 0, 0.6, 0.08, 0.54, 1.0);
@@ -252,11 +252,11 @@ bool WriteMeshPreviews(const std::string& outDir) {
           }
       Vec3 c = (lo + hi) * 0.5;
       double size = Length(hi - lo);
-      Vec3 eye = c + Normalize({-0.8, 0.6, -0.9}) * (size * 1.6 + 1);
+      Vec3 eye = c + Normalize({-0.8, 0.6, -0.9}) * (size * 1.25 + 0.5);
       Mat4 view = LookAtLH(eye, c, {0, 1, 0});
-      Mat4 proj = PerspectiveFovLH(kFov, 1.2, 0.1, 1000);
+      Mat4 proj = PerspectiveFovLH(kFov, static_cast<double>(W) / H, 0.1, 1000);
       r.Draw(parts, s, Mat4{}, view, proj, HeadLight(eye, c));
-      Blit(sheet, r.Resolve(), (s % 6) * W, (s / 6) * H);
+      Blit(sheet, r.Resolve(), (s % 4) * W, (s / 4) * H);
     }
     ok &= WritePng(outDir + "/parts.png", sheet);
   }

@@ -196,16 +196,16 @@ bool WriteSounds(const std::string& soundsDir) {
   {
     // Lid coming up: the latch lets go, then the hinge creaks as it swings open.
     Samples s(At(0.78), 0.0);
-    AddClick(s, 0.0, 0.55, 2400, rng);
-    AddClick(s, 0.035, 0.3, 1900, rng);
-    AddCreak(s, 0.07, 0.62, 45, 110, 0.9, rng);
+    AddClick(s, 0.008, 0.45, 2400, rng);
+    AddClick(s, 0.04, 0.25, 1900, rng);
+    AddCreak(s, 0.07, 0.62, 45, 110, 2.6, rng);
     Normalise(s, 0.8);
     ok &= WriteFileBytes(soundsDir + "/chest_open.wav", WavBytes(s, ""));
   }
   {
     // Lid falling shut: a short creak, a wooden thump and the latch catching.
     Samples s(At(0.62), 0.0);
-    AddCreak(s, 0.0, 0.2, 120, 70, 0.6, rng);
+    AddCreak(s, 0.005, 0.2, 120, 70, 1.8, rng);
     AddThud(s, 0.19, 1.0, rng);
     AddClick(s, 0.27, 0.35, 2100, rng);
     Normalise(s, 0.85);
