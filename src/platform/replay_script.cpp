@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
+#include "firing/shots.h"
 #include "items/inventory.h"
 #include "platform/camera.h"
 #include "platform/frame_stats.h"
@@ -232,6 +233,7 @@ const Field kFields[] = {
      [](const FieldContext&) { return Int(static_cast<int64_t>(playerWeapon.parts.size())); }},
     {"selectedPart", [](const FieldContext&) { return Int(playerWeapon.selectedPart); }},
     {"freeSlots", [](const FieldContext&) { return Int(static_cast<int64_t>(freeSlots.size())); }},
+    {"shots", [](const FieldContext&) { return Int(static_cast<int64_t>(shots.size())); }},
     {"playerModel", [](const FieldContext&) { return Int(playerModel); }},
     {"playerX", [](const FieldContext&) { return Real(playerPosition.x); }},
     {"playerY", [](const FieldContext&) { return Real(playerPosition.y); }},
