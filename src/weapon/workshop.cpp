@@ -1,3 +1,225 @@
 #include "weapon/workshop.h"
 
-void RunWorkshopFrame() {}
+#include <algorithm>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "items/inventory.h"
+#include "platform/camera.h"
+#include "platform/frame_stats.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/keys.h"
+#include "render/weapon_draw.h"
+#include "render/workshop_overlays.h"
+#include "ui/button.h"
+#include "ui/widgets.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+
+int32_t workshopSelection = 0;
+float previewRotation = 0;
+int8_t candidateCursor = 0;
+bool arrowKeyLatch = true;
+bool ctrlKeyLatch = true;
+
+namespace {
+
+constexpr uint32_t kGradientTop = 0xFF000099u;
+constexpr uint32_t kGradientBottom = 0xFF148AFFu;
+constexpr float kAxisLength = 3.0f;
+constexpr float kClickPulse = 0.02f;
+
+// A cursor brought into 0..length-1 by whole turns of the list; 0 for an empty list.
+int8_t Wrapped(int cursor, size_t length) {
+  if (length == 0) return 0;
+  const int n = static_cast<int>(length);
+  while (cursor < 0) cursor += n;
+  while (cursor >= n) cursor -= n;
+  return static_cast<int8_t>(cursor);
+}
+
+// The first of the keys held now, in the given order; 0 when none is.
+int FirstKeyHeld(std::initializer_list<int> keys) {
+  for (int k : keys)
+    if (KeyHeld(k)) return k;
+  return 0;
+}
+
+// A latched key group: the first held key acts once, and again only after every key of the
+// group was up in one frame. Returns the key that acts this frame, or 0.
+int LatchedKey(bool& latch, std::initializer_list<int> keys) {
+  const int held = FirstKeyHeld(keys);
+  if (held == 0) {
+    latch = true;
+    return 0;
+  }
+  if (!latch) return 0;
+  latch = false;
+  return held;
+}
+
+void EaseFocus() {
+  // The share of the remaining way covered per frame; long frames would make it exceed 1 and
+  // throw the camera past the part, so it stops at the part.
+  const float share = std::min(0.5f * FrameStep * 1000.0f, 1.0f);
+  for (const WeaponPart& part : playerWeapon.parts) {
+    if (!part.selected) continue;
+    workshopFocus = workshopFocus + (part.worldPos - workshopFocus) * share;
+  }
+}
+
+void ToggleEmitter() {
+  if (workshopSelection < 0 || static_cast<size_t>(workshopSelection) >= playerWeapon.parts.size())
+    return;
+  WeaponPart& part = playerWeapon.parts[static_cast<size_t>(workshopSelection)];
+  part.enabled = !part.enabled;
+  if (!part.enabled) return;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (part.emitterType == playerWeapon.channelType[c]) {
+      BindChannel(static_cast<uint8_t>(c), static_cast<uint32_t>(workshopSelection));
+      return;
+    }
+  }
+}
+
+void AttachCandidate() {
+  if (freeSlots.empty()) return;
+  const uint8_t slot = freeSlots[static_cast<size_t>(Wrapped(freeSlotCursor, freeSlots.size()))];
+  SelectPart(static_cast<uint32_t>(workshopSelection), slot);
+  const int32_t inventorySlot = CandidateInventorySlot();
+  if (inventorySlot < 0) return;  // no candidate: nothing is attached
+  const size_t before = playerWeapon.parts.size();
+  AddPart(InventorySlot(PlayerInventory, inventorySlot).part, previewRotation);
+  if (playerWeapon.parts.size() == before) return;  // refused: the selection stays
+  const uint32_t added = static_cast<uint32_t>(playerWeapon.parts.size() - 1);
+  if (!playerWeapon.parts[added].slots.empty()) SelectPart(added, 0);
+  workshopSelection = static_cast<int32_t>(added);
+}
+
+void LeaveForInventory() {
+  GameState.phaseChanged = true;
+  GameState.gamePhase = PhaseFiring;
+  GameState.menuOpen = true;
+  GameState.menuPage = PageInventory;
+  inventoryTabButton.enabled = false;
+  inventoryTabButton.pulse = kClickPulse;
+  workshopTabButton.enabled = true;
+}
+
+void DrawMenuBar() {
+  DrawTexturedQuad(static_cast<float>(screenWidth / 2 - 150), 94, 300, 95,
+                   ContentTexture("bg_flip.png"));
+  UpdateButton(workshopTabButton, 0);
+  const bool inventoryClicked = UpdateButton(inventoryTabButton, 0);
+  DrawTexturedButton(workshopTabButton, 0);
+  DrawTexturedButton(inventoryTabButton, 2);
+  if (inventoryClicked) LeaveForInventory();
+}
+
+}  // namespace
+
+int32_t CandidateInventorySlot() {
+  if (partSlotIndices.empty()) return -1;
+  return partSlotIndices[static_cast<size_t>(Wrapped(candidateCursor, partSlotIndices.size()))];
+}
+
+void RunWorkshopFrame() {
+  Weapon& weapon = playerWeapon;
+
+  // 1. Background and axes.
+  DrawScreenGradient(kGradientTop, kGradientTop, kGradientBottom, kGradientBottom);
+  DrawAxes(workshopHome, kAxisLength);
+
+  // 2. The selection the workshop asked for.
+  if (static_cast<int64_t>(weapon.selectedPart) != workshopSelection && workshopSelection >= 0)
+    SelectPart(static_cast<uint32_t>(workshopSelection), -1);
+
+  // 3.-5. Camera on the selected part, the light from the eye.
+  EaseFocus();
+  UpdateWorkshopCamera();
+  sunLight.direction = (-cameraZoom) * cameraOffset;
+  graphicsDevice->SetLight(0, sunLight);
+
+  // 6. The weapon with its pick and overlays.
+  DrawWeapon(weapon, false, true, workshopFocus + cameraZoom * cameraOffset, identityWorld);
+
+  // 7. Arrow keys.
+  switch (LatchedKey(arrowKeyLatch, {key::kLeft, key::kRight, key::kUp, key::kDown})) {
+    case key::kLeft:
+      previewRotation -= 1;
+      break;
+    case key::kRight:
+      previewRotation += 1;
+      break;
+    case key::kUp:
+      candidateCursor = static_cast<int8_t>(candidateCursor - 1);
+      break;
+    case key::kDown:
+      candidateCursor = static_cast<int8_t>(candidateCursor + 1);
+      break;
+    default:
+      break;
+  }
+
+  // 8. Enable or disable the selected emitter.
+  const bool enableClicked = UpdateButton(enableButton, 0);
+  if (enableClicked) ToggleEmitter();
+
+  // 9. Candidate choice.
+  const bool nextClicked = UpdateButton(nextPartButton, 0);
+  const bool previousClicked = UpdateButton(previousPartButton, 0);
+  int cursor = candidateCursor;
+  if (nextClicked) cursor -= 1;
+  if (previousClicked) cursor += 1;
+  candidateCursor = Wrapped(cursor, partSlotIndices.size());
+
+  // 10. Ctrl keys choose the free slot.
+  int slotCursor = freeSlotCursor;
+  switch (LatchedKey(ctrlKeyLatch, {key::kLeftControl, key::kRightControl})) {
+    case key::kLeftControl:
+      slotCursor -= 1;
+      break;
+    case key::kRightControl:
+      slotCursor += 1;
+      break;
+    default:
+      break;
+  }
+  freeSlotCursor = Wrapped(slotCursor, freeSlots.size());
+
+  // 11. Rotation of the next part.
+  const bool rotateLeftClicked = UpdateButton(rotateLeftButton, 0);
+  const bool rotateRightClicked = UpdateButton(rotateRightButton, 0);
+  if (rotateLeftClicked) previewRotation -= 1;
+  if (rotateRightClicked) previewRotation += 1;
+
+  // 12. Attach the candidate.
+  const bool addClicked = UpdateButton(addPartButton, 0);
+  if (addClicked) AttachCandidate();
+
+  // 13. Remove the selected part with everything below it.
+  const bool removeClicked = UpdateButton(removePartButton, 0);
+  if (removeClicked) workshopSelection = RemoveSelectedPart();
+
+  // 14. A click elsewhere selects the part this frame's pick found under the cursor.
+  const bool anyButton = enableClicked || nextClicked || previousClicked || rotateLeftClicked ||
+                         rotateRightClicked || addClicked || removeClicked;
+  if (FrameInput.leftButton == ButtonPressed && !anyButton) {
+    const int8_t hovered = weapon.hoverPhase ? weapon.hoverB : weapon.hoverA;
+    if (hovered != -1) workshopSelection = hovered;
+  }
+
+  // 15. Menu bar.
+  DrawMenuBar();
+}
+
+void ResetWorkshop() {
+  workshopSelection = 0;
+  workshopFocus = {};
+  previewRotation = 0;
+  candidateCursor = 0;
+  arrowKeyLatch = true;
+  ctrlKeyLatch = true;
+}

@@ -1,4 +1,27 @@
-// The workshop phase's frame.
+// The workshop phase: the player selects parts of the weapon by clicking them, browses the
+// weapon-part items of the inventory as candidates, picks one of the selected part's free slots,
+// turns the candidate in steps of pi/16, attaches it or removes the selected part with
+// everything below it, and switches emitters on and off.
 #pragma once
+#include <cstdint>
 
+// Index of the part the workshop wants selected; applied to the weapon at the start of a frame.
+extern int32_t workshopSelection;
+// Turns of pi/16 that the next attached part gets (the preview shows them); never wrapped.
+extern float previewRotation;
+// Position in partSlotIndices of the candidate part.
+extern int8_t candidateCursor;
+// All four arrow keys were up since the last arrow-key action.
+extern bool arrowKeyLatch;
+// Both Ctrl keys were up since the last Ctrl-key action.
+extern bool ctrlKeyLatch;
+
+// One workshop frame, between the scene's begin and end.
 void RunWorkshopFrame();
+
+// The candidate's slot in the player inventory: the entry of partSlotIndices at candidateCursor,
+// the cursor wrapped into the list; -1 when the list is empty.
+int32_t CandidateInventorySlot();
+
+// Puts the workshop state back to its values at start (tests and replays).
+void ResetWorkshop();
