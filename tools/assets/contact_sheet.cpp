@@ -111,3 +111,106 @@ bool WriteContactSheet(const std::string& gameDir, const std::string& pngPath) {
 }
 
 }  // namespace assets
+
+namespace assets {
+
+// The inventory screens' textures composed where the game draws them at 1024 x 768 (rectangles
+// given by their bottom-left corner, as the game gives them), over a dim scene, for judging how
+// the pieces fit together.
+bool WriteScreenMock(const std::string& gameDir, const std::string& pngPath) {
+  const int W = 1024, H = 768;
+  cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  cairo_t* cr = cairo_create(screen);
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, H);
+  cairo_pattern_add_color_stop_rgb(sky, 0, 0.3, 0.35, 0.45);
+  cairo_pattern_add_color_stop_rgb(sky, 0.5, 0.55, 0.58, 0.62);
+  cairo_pattern_add_color_stop_rgb(sky, 0.5, 0.42, 0.36, 0.3);
+  cairo_pattern_add_color_stop_rgb(sky, 1, 0.35, 0.3, 0.25);
+  cairo_set_source(cr, sky);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sky);
+  bool ok = true;
+  auto quad = [&](const char* name, double x, double bottom, double w, double h) {
+    Image img;
+    if (!ReadPng(gameDir + "/" + std::string(content::kTexturesDir) + "/" + name, &img)) {
+      ok = false;
+      return;
+    }
+    cairo_surface_t* s = ToSurface(img);
+    cairo_save(cr);
+    cairo_translate(cr, x, bottom - h);
+    cairo_scale(cr, w / img.width, h / img.height);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+  };
+  auto band = [&](double x0, double x1, double y, double width, double a) {
+    cairo_move_to(cr, x0, y);
+    cairo_line_to(cr, x1, y);
+    cairo_set_line_width(cr, width);
+    cairo_set_source_rgba(cr, 0, 0, 0, a);
+    cairo_stroke(cr);
+  };
+  auto text = [&](const char* t, double x, double y, double size, double r, double g, double b) {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, t);
+  };
+  const int hw = W / 2;
+  // Carousel background (held-item page), shown here with the chest view for the record.
+  quad("bg_circle.png", -10, H / 2 + 140, 140, 280);
+  // Player list with rows, one hovered with its buttons.
+  auto list = [&](double x, double bottom, double h, double upX, double downY, bool chest) {
+    band(x, x + 330, bottom + (chest ? 10 : 0) - (h + (chest ? 10 : 0)) / 2, h + (chest ? 10 : 0),
+         112.0 / 255);
+    quad(chest ? "scroll_down2.png" : "scroll_down.png", upX, downY, 19, 35);
+    quad("scroll_middle.png", upX, downY - 30, 19, downY - 222 - 40);
+    quad("scroll_up.png", upX, 222 + 13, 19, 35);
+    const char* names[] = {"Wrenchy(TM) 5001", "Pickaxe",    "Test weapon", "Weapon body 01",
+                           "Weapon body 02",   "Rifle kick", "Sniper scope"};
+    for (int k = 0; k < 7; ++k) {
+      double rb = bottom - h + 20 + k * 20;
+      band(x + 2, x + 318, rb - 10, 18, 68.0 / 255);
+      text(names[k], x + 3, rb - 4, 15, k < 3 ? 0.0 : 1.0, k < 3 ? 0.87 : 0.6, k < 3 ? 0.07 : 0.0);
+      if (k == 1) {
+        if (chest) {
+          quad("loot_2.png", hw + 310, rb - 2, 20, 20);
+        } else {
+          quad("store_1.png", hw - 93, rb - 2, 20, 20);
+          quad("abandon_2.png", hw - 72, rb - 2, 20, 20);
+        }
+      }
+    }
+    quad("slider_1.png", upX, 247, 19, 25);
+    quad("arrowup_1.png", upX, 222, 19, 22);
+    quad(chest ? "arrowdown_3.png" : "arrowdown_1.png", upX, downY, 19, 22);
+  };
+  list(hw - 360, 700, 500, hw - 39, 700, false);
+  list(hw + 20, 640, 440, hw + 341, 640, true);
+  quad("invmenu_down.png", hw + 20, 700, 340, 5);
+  quad("invmenu_middle.png", hw + 20, 696, 340, 50);
+  quad("invmenu_up.png", hw + 20, 647, 340, 7);
+  text("Chest: 3/50", hw + 25, 658, 14, 1, 1, 1);
+  quad("store_1.png", hw + 63, 692, 30, 30);
+  quad("loot_1.png", hw + 28, 692, 30, 30);
+  // Menu bar with the two tabs (inventory current, grown by its pulse) and the money.
+  quad("bg_flip.png", hw - 150, 94, 300, 95);
+  quad("hammer.png", hw - 110 - 2, 120 + 2, 104, 104);
+  quad("backpack2.png", hw + 10 - 10, 120 + 10, 120, 120);
+  band(W - 135, W + 10, 41, 18, 68.0 / 255);
+  quad("coin.png", W - 150, 51, 30, 30);
+  text("500", W - 120, 48, 20, 1, 1, 1);
+  // Workshop markers at their usual size.
+  quad("pips/pip03.png", 120, 160, 28, 28);
+  quad("pips/pip00.png", 160, 160, 28, 28);
+  quad("pips/pip02.png", 200, 160, 28, 28);
+  cairo_destroy(cr);
+  if (cairo_surface_write_to_png(screen, pngPath.c_str()) != CAIRO_STATUS_SUCCESS) ok = false;
+  cairo_surface_destroy(screen);
+  return ok;
+}
+
+}  // namespace assets

@@ -17,5 +17,6 @@ bool WriteSettings(const std::string& path);
 // the meshes through the game's camera and lighting rules.
 bool WriteContactSheet(const std::string& gameDir, const std::string& pngPath);
 bool WriteMeshPreviews(const std::string& outDir);
+bool WriteScreenMock(const std::string& gameDir, const std::string& pngPath);
 
 }  // namespace assets

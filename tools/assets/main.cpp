@@ -3,6 +3,7 @@
 //   cinder-assets <outdir>                         write the game folder's content
 //   cinder-assets --contact-sheet <outdir> <png>   draw every texture of <outdir> on one sheet
 //   cinder-assets --preview <dir>                  renders of the meshes, for reviewing the art
+//   cinder-assets --screen-mock <outdir> <png>     the inventory textures where the game puts them
 //
 // The output depends on nothing but this program: two runs give the same bytes.
 #include <cstdio>
@@ -46,7 +47,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: cinder-assets <outdir>\n"
                "       cinder-assets --contact-sheet <outdir> <png>\n"
-               "       cinder-assets --preview <dir>\n");
+               "       cinder-assets --preview <dir>\n"
+               "       cinder-assets --screen-mock <outdir> <png>\n");
   return 2;
 }
 
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && argv[1][0] != '-') return LayOut(argv[1]);
   if (argc == 4 && std::string(argv[1]) == "--contact-sheet")
     return assets::WriteContactSheet(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 4 && std::string(argv[1]) == "--screen-mock")
+    return assets::WriteScreenMock(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--preview")
     return MakeDir(argv[2]) && assets::WriteMeshPreviews(argv[2]) ? 0 : 1;
   return Usage();

@@ -288,13 +288,15 @@ bool WriteMeshPreviews(const std::string& outDir) {
   // The character from four sides with the weapon in hand, in the colours of its own materials.
   {
     const int W = 400, H = 560;
-    Image sheet = Sheet(W * 4, H);
-    const double turns[4] = {0, kPi / 2, kPi, -kPi / 4};
-    for (int k = 0; k < 4; ++k) {
+    Image sheet = Sheet(W * 5, H);
+    const double turns[5] = {0, kPi / 2, kPi, -kPi / 4, -kPi * 0.4};
+    for (int k = 0; k < 5; ++k) {
       Raster r(W, H);
       r.Gradient(0.3, 0.35, 0.45, 0.6, 0.62, 0.66);
-      Vec3 at{0, 1.8, 0};
-      Vec3 eye{6 * std::sin(turns[k]), 2.4, -6 * std::cos(turns[k])};
+      Vec3 at = k < 4 ? Vec3{0, 1.8, 0} : Vec3{kHandX, kHandY + 0.1, kHandZ - 0.3};
+      double dist = k < 4 ? 6 : 2.2;
+      Vec3 eye =
+          at + Vec3{dist * std::sin(turns[k]), k < 4 ? 0.6 : 0.5, -dist * std::cos(turns[k])};
       Mat4 v = LookAtLH(eye, at, {0, 1, 0});
       Mat4 p = PerspectiveFovLH(kFov, static_cast<double>(W) / H, 0.5, 1000);
       r.Draw(chara, -1, Mat4{}, v, p, HeadLight(eye, at));

@@ -312,7 +312,21 @@ Image MenuBar(int w, int h) {
   FillVertical(cr, 0, h, Darker(kPanel, 0.3), kPanel, 0.92, 0.92, true);
   cairo_set_line_width(cr, 2);
   Source(cr, kSteel, 0.9);
-  cairo_stroke(cr);
+  cairo_stroke_preserve(cr);
+  // Brushed streaks across the plate.
+  cairo_save(cr);
+  cairo_clip(cr);
+  Rng rng(77);
+  for (int k = 0; k < 60; ++k) {
+    double y = rng.Range(2, h - 2), x = rng.Range(-40, w), len = rng.Range(30, 120);
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + len, y);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 1, 1, 1, rng.Range(0.02, 0.06));
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  cairo_new_path(cr);
   // A light seam along the bottom and rivets in the corners.
   cairo_move_to(cr, r, h - 5.5);
   cairo_line_to(cr, w - r, h - 5.5);
@@ -700,10 +714,10 @@ Image BackpackTab(int w, int h, bool current) {
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
   if (current) {
-    cairo_arc(cr, cx, 50, 34, 0, 2 * kPi);
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, 50, 20, cx, 50, 40);
+    cairo_arc(cr, cx, 50, 40, 0, 2 * kPi);
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, 50, 30, cx, 50, 40);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.7, 0.2, 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 0.6, 1, 0.7, 0.2, 0.18);
+    cairo_pattern_add_color_stop_rgba(p, 0.75, 1, 0.7, 0.2, 0.12);
     cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.7, 0.2, 0.0);
     cairo_set_source(cr, p);
     cairo_fill(cr);
