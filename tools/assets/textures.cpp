@@ -237,7 +237,7 @@ Image Ground(int w, int h) {
     for (int oy = -1; oy <= 1; ++oy)
       for (int ox = -1; ox <= 1; ++ox) draw(ox * w, oy * h);
   };
-  for (int k = 0; k < 14; ++k) {  // cracks
+  for (int k = 0; k < 9; ++k) {  // cracks
     double x = rng.Range(0, w), y = rng.Range(0, h), a = rng.Range(0, 2 * kPi);
     std::vector<std::array<double, 2>> pts = {{x, y}};
     int n = 4 + rng.Below(6);
@@ -250,13 +250,14 @@ Image Ground(int w, int h) {
     wrapped([&](double ox, double oy) {
       cairo_move_to(cr, pts[0][0] + ox, pts[0][1] + oy);
       for (auto& p : pts) cairo_line_to(cr, p[0] + ox, p[1] + oy);
-      cairo_set_line_width(cr, 1.2);
-      cairo_set_source_rgba(cr, 0.08, 0.06, 0.05, 0.45);
+      cairo_set_line_width(cr, 1.6);
+      cairo_set_source_rgba(cr, 0.06, 0.05, 0.04, 0.4);
       cairo_stroke(cr);
     });
   }
-  for (int k = 0; k < 70; ++k) {  // pebbles with a lit top-left and a shadow
-    double x = rng.Range(0, w), y = rng.Range(0, h), r = rng.Range(1.5, 5.5);
+  for (int k = 0; k < 110; ++k) {  // pebbles with a lit top-left and a shadow
+    double x = rng.Range(0, w), y = rng.Range(0, h);
+    double r = k < 80 ? rng.Range(1.0, 3.0) : rng.Range(3.0, 6.5);
     double sq = rng.Range(0.6, 1.0), rot = rng.Range(0, kPi), l = rng.Range(0.35, 0.7);
     wrapped([&](double ox, double oy) {
       cairo_save(cr);
