@@ -14,6 +14,13 @@ std::unique_ptr<Platform> CreateDesktopPlatform();
 // no OpenGL 3.3 core context can be had.
 std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceParams& params);
 
+// A device without a display, for tests and the replay tool: starts SDL's video (the offscreen
+// driver unless SDL_VIDEODRIVER names another), makes a hidden window of the given size with the
+// OpenGL attributes of the desktop platform and returns the OpenGL device on it, which owns the
+// window and stops SDL's video when it is destroyed. Null, after a message on standard error,
+// when no OpenGL 3.3 core context can be had.
+std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height);
+
 // The SDL audio engine; null when no audio device can be opened.
 std::unique_ptr<AudioEngine> CreateSdlAudioEngine();
 

@@ -1,60 +1,137 @@
-// OpenGL device (first form: clears and presents; drawing comes with the full device).
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+// The OpenGL 3.3 core device: fixed-function style states tracked here and applied to OpenGL
+// only when they change, one shader program for the pipeline, immediate geometry through one
+// streaming vertex buffer, meshes in static buffers, the frame drawn into an offscreen
+// framebuffer that Present copies to the window and ReadFrame reads back.
+#include "platform/desktop/gl_device.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/desktop/desktop.h"
-#include "platform/gfx.h"
+#include "platform/desktop/png_io.h"
+#include "platform/recording_device.h"
+#include "platform/xfile.h"
+
+namespace gl {
+
+class Device;
 
 namespace {
 
-class EmptyTexture : public Texture {
+GLenum BlendFactorGl(uint32_t f) {
+  switch (f) {
+    case 1:
+      return GL_ZERO;
+    case 2:
+      return GL_ONE;
+    case 3:
+      return GL_SRC_COLOR;
+    case 4:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case 5:
+      return GL_SRC_ALPHA;
+    case 6:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case 7:
+      return GL_DST_ALPHA;
+    case 8:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case 9:
+      return GL_DST_COLOR;
+    case 10:
+      return GL_ONE_MINUS_DST_COLOR;
+    case 11:
+      return GL_SRC_ALPHA_SATURATE;
+    default:
+      return GL_ONE;
+  }
+}
+
+Matrix Transposed3x3InverseOf(const Matrix& m) {
+  Matrix inv;
+  Matrix out = m;
+  if (MatrixInverse(&inv, nullptr, m)) {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) out.m[r][c] = inv.m[c][r];
+  }
+  return out;
+}
+
+class GlTexture : public Texture {
  public:
-  int Width() const override { return 0; }
-  int Height() const override { return 0; }
-  bool Empty() const override { return true; }
+  GlTexture(Device* device, AliveToken alive, GLuint id, int w, int h)
+      : device_(device), alive_(std::move(alive)), id_(id), width_(w), height_(h) {}
+  ~GlTexture() override;
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  bool Empty() const override { return id_ == 0; }
+  GLuint id() const { return id_; }
+
+ private:
+  Device* device_;
+  AliveToken alive_;
+  GLuint id_;
+  int width_, height_;
 };
 
-class EmptyMesh : public Mesh {
+struct SubsetRange {
+  uint32_t attribute, first, count;
+};
+
+class GlMesh : public Mesh {
  public:
-  void DrawSubset(uint32_t) override {}
+  GlMesh(Device* device, AliveToken alive, MeshData data);
+  ~GlMesh() override;
+  void DrawSubset(uint32_t attribute) override;
   const MeshData& Data() const override { return data_; }
 
  private:
+  Device* device_;
+  AliveToken alive_;
   MeshData data_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  std::vector<SubsetRange> ranges_;
 };
 
-class EmptyFont : public Font {
+class GlSprite : public Sprite {
  public:
-  int DrawText(const char*, int, Rect*, uint32_t, uint32_t) override { return 0; }
-};
-
-class EmptySprite : public Sprite {
- public:
+  explicit GlSprite(DeviceLink link) : link_(std::move(link)) {}
   void Begin() override {}
-  void SetTransform(const Matrix&) override {}
-  void Draw(Texture*, const Vec3&, uint32_t) override {}
+  void SetTransform(const Matrix& transform) override { transform_ = transform; }
+  void Draw(Texture* texture, const Vec3& position, uint32_t colour) override;
   void End() override {}
+
+ private:
+  DeviceLink link_;
+  Matrix transform_ = MatrixIdentity();
 };
 
-class EmptyLine : public LineDrawer {
+class GlLine : public LineDrawer {
  public:
-  void SetWidth(float) override {}
+  explicit GlLine(DeviceLink link) : link_(std::move(link)) {}
+  void SetWidth(float width) override { width_ = width; }
   void SetAntialias(bool) override {}
   void SetGLLines(bool) override {}
   void Begin() override {}
-  void Draw(const Vec2*, int, uint32_t) override {}
+  void Draw(const Vec2* points, int count, uint32_t colour) override;
   void End() override {}
+
+ private:
+  DeviceLink link_;
+  float width_ = 1;
 };
 
-class GlDevice : public GraphicsDevice {
+}  // namespace
+
+class Device : public GraphicsDevice {
  public:
-  GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceParams& params)
-      : window_(window), context_(context), params_(params) {
-    for (Matrix& m : transforms_) m = MatrixIdentity();
-  }
-  ~GlDevice() override { SDL_GL_DeleteContext(context_); }
+  static std::unique_ptr<Device> Create(SDL_Window* window, const DeviceParams& params,
+                                        bool ownsWindow);
+  ~Device() override;
 
   bool BeginScene() override {
     if (sceneOpen_) return false;
@@ -62,69 +139,907 @@ class GlDevice : public GraphicsDevice {
     return true;
   }
   void ClearColour(uint32_t argb) override {
+    Flush();
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                  (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   void ClearDepth(float depth) override {
-    glClearDepth(depth);
+    Flush();
+    glClearDepth(std::clamp(depth, 0.0f, 1.0f));
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  void EndScene() override { sceneOpen_ = false; }
-  void Present() override { SDL_GL_SwapWindow(window_); }
+  void EndScene() override {
+    Flush();
+    sceneOpen_ = false;
+  }
+  void Present() override;
+
   void SetRenderState(RenderState state, uint32_t value) override {
-    states_[static_cast<int>(state)] = value;
+    int i = static_cast<int>(state);
+    if (i < 0 || i >= kStates || states_[i] == value) return;
+    Flush();
+    states_[i] = value;
+    if (state == RenderState::Ambient) ambientDirty_ = true;
   }
   uint32_t GetRenderState(RenderState state) const override {
-    return states_[static_cast<int>(state)];
+    int i = static_cast<int>(state);
+    return i >= 0 && i < kStates ? states_[i] : 0;
   }
-  void SetSamplerState(SamplerState, uint32_t) override {}
-  void SetTexture(Texture*) override {}
+  void SetSamplerState(SamplerState state, uint32_t value) override {
+    int i = static_cast<int>(state);
+    if (i < 0 || i >= kSamplers || sampler_[i] == value) return;
+    Flush();
+    sampler_[i] = value;
+    samplerDirty_ = true;
+  }
+  void SetTexture(Texture* texture) override {
+    if (texture == texture_) return;
+    Flush();
+    texture_ = texture;
+    auto* t = dynamic_cast<GlTexture*>(texture);
+    textureId_ = t ? t->id() : 0;
+    textureEmpty_ = texture && textureId_ == 0;
+  }
   void SetTransform(TransformKind kind, const Matrix& m) override {
-    transforms_[static_cast<int>(kind)] = m;
+    int i = static_cast<int>(kind);
+    if (i < 0 || i > 2 || std::memcmp(&transforms_[i], &m, sizeof m) == 0) return;
+    Flush();
+    transforms_[i] = m;
+    if (kind == TransformKind::Projection)
+      projectionDirty_ = true;
+    else
+      worldViewDirty_ = true;
+    if (kind == TransformKind::View) lightsDirty_ = true;
   }
   const Matrix& GetTransform(TransformKind kind) const override {
-    return transforms_[static_cast<int>(kind)];
+    int i = std::clamp(static_cast<int>(kind), 0, 2);
+    return transforms_[i];
   }
-  void SetMaterial(const Material&) override {}
-  void SetLight(int, const Light&) override {}
-  void LightEnable(int, bool) override {}
+  void SetMaterial(const Material& material) override {
+    if (std::memcmp(&material, &material_, sizeof material) == 0) return;
+    Flush();
+    material_ = material;
+    materialDirty_ = true;
+  }
+  void SetLight(int index, const Light& light) override {
+    if (index < 0 || index > 1) return;
+    Flush();
+    lights_[index] = light;
+    lightsDirty_ = true;
+  }
+  void LightEnable(int index, bool enable) override {
+    if (index < 0 || index > 1 || lightOn_[index] == enable) return;
+    Flush();
+    lightOn_[index] = enable;
+    lightsDirty_ = true;
+  }
   Viewport GetViewport() const override {
     Viewport v;
     v.width = params_.backBufferWidth;
     v.height = params_.backBufferHeight;
     return v;
   }
-  void DrawUserPrimitives(PrimitiveType, uint32_t, const void*, uint32_t, uint32_t) override {}
-  std::unique_ptr<Texture> LoadTexture(const char*) override {
-    return std::make_unique<EmptyTexture>();
+
+  void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
+                          uint32_t primitiveCount, uint32_t stride) override;
+
+  std::unique_ptr<Texture> LoadTexture(const char* path) override;
+  std::unique_ptr<Mesh> LoadMesh(const char* path) override;
+  std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) override {
+    return CreateFreeTypeFont(Link(), face, height, fixedPitch);
   }
-  std::unique_ptr<Mesh> LoadMesh(const char*) override { return std::make_unique<EmptyMesh>(); }
-  std::unique_ptr<Font> CreateFont(const char*, int, bool) override {
-    return std::make_unique<EmptyFont>();
+  std::unique_ptr<Sprite> CreateSprite() override { return std::make_unique<GlSprite>(Link()); }
+  std::unique_ptr<LineDrawer> CreateLine() override { return std::make_unique<GlLine>(Link()); }
+
+  int DrawCallsLastFrame() const override { return lastFrameDraws_; }
+  bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
+
+  // For the helper objects.
+  void SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triangles, size_t count);
+  void DrawMeshRange(GLuint vao, uint32_t first, uint32_t count);
+  void ForgetTexture(GLuint id) {
+    if (boundTexture_ == id) boundTexture_ = 0;
+    if (textureId_ == id && id != 0) {
+      Flush();
+      texture_ = nullptr;
+      textureId_ = 0;
+      textureEmpty_ = false;
+    }
   }
-  std::unique_ptr<Sprite> CreateSprite() override { return std::make_unique<EmptySprite>(); }
-  std::unique_ptr<LineDrawer> CreateLine() override { return std::make_unique<EmptyLine>(); }
+  void ForgetVertexArray(GLuint vao) {
+    if (boundVao_ == vao) boundVao_ = 0;
+  }
+  AliveToken alive() const { return alive_; }
+  GLuint CreateCoverageTexture(int width, int height) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture_ = id;
+    std::vector<uint8_t> zero(static_cast<size_t>(width) * height, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return id;
+  }
+  void UpdateCoverageTexture(GLuint id, int x, int y, int width, int height,
+                             const uint8_t* pixels) {
+    // A pending batch may already use other parts of the atlas; the new region is unused by it.
+    glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture_ = id;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  }
 
  private:
+  static constexpr int kStates = static_cast<int>(RenderState::Count);
+  static constexpr int kSamplers = static_cast<int>(SamplerState::Count);
+  static constexpr size_t kStreamBytes = 1 << 20;
+
+  // What a pending batch of immediate geometry needs to stay one draw.
+  struct BatchKey {
+    bool overlay = false;
+    GLenum mode = GL_TRIANGLES;
+    bool pretransformed = false;
+    bool hasColour = false;
+    GLuint texture = 0;
+    TexMode texMode = TexMode::None;
+    bool nearest = false;
+    bool operator==(const BatchKey&) const = default;
+  };
+
+  enum IntUniform {
+    kUPretransformed,
+    kULighting,
+    kUHasColour,
+    kUNormalize,
+    kUSpecular,
+    kUTexMode,
+    kUTexAlphaModulate,
+    kUAlphaFunc,
+    kIntUniforms
+  };
+
+  Device(SDL_Window* window, SDL_GLContext context, const DeviceParams& params, bool ownsWindow)
+      : window_(window), context_(context), params_(params), ownsWindow_(ownsWindow) {}
+  bool Init();
+  DeviceLink Link() { return DeviceLink{this, alive_}; }
+
+  void Append(const BatchKey& key, const StreamVertex* v, size_t count);
+  void Flush();
+  void ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture, TexMode mode);
+  void ApplyOverlayState(const BatchKey& key);
+  void UploadGameUniforms();
+  void SetInt(IntUniform u, int value) {
+    if (intCache_[u] != value) {
+      glUniform1i(intLoc_[u], value);
+      intCache_[u] = value;
+    }
+  }
+  void Blend(bool on, GLenum src, GLenum dst) {
+    if (on != blendOn_) {
+      on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+      blendOn_ = on;
+    }
+    if (on && (src != blendSrc_ || dst != blendDst_)) {
+      glBlendFunc(src, dst);
+      blendSrc_ = src;
+      blendDst_ = dst;
+    }
+  }
+  void Depth(bool on) {
+    if (on != depthOn_) {
+      on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+      depthOn_ = on;
+    }
+  }
+  void Cull(bool on) {
+    if (on != cullOn_) {
+      on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+      cullOn_ = on;
+    }
+  }
+  void BindTexture(GLuint id, GLuint sampler) {
+    if (id != boundTexture_) {
+      glBindTexture(GL_TEXTURE_2D, id);
+      boundTexture_ = id;
+    }
+    if (sampler != boundSampler_) {
+      glBindSampler(0, sampler);
+      boundSampler_ = sampler;
+    }
+  }
+  void BindVao(GLuint vao) {
+    if (vao != boundVao_) {
+      glBindVertexArray(vao);
+      boundVao_ = vao;
+    }
+  }
+  void UpdateDeviceSampler();
+
   SDL_Window* window_;
   SDL_GLContext context_;
   DeviceParams params_;
+  bool ownsWindow_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Device states as the game set them.
   bool sceneOpen_ = false;
-  uint32_t states_[static_cast<int>(RenderState::Count)] = {};
+  uint32_t states_[kStates] = {};
+  uint32_t sampler_[kSamplers] = {};
   Matrix transforms_[3];
+  Texture* texture_ = nullptr;
+  GLuint textureId_ = 0;
+  bool textureEmpty_ = false;
+  Material material_;
+  Light lights_[2];
+  bool lightOn_[2] = {false, false};
+
+  // What OpenGL holds.
+  GLuint program_ = 0, fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
+  GLuint streamVao_ = 0, streamVbo_ = 0;
+  GLuint deviceSampler_ = 0, linearSampler_ = 0, nearestSampler_ = 0;
+  size_t streamCapacity_ = kStreamBytes, streamOffset_ = 0;
+  float maxAnisotropy_ = 1;
+  bool blendOn_ = false, depthOn_ = false, cullOn_ = false;
+  GLenum blendSrc_ = GL_ONE, blendDst_ = GL_ZERO;
+  GLuint boundTexture_ = 0, boundSampler_ = 0, boundVao_ = 0;
+  bool worldViewDirty_ = true, projectionDirty_ = true, materialDirty_ = true, lightsDirty_ = true,
+       ambientDirty_ = true, samplerDirty_ = true;
+  GLint intLoc_[kIntUniforms] = {};
+  int intCache_[kIntUniforms];
+  GLint locWorldView_ = -1, locProjection_ = -1, locNormalMatrix_ = -1, locMatDiffuse_ = -1,
+        locMatAmbient_ = -1, locMatSpecular_ = -1, locMatEmissive_ = -1, locMatPower_ = -1,
+        locGlobalAmbient_ = -1, locLightOn_ = -1, locLightToward_ = -1, locLightDiffuse_ = -1,
+        locLightSpecular_ = -1, locLightAmbient_ = -1;
+
+  // The pending batch.
+  BatchKey pendingKey_;
+  std::vector<StreamVertex> pending_;
+  std::vector<StreamVertex> scratch_;
+
+  int frameDraws_ = 0, lastFrameDraws_ = 0;
 };
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<Device> Device::Create(SDL_Window* window, const DeviceParams& params,
+                                       bool ownsWindow) {
+  auto fail = [&](const char* why) -> std::unique_ptr<Device> {
+    std::fprintf(stderr, "Cinder Hollow: %s\n", why);
+    if (ownsWindow && window) {
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return nullptr;
+  };
+  if (!window) return fail("no window for the OpenGL device");
+  if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0)
+    return fail("the back buffer has no size");
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    std::string why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    return fail(why.c_str());
+  }
+  SDL_GL_MakeCurrent(window, context);
+  if (epoxy_gl_version() < 33) {
+    SDL_GL_DeleteContext(context);
+    return fail("OpenGL 3.3 is not available");
+  }
+  SDL_GL_SetSwapInterval(0);  // present without waiting for the retrace
+  std::unique_ptr<Device> d(new Device(window, context, params, ownsWindow));
+  if (!d->Init()) {
+    d->ownsWindow_ = false;
+    d.reset();
+    return fail("cannot set up the OpenGL device");
+  }
+  return d;
+}
+
+bool Device::Init() {
+  for (Matrix& m : transforms_) m = MatrixIdentity();
+  for (int& c : intCache_) c = -1;
+  // The original device's defaults.
+  states_[static_cast<int>(RenderState::Lighting)] = 1;
+  states_[static_cast<int>(RenderState::ZEnable)] = 1;
+  states_[static_cast<int>(RenderState::SrcBlend)] = kBlendOne;
+  states_[static_cast<int>(RenderState::DestBlend)] = kBlendZero;
+  states_[static_cast<int>(RenderState::AlphaFunc)] = kCmpAlways;
+  sampler_[static_cast<int>(SamplerState::MinFilter)] = kFilterPoint;
+  sampler_[static_cast<int>(SamplerState::MagFilter)] = kFilterPoint;
+  sampler_[static_cast<int>(SamplerState::MipFilter)] = kFilterNone;
+  sampler_[static_cast<int>(SamplerState::MaxAnisotropy)] = 1;
+
+  program_ = BuildFixedFunctionProgram();
+  if (!program_) return false;
+  glUseProgram(program_);
+  const char* intNames[kIntUniforms] = {"uPretransformed",   "uLighting", "uHasColour",
+                                        "uNormalize",        "uSpecular", "uTexMode",
+                                        "uTexAlphaModulate", "uAlphaFunc"};
+  for (int i = 0; i < kIntUniforms; ++i) intLoc_[i] = glGetUniformLocation(program_, intNames[i]);
+  locWorldView_ = glGetUniformLocation(program_, "uWorldView");
+  locProjection_ = glGetUniformLocation(program_, "uProjection");
+  locNormalMatrix_ = glGetUniformLocation(program_, "uNormalMatrix");
+  locMatDiffuse_ = glGetUniformLocation(program_, "uMatDiffuse");
+  locMatAmbient_ = glGetUniformLocation(program_, "uMatAmbient");
+  locMatSpecular_ = glGetUniformLocation(program_, "uMatSpecular");
+  locMatEmissive_ = glGetUniformLocation(program_, "uMatEmissive");
+  locMatPower_ = glGetUniformLocation(program_, "uMatPower");
+  locGlobalAmbient_ = glGetUniformLocation(program_, "uGlobalAmbient");
+  locLightOn_ = glGetUniformLocation(program_, "uLightOn");
+  locLightToward_ = glGetUniformLocation(program_, "uLightToward");
+  locLightDiffuse_ = glGetUniformLocation(program_, "uLightDiffuse");
+  locLightSpecular_ = glGetUniformLocation(program_, "uLightSpecular");
+  locLightAmbient_ = glGetUniformLocation(program_, "uLightAmbient");
+  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+
+  // The frame is drawn offscreen at the back buffer's size.
+  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
+  glGenRenderbuffers(1, &colourRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glGenVertexArrays(1, &streamVao_);
+  glGenBuffers(1, &streamVbo_);
+  glBindVertexArray(streamVao_);
+  boundVao_ = streamVao_;
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
+  const GLsizei stride = sizeof(StreamVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(StreamVertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(StreamVertex, u)));
+  glVertexAttrib3f(1, 0, 0, 0);  // immediate geometry has no normals
+  glVertexAttrib4f(2, 1, 1, 1, 1);
+
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
+  }
+  glGenSamplers(1, &deviceSampler_);
+  glGenSamplers(1, &linearSampler_);
+  glGenSamplers(1, &nearestSampler_);
+  // The game's textures wrap; the sprite's images and the glyph atlas stay inside their edges.
+  for (GLenum p : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
+    glSamplerParameteri(deviceSampler_, p, GL_REPEAT);
+    glSamplerParameteri(linearSampler_, p, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearestSampler_, p, GL_CLAMP_TO_EDGE);
+  }
+  glSamplerParameteri(linearSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(linearSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glActiveTexture(GL_TEXTURE0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Meshes: clockwise front faces, counter-clockwise ones culled (enabled per draw).
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DITHER);
+  return glGetError() == GL_NO_ERROR || true;
+}
+
+Device::~Device() {
+  *alive_ = false;
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    GLuint samplers[] = {deviceSampler_, linearSampler_, nearestSampler_};
+    glDeleteSamplers(3, samplers);
+    glDeleteBuffers(1, &streamVbo_);
+    glDeleteVertexArrays(1, &streamVao_);
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &colourRb_);
+    glDeleteRenderbuffers(1, &depthRb_);
+    if (program_) glDeleteProgram(program_);
+    SDL_GL_DeleteContext(context_);
+  }
+  if (ownsWindow_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+void Device::Present() {
+  Flush();
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (dw <= 0 || dh <= 0) dw = params_.backBufferWidth, dh = params_.backBufferHeight;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(
+      0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+      dw == params_.backBufferWidth && dh == params_.backBufferHeight ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(window_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  lastFrameDraws_ = frameDraws_;
+  frameDraws_ = 0;
+}
+
+bool Device::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+  Flush();
+  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
+  std::vector<uint8_t> raw(4 * static_cast<size_t>(w) * h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  rgba->resize(raw.size());
+  const size_t row = 4 * static_cast<size_t>(w);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(rgba->data() + row * y, raw.data() + row * (h - 1 - y), row);
+  for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 0xFF;  // the back buffer has no alpha
+  *width = w;
+  *height = h;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Immediate geometry.
+
+void Device::Append(const BatchKey& key, const StreamVertex* v, size_t count) {
+  if (count == 0) return;
+  if (!pending_.empty() && !(key == pendingKey_)) Flush();
+  pendingKey_ = key;
+  pending_.insert(pending_.end(), v, v + count);
+}
+
+void Device::Flush() {
+  if (pending_.empty()) return;
+  const BatchKey key = pendingKey_;
+  if (key.overlay)
+    ApplyOverlayState(key);
+  else
+    ApplyGameState(key.pretransformed, key.hasColour, false, key.texture, key.texMode);
+  BindVao(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  const size_t bytes = pending_.size() * sizeof(StreamVertex);
+  if (bytes > streamCapacity_) {
+    streamCapacity_ = std::max(bytes, 2 * streamCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
+    streamOffset_ = 0;
+  } else if (streamOffset_ + bytes > streamCapacity_) {
+    glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);  // orphan
+    streamOffset_ = 0;
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, streamOffset_, bytes, pending_.data());
+  glDrawArrays(key.mode, static_cast<GLint>(streamOffset_ / sizeof(StreamVertex)),
+               static_cast<GLsizei>(pending_.size()));
+  ++frameDraws_;
+  streamOffset_ += bytes;
+  pending_.clear();
+}
+
+StreamVertex ScreenVertex(const Viewport& vp, float x, float y, float u, float v, uint32_t colour) {
+  float w = vp.width > 0 ? static_cast<float>(vp.width) : 1.0f;
+  float h = vp.height > 0 ? static_cast<float>(vp.height) : 1.0f;
+  return StreamVertex{2.0f * x / w - 1.0f, 1.0f - 2.0f * y / h, -1.0f, 1.0f, colour, u, v};
+}
+
+void Device::DrawUserPrimitives(PrimitiveType type, uint32_t format, const void* vertices,
+                                uint32_t primitiveCount, uint32_t stride) {
+  if (!vertices || primitiveCount == 0 || textureEmpty_) return;
+  const bool rhw = format & kFvfXyzRhw;
+  if (!rhw && !(format & kFvfXyz)) return;
+  const bool hasColour = format & kFvfDiffuse;
+  const bool hasTex = format & kFvfTex1;
+  uint32_t size = (rhw ? 16 : 12) + (hasColour ? 4 : 0) + (hasTex ? 8 : 0);
+  if (stride < size) stride = size;
+  uint32_t n = PrimitiveVertexCount(type, primitiveCount);
+  const auto* bytes = static_cast<const unsigned char*>(vertices);
+  const float fw = static_cast<float>(params_.backBufferWidth);
+  const float fh = static_cast<float>(params_.backBufferHeight);
+  auto vertex = [&](uint32_t i) {
+    const unsigned char* p = bytes + static_cast<size_t>(i) * stride;
+    StreamVertex v{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
+    float pos[4] = {0, 0, 0, 1};
+    std::memcpy(pos, p, rhw ? 16 : 12);
+    p += rhw ? 16 : 12;
+    if (hasColour) {
+      std::memcpy(&v.colour, p, 4);
+      p += 4;
+    }
+    if (hasTex) {
+      std::memcpy(&v.u, p, 4);
+      std::memcpy(&v.v, p + 4, 4);
+    }
+    if (rhw) {
+      // Screen pixels with depth 0..1 and a reciprocal w: clip space with w = 1 / rhw.
+      float cw = pos[3] > 0 ? 1.0f / pos[3] : 1.0f;
+      v.x = (2.0f * pos[0] / fw - 1.0f) * cw;
+      v.y = (1.0f - 2.0f * pos[1] / fh) * cw;
+      v.z = (2.0f * pos[2] - 1.0f) * cw;
+      v.w = cw;
+    } else {
+      v.x = pos[0], v.y = pos[1], v.z = pos[2], v.w = 1;
+    }
+    return v;
+  };
+  scratch_.clear();
+  GLenum mode = GL_TRIANGLES;
+  switch (type) {
+    case PrimitiveType::PointList:
+      mode = GL_POINTS;
+      for (uint32_t i = 0; i < n; ++i) scratch_.push_back(vertex(i));
+      break;
+    case PrimitiveType::LineList:
+      mode = GL_LINES;
+      for (uint32_t i = 0; i < n; ++i) scratch_.push_back(vertex(i));
+      break;
+    case PrimitiveType::LineStrip:
+      mode = GL_LINES;
+      for (uint32_t i = 0; i + 1 < n; ++i) {
+        scratch_.push_back(vertex(i));
+        scratch_.push_back(vertex(i + 1));
+      }
+      break;
+    case PrimitiveType::TriangleList:
+      for (uint32_t i = 0; i < n; ++i) scratch_.push_back(vertex(i));
+      break;
+    case PrimitiveType::TriangleStrip:
+      for (uint32_t i = 0; i + 2 < n; ++i) {
+        bool odd = i & 1;
+        scratch_.push_back(vertex(odd ? i + 1 : i));
+        scratch_.push_back(vertex(odd ? i : i + 1));
+        scratch_.push_back(vertex(i + 2));
+      }
+      break;
+    case PrimitiveType::TriangleFan: {
+      StreamVertex first = vertex(0);
+      for (uint32_t i = 1; i + 1 < n; ++i) {
+        scratch_.push_back(first);
+        scratch_.push_back(vertex(i));
+        scratch_.push_back(vertex(i + 1));
+      }
+      break;
+    }
+  }
+  BatchKey key;
+  key.mode = mode;
+  key.pretransformed = rhw;
+  key.hasColour = hasColour;
+  key.texture = textureId_;
+  key.texMode = textureId_ ? TexMode::Rgba : TexMode::None;
+  Append(key, scratch_.data(), scratch_.size());
+}
+
+void Device::SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triangles, size_t count) {
+  BatchKey key;
+  key.overlay = true;
+  key.mode = GL_TRIANGLES;
+  key.pretransformed = true;
+  key.hasColour = true;
+  key.texture = batch.texture;
+  key.texMode = batch.texture ? batch.texMode : TexMode::None;
+  key.nearest = batch.nearest;
+  Append(key, triangles, count);
+}
+
+void Device::DrawMeshRange(GLuint vao, uint32_t first, uint32_t count) {
+  if (count == 0 || textureEmpty_) return;
+  Flush();
+  ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None);
+  BindVao(vao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+  ++frameDraws_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State.
+
+void Device::UpdateDeviceSampler() {
+  if (!samplerDirty_) return;
+  samplerDirty_ = false;
+  uint32_t minF = sampler_[static_cast<int>(SamplerState::MinFilter)];
+  uint32_t magF = sampler_[static_cast<int>(SamplerState::MagFilter)];
+  uint32_t mipF = sampler_[static_cast<int>(SamplerState::MipFilter)];
+  bool minLinear = minF >= kFilterLinear;
+  GLenum minGl;
+  if (mipF == kFilterNone)
+    minGl = minLinear ? GL_LINEAR : GL_NEAREST;
+  else if (mipF == kFilterPoint)
+    minGl = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  else
+    minGl = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  glSamplerParameteri(deviceSampler_, GL_TEXTURE_MIN_FILTER, minGl);
+  glSamplerParameteri(deviceSampler_, GL_TEXTURE_MAG_FILTER,
+                      magF >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
+  if (maxAnisotropy_ > 1) {
+    float a = 1;
+    if (minF == kFilterAnisotropic)
+      a = std::clamp(static_cast<float>(sampler_[static_cast<int>(SamplerState::MaxAnisotropy)]),
+                     1.0f, maxAnisotropy_);
+    glSamplerParameterf(deviceSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
+  }
+}
+
+void Device::ApplyOverlayState(const BatchKey& key) {
+  Blend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  Depth(false);
+  Cull(false);
+  SetInt(kUPretransformed, 1);
+  SetInt(kULighting, 0);
+  SetInt(kUHasColour, 1);
+  SetInt(kUTexMode, static_cast<int>(key.texMode));
+  SetInt(kUTexAlphaModulate, 1);
+  SetInt(kUAlphaFunc, kCmpAlways);
+  if (key.texture) BindTexture(key.texture, key.nearest ? nearestSampler_ : linearSampler_);
+}
+
+void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture,
+                            TexMode mode) {
+  auto st = [&](RenderState s) { return states_[static_cast<int>(s)]; };
+  Blend(st(RenderState::AlphaBlendEnable) != 0, BlendFactorGl(st(RenderState::SrcBlend)),
+        BlendFactorGl(st(RenderState::DestBlend)));
+  Depth(st(RenderState::ZEnable) != 0);
+  Cull(cull);
+  SetInt(kUPretransformed, pretransformed ? 1 : 0);
+  SetInt(kULighting, st(RenderState::Lighting) && !pretransformed ? 1 : 0);
+  SetInt(kUHasColour, hasColour ? 1 : 0);
+  SetInt(kUNormalize, st(RenderState::NormalizeNormals) ? 1 : 0);
+  SetInt(kUSpecular, st(RenderState::SpecularEnable) ? 1 : 0);
+  SetInt(kUTexMode, static_cast<int>(mode));
+  SetInt(kUTexAlphaModulate, 0);
+  SetInt(kUAlphaFunc, st(RenderState::AlphaTestEnable)
+                          ? static_cast<int>(st(RenderState::AlphaFunc))
+                          : static_cast<int>(kCmpAlways));
+  if (texture) {
+    UpdateDeviceSampler();
+    BindTexture(texture, deviceSampler_);
+  }
+  if (!pretransformed) UploadGameUniforms();
+}
+
+void Device::UploadGameUniforms() {
+  if (worldViewDirty_) {
+    Matrix wv = transforms_[0] * transforms_[1];
+    glUniformMatrix4fv(locWorldView_, 1, GL_FALSE, &wv.m[0][0]);
+    Matrix n = Transposed3x3InverseOf(wv);
+    float n3[9] = {n.m[0][0], n.m[0][1], n.m[0][2], n.m[1][0], n.m[1][1],
+                   n.m[1][2], n.m[2][0], n.m[2][1], n.m[2][2]};
+    glUniformMatrix3fv(locNormalMatrix_, 1, GL_FALSE, n3);
+    worldViewDirty_ = false;
+  }
+  if (projectionDirty_) {
+    glUniformMatrix4fv(locProjection_, 1, GL_FALSE, &transforms_[2].m[0][0]);
+    projectionDirty_ = false;
+  }
+  if (materialDirty_) {
+    glUniform4fv(locMatDiffuse_, 1, &material_.diffuse.r);
+    glUniform4fv(locMatAmbient_, 1, &material_.ambient.r);
+    glUniform4fv(locMatSpecular_, 1, &material_.specular.r);
+    glUniform4fv(locMatEmissive_, 1, &material_.emissive.r);
+    glUniform1f(locMatPower_, material_.power);
+    materialDirty_ = false;
+  }
+  if (ambientDirty_) {
+    uint32_t a = states_[static_cast<int>(RenderState::Ambient)];
+    glUniform3f(locGlobalAmbient_, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f,
+                (a & 0xFF) / 255.0f);
+    ambientDirty_ = false;
+  }
+  if (lightsDirty_) {
+    GLint on[2];
+    float toward[6], diffuse[6], specular[6], ambient[6];
+    for (int i = 0; i < 2; ++i) {
+      const Light& l = lights_[i];
+      on[i] = lightOn_[i] && l.type == LightType::Directional ? 1 : 0;
+      Vec3 t =
+          Vec3Normalize(Vec3TransformNormal(Vec3Normalize(l.direction) * -1.0f, transforms_[1]));
+      toward[3 * i] = t.x, toward[3 * i + 1] = t.y, toward[3 * i + 2] = t.z;
+      const ColorF* cs[3] = {&l.diffuse, &l.specular, &l.ambient};
+      float* outs[3] = {diffuse, specular, ambient};
+      for (int k = 0; k < 3; ++k) {
+        outs[k][3 * i] = cs[k]->r;
+        outs[k][3 * i + 1] = cs[k]->g;
+        outs[k][3 * i + 2] = cs[k]->b;
+      }
+    }
+    glUniform1iv(locLightOn_, 2, on);
+    glUniform3fv(locLightToward_, 2, toward);
+    glUniform3fv(locLightDiffuse_, 2, diffuse);
+    glUniform3fv(locLightSpecular_, 2, specular);
+    glUniform3fv(locLightAmbient_, 2, ambient);
+    lightsDirty_ = false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects.
+
+std::unique_ptr<Texture> Device::LoadTexture(const char* path) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error;
+  const char* name = path ? path : "(null)";
+  if (!ReadPng(path, &rgba, &w, &h, &error)) {
+    std::fprintf(stderr, "%s: cannot load texture: %s\n", name, error.c_str());
+    return std::make_unique<GlTexture>(this, alive_, 0, 0, 0);
+  }
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (w > maxSize || h > maxSize) {
+    std::fprintf(stderr, "%s: cannot load texture: %dx%d is too large\n", name, w, h);
+    return std::make_unique<GlTexture>(this, alive_, 0, 0, 0);
+  }
+  Flush();
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  boundTexture_ = id;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  return std::make_unique<GlTexture>(this, alive_, id, w, h);
+}
+
+std::unique_ptr<Mesh> Device::LoadMesh(const char* path) {
+  MeshData data;
+  ReadXFile(path, &data);  // a bad file says so and leaves the mesh empty
+  Flush();
+  auto mesh = std::make_unique<GlMesh>(this, alive_, std::move(data));
+  boundVao_ = 0;  // the mesh's set-up bound its own
+  return mesh;
+}
+
+namespace {
+
+GlTexture::~GlTexture() {
+  if (id_ && alive_ && *alive_) {
+    device_->ForgetTexture(id_);
+    glDeleteTextures(1, &id_);
+  }
+}
+
+GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
+    : device_(device), alive_(std::move(alive)), data_(std::move(data)) {
+  const size_t triangles = std::min(data_.attributes.size(), data_.indices.size() / 3);
+  if (triangles == 0 || data_.vertices.empty()) return;
+  // Triangles grouped by attribute so that each subset is one range.
+  std::vector<uint32_t> order(triangles);
+  for (size_t i = 0; i < triangles; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return data_.attributes[a] < data_.attributes[b];
+  });
+  std::vector<uint32_t> indices;
+  indices.reserve(3 * triangles);
+  for (uint32_t t : order) {
+    uint32_t attr = data_.attributes[t];
+    if (ranges_.empty() || ranges_.back().attribute != attr)
+      ranges_.push_back(SubsetRange{attr, static_cast<uint32_t>(indices.size()), 0});
+    for (int k = 0; k < 3; ++k) indices.push_back(data_.indices[3 * t + k]);
+    ranges_.back().count += 3;
+  }
+  std::vector<float> verts;
+  verts.reserve(8 * data_.vertices.size());
+  for (const MeshVertex& v : data_.vertices) {
+    float f[8] = {v.position.x, v.position.y, v.position.z, v.normal.x,
+                  v.normal.y,   v.normal.z,   v.u,          v.v};
+    verts.insert(verts.end(), f, f + 8);
+  }
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(float), verts.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+}
+
+GlMesh::~GlMesh() {
+  if (!vao_ || !alive_ || !*alive_) return;
+  device_->ForgetVertexArray(vao_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &ibo_);
+}
+
+void GlMesh::DrawSubset(uint32_t attribute) {
+  if (!vao_ || !alive_ || !*alive_) return;
+  auto it = std::lower_bound(ranges_.begin(), ranges_.end(), attribute,
+                             [](const SubsetRange& r, uint32_t a) { return r.attribute < a; });
+  if (it == ranges_.end() || it->attribute != attribute) return;
+  device_->DrawMeshRange(vao_, it->first, it->count);
+}
+
+void GlSprite::Draw(Texture* texture, const Vec3& position, uint32_t colour) {
+  auto* t = dynamic_cast<GlTexture*>(texture);
+  if (!link_.Alive() || !t || t->Empty()) return;
+  const Viewport vp = DeviceViewport(link_.device);
+  const float x0 = position.x, y0 = position.y;
+  const float x1 = x0 + static_cast<float>(t->Width()), y1 = y0 + static_cast<float>(t->Height());
+  auto corner = [&](float x, float y, float u, float v) {
+    Vec3 p = Vec3TransformCoord({x, y, position.z}, transform_);
+    return ScreenVertex(vp, p.x, p.y, u, v, colour);
+  };
+  StreamVertex a = corner(x0, y0, 0, 0), b = corner(x1, y0, 1, 0), c = corner(x1, y1, 1, 1),
+               d = corner(x0, y1, 0, 1);
+  StreamVertex tris[6] = {a, b, c, a, c, d};
+  OverlayBatch batch;
+  batch.texture = t->id();
+  batch.texMode = TexMode::Rgba;
+  SubmitOverlay(link_.device, batch, tris, 6);
+}
+
+void GlLine::Draw(const Vec2* points, int count, uint32_t colour) {
+  if (!link_.Alive() || !points || count < 2 || !(width_ > 0)) return;
+  const Viewport vp = DeviceViewport(link_.device);
+  std::vector<StreamVertex> tris;
+  tris.reserve(6 * static_cast<size_t>(count - 1));
+  for (int i = 0; i + 1 < count; ++i) {
+    const Vec2 p = points[i], q = points[i + 1];
+    float dx = q.x - p.x, dy = q.y - p.y;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0)) continue;
+    // Half the width on each side of the segment, across it; the ends stay where they are.
+    float nx = -dy / len * width_ * 0.5f, ny = dx / len * width_ * 0.5f;
+    StreamVertex a = ScreenVertex(vp, p.x + nx, p.y + ny, 0, 0, colour);
+    StreamVertex b = ScreenVertex(vp, q.x + nx, q.y + ny, 0, 0, colour);
+    StreamVertex c = ScreenVertex(vp, q.x - nx, q.y - ny, 0, 0, colour);
+    StreamVertex d = ScreenVertex(vp, p.x - nx, p.y - ny, 0, 0, colour);
+    StreamVertex quad[6] = {a, b, c, a, c, d};
+    tris.insert(tris.end(), quad, quad + 6);
+  }
+  SubmitOverlay(link_.device, OverlayBatch{}, tris.data(), tris.size());
+}
 
 }  // namespace
 
+void SubmitOverlay(Device* device, const OverlayBatch& batch, const StreamVertex* triangles,
+                   size_t count) {
+  device->SubmitOverlay(batch, triangles, count);
+}
+
+Viewport DeviceViewport(const Device* device) {
+  return device->GetViewport();
+}
+
+GLuint CreateCoverageTexture(Device* device, int width, int height) {
+  return device->CreateCoverageTexture(width, height);
+}
+
+void UpdateCoverageTexture(Device* device, GLuint id, int x, int y, int width, int height,
+                           const uint8_t* pixels) {
+  device->UpdateCoverageTexture(id, x, y, width, height, pixels);
+}
+
+void DeleteTexture(Device* device, GLuint id) {
+  device->ForgetTexture(id);
+  glDeleteTextures(1, &id);
+}
+
+}  // namespace gl
+
 std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceParams& params) {
-  if (!window) return nullptr;
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) {
-    std::fprintf(stderr, "Cinder Hollow: no OpenGL 3.3 core context: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  SDL_GL_SetSwapInterval(0);  // present without waiting for the retrace
-  glViewport(0, 0, params.backBufferWidth, params.backBufferHeight);
-  return std::make_unique<GlDevice>(window, context, params);
+  return gl::Device::Create(window, params, false);
+}
+
+std::unique_ptr<GraphicsDevice> CreateGlDeviceOwningWindow(SDL_Window* window,
+                                                           const DeviceParams& params) {
+  return gl::Device::Create(window, params, true);
 }

@@ -1,0 +1,285 @@
+// Fonts through FreeType, faces found with fontconfig, glyphs cached in one atlas per font.
+// The height asked for is the character cell height (ascent plus descent), as the original font
+// objects use it; text is laid out with whole-pixel hinted advances and no kerning.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/gl_device.h"
+
+namespace gl {
+namespace {
+
+constexpr int kAtlasSize = 512;
+int liveFonts = 0;  // fontconfig is shut down with the last font, which keeps leak checks clean
+
+// Code points of the bytes 0x80..0x9F in the Windows Western code page; other bytes are Latin-1.
+const uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+uint32_t CodePoint(unsigned char c) {
+  return c >= 0x80 && c < 0xA0 ? kCp1252[c - 0x80] : c;
+}
+
+struct Glyph {
+  bool loaded = false;
+  bool inAtlas = false;
+  int advance = 0;
+  int left = 0, top = 0, width = 0, height = 0;  // bitmap placement from the pen and baseline
+  int ax = 0, ay = 0;                            // atlas position
+  std::vector<uint8_t> bitmap;                   // packed rows until uploaded
+};
+
+// fontconfig's choice for a face name; fixed pitch asks for a monospace face. Falls back to any
+// face fontconfig lists that FreeType can open.
+bool OpenFace(FT_Library lib, const char* name, bool fixedPitch, FT_Face* face, std::string* file) {
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name && *name ? name : "sans"));
+  if (pat) {
+    if (fixedPitch) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    if (match) {
+      FcChar8* path = nullptr;
+      int index = 0;
+      bool ok = false;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        ok = FT_New_Face(lib, reinterpret_cast<const char*>(path), index, face) == 0;
+        if (ok) *file = reinterpret_cast<const char*>(path);
+      }
+      FcPatternDestroy(match);
+      if (ok) return true;
+    }
+  }
+  FcPattern* any = FcPatternCreate();
+  FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+  FcFontSet* set = any && os ? FcFontList(nullptr, any, os) : nullptr;
+  bool ok = false;
+  for (int i = 0; set && i < set->nfont && !ok; ++i) {
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch) continue;
+    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+    ok = FT_New_Face(lib, reinterpret_cast<const char*>(path), index, face) == 0;
+    if (ok) *file = reinterpret_cast<const char*>(path);
+  }
+  if (set) FcFontSetDestroy(set);
+  if (os) FcObjectSetDestroy(os);
+  if (any) FcPatternDestroy(any);
+  return ok;
+}
+
+class FreeTypeFont : public Font {
+ public:
+  FreeTypeFont(DeviceLink link, const char* name, int height, bool fixedPitch)
+      : link_(std::move(link)), height_(std::max(height, 1)) {
+    ++liveFonts;
+    ascent_ = height_;  // until a face says otherwise
+    if (FT_Init_FreeType(&lib_) != 0) {
+      lib_ = nullptr;
+      std::fprintf(stderr, "Cinder Hollow: FreeType does not start; no text is drawn\n");
+      return;
+    }
+    std::string file;
+    if (!OpenFace(lib_, name, fixedPitch, &face_, &file)) {
+      face_ = nullptr;
+      std::fprintf(stderr, "Cinder Hollow: no font face for \"%s\"; no text is drawn\n",
+                   name ? name : "");
+      return;
+    }
+    SetCellHeight();
+  }
+
+  ~FreeTypeFont() override {
+    if (atlas_ && link_.Alive()) DeleteTexture(link_.device, atlas_);
+    if (face_) FT_Done_Face(face_);
+    if (lib_) FT_Done_FreeType(lib_);
+    if (--liveFonts == 0) FcFini();
+  }
+
+  int DrawText(const char* text, int count, Rect* rect, uint32_t flags, uint32_t colour) override {
+    if (!rect) return 0;
+    std::string s = text ? (count < 0 ? std::string(text) : std::string(text, count)) : "";
+    // Lines and their widths.
+    std::vector<std::pair<size_t, size_t>> lines;  // start, end
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+      if (i == s.size() || s[i] == '\n') {
+        size_t end = i;
+        if (end > start && s[end - 1] == '\r') --end;
+        lines.emplace_back(start, end);
+        start = i + 1;
+      }
+    }
+    const int lineHeight = ascent_ + descent_;
+    const int totalHeight = static_cast<int>(lines.size()) * lineHeight;
+    auto lineWidth = [&](const std::pair<size_t, size_t>& l) {
+      int w = 0;
+      for (size_t i = l.first; i < l.second; ++i)
+        w += Load(static_cast<unsigned char>(s[i])).advance;
+      return w;
+    };
+    if (flags & kTextCalcRect) {
+      int widest = 0;
+      for (const auto& l : lines) widest = std::max(widest, lineWidth(l));
+      rect->right = rect->left + widest;
+      rect->bottom = rect->top + totalHeight;
+      return totalHeight;
+    }
+    if (!face_ || !link_.Alive() || s.empty()) return totalHeight;
+    if (!atlas_) atlas_ = CreateCoverageTexture(link_.device, kAtlasSize, kAtlasSize);
+
+    int y = rect->top;
+    const bool single = lines.size() == 1;
+    if (single && (flags & kTextVCenter))
+      y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (single && (flags & kTextBottom))
+      y = rect->bottom - lineHeight;
+    const Viewport vp = DeviceViewport(link_.device);
+    const bool clip = !(flags & kTextNoClip);
+    quads_.clear();
+    for (const auto& l : lines) {
+      int w = lineWidth(l);
+      int x = rect->left;
+      if (flags & kTextCenter)
+        x = rect->left + (rect->right - rect->left - w) / 2;
+      else if (flags & kTextRight)
+        x = rect->right - w;
+      const int baseline = y + ascent_;
+      for (size_t i = l.first; i < l.second; ++i) {
+        Glyph& g = Load(static_cast<unsigned char>(s[i]));
+        if (g.width > 0 && g.height > 0 && Upload(&g))
+          Quad(vp, g, x + g.left, baseline - g.top, clip, *rect, colour);
+        x += g.advance;
+      }
+      y += lineHeight;
+    }
+    OverlayBatch batch;
+    batch.texture = atlas_;
+    batch.texMode = TexMode::Coverage;
+    batch.nearest = true;
+    SubmitOverlay(link_.device, batch, quads_.data(), quads_.size());
+    return totalHeight;
+  }
+
+ private:
+  void SetCellHeight() {
+    const double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 2048;
+    double asc = face_->ascender, desc = -face_->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+        os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      asc = os2->usWinAscent;
+      desc = os2->usWinDescent;
+    }
+    if (asc + desc <= 0) asc = upem * 0.8, desc = upem * 0.2;
+    const double ppem = height_ * upem / (asc + desc);
+    if (FT_IS_SCALABLE(face_)) {
+      FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72);
+    } else if (face_->num_fixed_sizes > 0) {
+      FT_Select_Size(face_, 0);
+    }
+    ascent_ = static_cast<int>(std::lround(asc * ppem / upem));
+    descent_ = height_ - ascent_;
+  }
+
+  Glyph& Load(unsigned char c) {
+    Glyph& g = glyphs_[c];
+    if (g.loaded || !face_) return g;
+    g.loaded = true;
+    if (FT_Load_Char(face_, CodePoint(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return g;
+    FT_GlyphSlot slot = face_->glyph;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.bitmap.resize(static_cast<size_t>(g.width) * g.height);
+    for (int row = 0; row < g.height; ++row) {
+      const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+      std::copy(src, src + g.width, g.bitmap.begin() + static_cast<ptrdiff_t>(row) * g.width);
+    }
+    return g;
+  }
+
+  // Places a glyph's bitmap in the atlas (rows of glyphs, one pixel apart). False when full.
+  bool Upload(Glyph* g) {
+    if (g->inAtlas) return true;
+    if (g->width + 1 > kAtlasSize || g->height + 1 > kAtlasSize) return false;
+    if (penX_ + g->width + 1 > kAtlasSize) {
+      penX_ = 0;
+      penY_ += rowHeight_ + 1;
+      rowHeight_ = 0;
+    }
+    if (penY_ + g->height + 1 > kAtlasSize) return false;
+    g->ax = penX_;
+    g->ay = penY_;
+    UpdateCoverageTexture(link_.device, atlas_, g->ax, g->ay, g->width, g->height,
+                          g->bitmap.data());
+    penX_ += g->width + 1;
+    rowHeight_ = std::max(rowHeight_, g->height);
+    g->inAtlas = true;
+    g->bitmap.clear();
+    g->bitmap.shrink_to_fit();
+    return true;
+  }
+
+  void Quad(const Viewport& vp, const Glyph& g, int x, int y, bool clip, const Rect& r,
+            uint32_t colour) {
+    float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    float x1 = x0 + g.width, y1 = y0 + g.height;
+    const float inv = 1.0f / kAtlasSize;
+    float u0 = g.ax * inv, v0 = g.ay * inv;
+    float u1 = (g.ax + g.width) * inv, v1 = (g.ay + g.height) * inv;
+    if (clip) {
+      auto cut = [](float* a0, float* a1, float* t0, float* t1, float lo, float hi) {
+        if (*a1 <= lo || *a0 >= hi) return false;
+        float span = *a1 - *a0, ts = *t1 - *t0;
+        if (*a0 < lo) *t0 += ts * (lo - *a0) / span, *a0 = lo;
+        if (*a1 > hi) *t1 -= ts * (*a1 - hi) / span, *a1 = hi;
+        return true;
+      };
+      if (!cut(&x0, &x1, &u0, &u1, static_cast<float>(r.left), static_cast<float>(r.right)) ||
+          !cut(&y0, &y1, &v0, &v1, static_cast<float>(r.top), static_cast<float>(r.bottom)))
+        return;
+    }
+    StreamVertex a = ScreenVertex(vp, x0, y0, u0, v0, colour);
+    StreamVertex b = ScreenVertex(vp, x1, y0, u1, v0, colour);
+    StreamVertex c = ScreenVertex(vp, x1, y1, u1, v1, colour);
+    StreamVertex d = ScreenVertex(vp, x0, y1, u0, v1, colour);
+    for (const StreamVertex& v : {a, b, c, a, c, d}) quads_.push_back(v);
+  }
+
+  DeviceLink link_;
+  int height_;
+  int ascent_ = 0, descent_ = 0;
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+  GLuint atlas_ = 0;
+  int penX_ = 0, penY_ = 0, rowHeight_ = 0;
+  Glyph glyphs_[256];
+  std::vector<StreamVertex> quads_;
+};
+
+}  // namespace
+
+std::unique_ptr<Font> CreateFreeTypeFont(DeviceLink link, const char* face, int height,
+                                         bool fixedPitch) {
+  return std::make_unique<FreeTypeFont>(std::move(link), face, height, fixedPitch);
+}
+
+}  // namespace gl

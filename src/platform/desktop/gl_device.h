@@ -1,0 +1,70 @@
+// The OpenGL 3.3 device: declarations shared by the device, its fonts and the headless helper.
+// Only desktop code includes this.
+#pragma once
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gfx.h"
+
+namespace gl {
+
+// One vertex of immediate geometry as the streaming buffer holds it: a position (model space, or
+// clip space for screen geometry), the ARGB colour word, texture coordinates.
+struct StreamVertex {
+  float x, y, z, w;
+  uint32_t colour;
+  float u, v;
+};
+
+// How the texture of a batch is used.
+enum class TexMode : int { None = 0, Rgba = 1, Coverage = 2 };
+
+// A batch drawn by a helper object (font, sprite, line): screen geometry with straight alpha
+// blending, no depth test, no lighting, no culling; the device's own states are not touched.
+struct OverlayBatch {
+  GLuint texture = 0;
+  TexMode texMode = TexMode::None;
+  bool nearest = false;  // point sampling (font atlas), else linear
+};
+
+// Whether a helper object's device is still there. Objects that outlive their device free only
+// their memory.
+using AliveToken = std::shared_ptr<const bool>;
+
+class Device;
+
+// Interface the font and sprite code use to reach the device.
+struct DeviceLink {
+  Device* device = nullptr;
+  AliveToken alive;
+  bool Alive() const { return alive && *alive; }
+};
+
+// Screen pixels (y down, depth 0..1) to clip space.
+StreamVertex ScreenVertex(const Viewport& vp, float x, float y, float u, float v, uint32_t colour);
+
+// Implemented in gl_device.cpp for the helpers.
+void SubmitOverlay(Device* device, const OverlayBatch& batch, const StreamVertex* triangles,
+                   size_t count);
+Viewport DeviceViewport(const Device* device);
+// One-channel textures for glyph atlases (zero-filled), their updates (packed rows) and release.
+GLuint CreateCoverageTexture(Device* device, int width, int height);
+void UpdateCoverageTexture(Device* device, GLuint id, int x, int y, int width, int height,
+                           const uint8_t* pixels);
+void DeleteTexture(Device* device, GLuint id);
+
+// Implemented in font_freetype.cpp.
+std::unique_ptr<Font> CreateFreeTypeFont(DeviceLink link, const char* face, int height,
+                                         bool fixedPitch);
+
+// Shader source (gl_shader.cpp); null program (after a message) on failure.
+GLuint BuildFixedFunctionProgram();
+
+}  // namespace gl
+
+// A device that also owns its window (and shuts SDL's video down with it): the headless helper.
+std::unique_ptr<GraphicsDevice> CreateGlDeviceOwningWindow(SDL_Window* window,
+                                                           const DeviceParams& params);

@@ -1,0 +1,167 @@
+// The one program that stands in for the fixed-function pipeline the game uses.
+#include <cstdio>
+
+#include "platform/desktop/gl_device.h"
+
+namespace gl {
+namespace {
+
+// Per-vertex lighting in view space: ambient = material ambient x (global ambient + lights'
+// ambient); diffuse = sum of light diffuse x material diffuse x max(N.L, 0); specular (when on)
+// = sum of light specular x material specular x (N.H)^power where N.L > 0, H towards a local
+// viewer; emissive added. Colours above 1 are kept until the lit diffuse and specular colours
+// are clamped. Depth 0..1 becomes OpenGL's -w..w.
+const char* const kVertexSource = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec2 aUv;
+
+uniform mat4 uWorldView;
+uniform mat4 uProjection;
+uniform mat3 uNormalMatrix;
+uniform bool uPretransformed;
+uniform bool uLighting;
+uniform bool uHasColour;
+uniform bool uNormalize;
+uniform bool uSpecular;
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatSpecular;
+uniform vec4 uMatEmissive;
+uniform float uMatPower;
+uniform vec3 uGlobalAmbient;
+uniform bool uLightOn[2];
+uniform vec3 uLightToward[2];
+uniform vec3 uLightDiffuse[2];
+uniform vec3 uLightSpecular[2];
+uniform vec3 uLightAmbient[2];
+
+out vec4 vDiffuse;
+out vec3 vSpecular;
+out vec2 vUv;
+
+void main() {
+  vUv = aUv;
+  vSpecular = vec3(0.0);
+  vec4 unlit = uHasColour ? aColour : vec4(1.0);
+  if (uPretransformed) {
+    gl_Position = aPosition;
+    vDiffuse = unlit;
+    return;
+  }
+  vec4 pv = uWorldView * vec4(aPosition.xyz, 1.0);
+  vec4 clip = uProjection * pv;
+  gl_Position = vec4(clip.xy, 2.0 * clip.z - clip.w, clip.w);
+  if (!uLighting) {
+    vDiffuse = unlit;
+    return;
+  }
+  vec3 n = uNormalMatrix * aNormal;
+  if (uNormalize) {
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0);
+  }
+  vec4 md = uHasColour ? aColour : uMatDiffuse;
+  float vlen = length(pv.xyz);
+  vec3 toViewer = vlen > 0.0 ? -pv.xyz / vlen : vec3(0.0, 0.0, -1.0);
+  vec3 ambient = uGlobalAmbient;
+  vec3 diffuse = vec3(0.0);
+  vec3 specular = vec3(0.0);
+  for (int i = 0; i < 2; ++i) {
+    if (!uLightOn[i]) continue;
+    ambient += uLightAmbient[i];
+    float ndl = dot(n, uLightToward[i]);
+    if (ndl <= 0.0) continue;
+    diffuse += uLightDiffuse[i] * ndl;
+    if (uSpecular) {
+      vec3 h = uLightToward[i] + toViewer;
+      float hl = length(h);
+      float ndh = hl > 0.0 ? max(dot(n, h / hl), 0.0) : 0.0;
+      float term = uMatPower > 0.0 ? (ndh > 0.0 ? pow(ndh, uMatPower) : 0.0) : 1.0;
+      specular += uLightSpecular[i] * term;
+    }
+  }
+  vec3 colour = uMatEmissive.rgb + uMatAmbient.rgb * ambient + md.rgb * diffuse;
+  vDiffuse = vec4(clamp(colour, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
+  if (uSpecular) vSpecular = clamp(uMatSpecular.rgb * specular, 0.0, 1.0);
+}
+)";
+
+// Texture stage 0: colour = texture x diffuse; alpha = texture alpha (or texture x diffuse alpha
+// for the sprite and the font); without a texture the diffuse colour and alpha. The specular
+// colour is added after the texture stage. Alpha test against a reference of 0.
+const char* const kFragmentSource = R"(#version 330 core
+in vec4 vDiffuse;
+in vec3 vSpecular;
+in vec2 vUv;
+uniform int uTexMode;
+uniform bool uTexAlphaModulate;
+uniform int uAlphaFunc;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+
+void main() {
+  vec4 c = vDiffuse;
+  if (uTexMode == 1) {
+    vec4 t = texture(uTexture, vUv);
+    c.rgb *= t.rgb;
+    c.a = uTexAlphaModulate ? c.a * t.a : t.a;
+  } else if (uTexMode == 2) {
+    c.a *= texture(uTexture, vUv).r;
+  }
+  c.rgb = min(c.rgb + vSpecular, vec3(1.0));
+  // Compare functions as the device numbers them; the reference is 0, alpha counts in 1/255.
+  bool zero = c.a * 255.0 < 0.5;
+  if (uAlphaFunc == 1 || uAlphaFunc == 2) discard;
+  if ((uAlphaFunc == 3 || uAlphaFunc == 4) && !zero) discard;
+  if ((uAlphaFunc == 5 || uAlphaFunc == 6) && zero) discard;
+  fragColour = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = "";
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    std::fprintf(stderr, "Cinder Hollow: shader does not compile: %s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint BuildFixedFunctionProgram() {
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = "";
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    std::fprintf(stderr, "Cinder Hollow: shader does not link: %s\n", log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace gl

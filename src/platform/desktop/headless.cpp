@@ -1,0 +1,32 @@
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/gl_device.h"
+
+std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height) {
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "Cinder Hollow: SDL video does not start: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window =
+      SDL_CreateWindow("Cinder Hollow", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) {
+    std::fprintf(stderr, "Cinder Hollow: cannot create the window: %s\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  DeviceParams params;
+  params.backBufferWidth = width;
+  params.backBufferHeight = height;
+  params.windowed = true;
+  return CreateGlDeviceOwningWindow(window, params);
+}

@@ -1,0 +1,127 @@
+#include "platform/desktop/png_io.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "app/settings.h"
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = 16384;
+
+struct ErrorText {
+  char text[200] = "";
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* e = static_cast<ErrorText*>(png_get_error_ptr(png));
+  std::snprintf(e->text, sizeof e->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Decodes into *rgba. Kept apart from the caller so that nothing with a destructor lives in the
+// frame that longjmp leaves.
+bool Decode(FILE* f, std::vector<uint8_t>* rgba, png_uint_32* w, png_uint_32* h, ErrorText* err) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep>* rows = new std::vector<png_bytep>();
+  bool ok = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    *w = png_get_image_width(png, info);
+    *h = png_get_image_height(png, info);
+    if (*w == 0 || *h == 0 || *w > kMaxSide || *h > kMaxSide) {
+      std::snprintf(err->text, sizeof err->text, "image size %ux%u not supported", *w, *h);
+      png_longjmp(png, 1);
+    }
+    int type = png_get_color_type(png, info);
+    int depth = png_get_bit_depth(png, info);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != 4 * static_cast<size_t>(*w)) {
+      std::snprintf(err->text, sizeof err->text, "unsupported pixel layout");
+      png_longjmp(png, 1);
+    }
+    rgba->assign(4 * static_cast<size_t>(*w) * *h, 0);
+    rows->resize(*h);
+    for (png_uint_32 y = 0; y < *h; ++y)
+      (*rows)[y] = rgba->data() + 4 * static_cast<size_t>(*w) * y;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    ok = true;
+  }
+  delete rows;
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+bool ReadPng(const char* gamePath, std::vector<uint8_t>* rgba, int* width, int* height,
+             std::string* error) {
+  rgba->clear();
+  *width = *height = 0;
+  FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
+  if (!f) {
+    if (error) *error = "cannot open the file";
+    return false;
+  }
+  unsigned char sig[8] = {};
+  bool isPng = std::fread(sig, 1, 8, f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
+  std::rewind(f);
+  ErrorText err;
+  png_uint_32 w = 0, h = 0;
+  bool ok = isPng && Decode(f, rgba, &w, &h, &err);
+  std::fclose(f);
+  if (!ok) {
+    rgba->clear();
+    if (error) *error = !isPng ? "not a PNG file" : (err.text[0] ? err.text : "cannot decode");
+    return false;
+  }
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+namespace {
+bool Encode(FILE* f, const uint8_t* rgba, int width, int height) {
+  ErrorText err;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+      png_write_row(png, const_cast<png_bytep>(rgba + 4 * static_cast<size_t>(width) * y));
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok;
+}
+}  // namespace
+
+bool WritePng(const char* path, const uint8_t* rgba, int width, int height) {
+  if (!path || !rgba || width <= 0 || height <= 0) return false;
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = Encode(f, rgba, width, height);
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}

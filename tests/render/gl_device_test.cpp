@@ -1,0 +1,534 @@
+// The OpenGL device, headless: pixels of finished frames against values worked out by hand from
+// the lighting, blending and texturing rules the game relies on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/png_io.h"
+#include "platform/gfx.h"
+#include "support/image_compare.h"
+
+namespace {
+
+constexpr int kW = 64, kH = 64;
+
+struct RhwColourVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+};
+struct RhwTexVertex {
+  float x, y, z, rhw;
+  float u, v;
+};
+struct XyzColourVertex {
+  float x, y, z;
+  uint32_t colour;
+};
+
+std::string DataPath(const char* file) {
+  return std::string(CINDER_TEST_DATA) + "/" + file;
+}
+
+std::string OutputPath(const char* file) {
+  std::filesystem::create_directories(CINDER_TEST_OUTPUT);
+  return std::string(CINDER_TEST_OUTPUT) + "/" + file;
+}
+
+class GlDevice : public testing::Test {
+ protected:
+  void SetUp() override {
+    device_ = CreateHeadlessDevice(kW, kH);
+    ASSERT_NE(device_, nullptr) << "no headless OpenGL 3.3 device";
+    ASSERT_TRUE(device_->BeginScene());
+  }
+
+  // The states the game sets at start-up.
+  void GameStates() {
+    GraphicsDevice& d = *device_;
+    d.SetRenderState(RenderState::Lighting, 1);
+    d.SetRenderState(RenderState::NormalizeNormals, 1);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d.SetRenderState(RenderState::AlphaTestEnable, 1);
+    d.SetRenderState(RenderState::AlphaFunc, kCmpAlways);
+    d.SetRenderState(RenderState::SrcBlend, kBlendOne);
+    d.SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    d.SetRenderState(RenderState::Ambient, 0xFF323232u);
+    d.SetRenderState(RenderState::SpecularEnable, 1);
+  }
+
+  // A screen rectangle of one colour, as a fan of four pre-transformed vertices.
+  void ScreenQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f) {
+    RhwColourVertex v[4] = {{x0, y0, z, 1, colour},
+                            {x1, y0, z, 1, colour},
+                            {x1, y1, z, 1, colour},
+                            {x0, y1, z, 1, colour}};
+    device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyzRhw | kFvfDiffuse, v, 2,
+                                sizeof(RhwColourVertex));
+  }
+
+  void TexturedScreenQuad(float x0, float y0, float x1, float y1, float u1 = 1, float v1 = 1) {
+    RhwTexVertex v[4] = {{x0, y0, 0.5f, 1, 0, 0},
+                         {x1, y0, 0.5f, 1, u1, 0},
+                         {x1, y1, 0.5f, 1, u1, v1},
+                         {x0, y1, 0.5f, 1, 0, v1}};
+    device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyzRhw | kFvfTex1, v, 2,
+                                sizeof(RhwTexVertex));
+  }
+
+  Screenshot Finish() {
+    device_->EndScene();
+    device_->Present();
+    Screenshot s;
+    EXPECT_TRUE(CaptureFrame(*device_, &s));
+    EXPECT_EQ(s.width, kW);
+    EXPECT_EQ(s.height, kH);
+    return s;
+  }
+
+  std::unique_ptr<GraphicsDevice> device_;
+};
+
+void ExpectRgb(const Screenshot& s, int x, int y, int r, int g, int b, int tol = 2) {
+  SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+  EXPECT_NEAR(s.Channel(x, y, 0), r, tol);
+  EXPECT_NEAR(s.Channel(x, y, 1), g, tol);
+  EXPECT_NEAR(s.Channel(x, y, 2), b, tol);
+}
+
+TEST_F(GlDevice, ClearsColourAndDepthSeparatelyAndRefusesASecondBeginScene) {
+  EXPECT_FALSE(device_->BeginScene());  // already open
+  device_->ClearColour(0xFF4D79FF);
+  Screenshot s = Finish();
+  for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {31, 40}})
+    ExpectRgb(s, x, y, 0x4D, 0x79, 0xFF, 0);
+
+  // Clearing depth leaves the colour; a depth of 0 then hides a quad at depth 0.5.
+  ASSERT_TRUE(device_->BeginScene());
+  device_->ClearDepth(0.0f);
+  ScreenQuad(0, 0, 64, 64, 0xFFFF0000);
+  s = Finish();
+  ExpectRgb(s, 10, 10, 0x4D, 0x79, 0xFF, 0);
+  ASSERT_TRUE(device_->BeginScene());
+  device_->ClearDepth(1.0f);
+  ScreenQuad(0, 0, 64, 64, 0xFFFF0000);
+  ExpectRgb(Finish(), 10, 10, 255, 0, 0, 0);
+}
+
+// A unit quad facing -z, far down the view axis and filling the screen, lit by light 0.
+struct LightCase {
+  const char* name;
+  Material material;
+  Vec3 lightDirection;
+  bool specular;
+  int r, g, b;
+};
+
+TEST_F(GlDevice, LightsMeshesPerVertexAsTheFixedPipeline) {
+  auto quad = device_->LoadMesh(DataPath("xfiles/quad.x").c_str());
+  ASSERT_FALSE(quad->Empty());
+  const Material plain{{0.6f, 0.6f, 0.6f, 1}, {0.5f, 0.5f, 0.5f, 1}, {}, {}, 0};
+  const Material selected{{0.3f, 0.3f, 1.7f, 1}, {0.9f, 0.9f, 0.9f, 1}, {}, {}, 0};
+  const Material hovered{{0.3f, 0.4f, 0.5f, 1}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {}, 100};
+  const Material glowing{{0, 0, 0, 1}, {0, 0, 0, 1}, {}, {0.2f, 0.4f, 0.6f, 1}, 0};
+  const Vec3 toward{0, 0, 1};                // N.L = 1
+  const Vec3 away{0, 0, -1};                 // N.L = -1
+  const Vec3 slanted{0, -0.8660254f, 0.5f};  // N.L = 0.5
+  // Global ambient 0x32 = 0.19608. Light diffuse (1.7, 1.6, 1.5), specular 1.
+  const LightCase cases[] = {
+      // 0.5 x 0.19608 = 0.098 -> 25.
+      {"away from the light: material ambient x global ambient", plain, away, true, 25, 25, 25},
+      // 0.6 x 1.7 + 0.098 = 1.118, 0.6 x 1.6 + 0.098 = 1.058, 0.6 x 1.5 + 0.098 = 0.998.
+      {"facing the light: the clamped sum", plain, toward, true, 255, 255, 254},
+      // 0.51 + 0.098 = 0.608 -> 155; 0.48 + 0.098 -> 147; 0.45 + 0.098 -> 140.
+      {"at 60 degrees: light diffuse above 1 kept", plain, slanted, true, 155, 147, 140},
+      // 0.3 x 1.7 x 0.5 + 0.9 x 0.19608 = 0.431 -> 110; 0.3 x 1.6 x 0.5 + 0.1765 -> 106;
+      // 1.7 x 1.5 x 0.5 + 0.1765 = 1.45 -> 255 (237 if 1.7 were cut to 1).
+      {"material diffuse 1.7 saturates", selected, slanted, true, 110, 106, 255},
+      // 0.3 x 1.7 + 0.1765 = 0.6865 -> 175; 0.4 x 1.6 + 0.1765 -> 208; 0.5 x 1.5 + 0.1765 -> 236.
+      {"specular off", hovered, toward, false, 175, 208, 236},
+      {"specular on: (N.H)^100 near 1 adds white", hovered, toward, true, 255, 255, 255},
+      {"specular only where N.L > 0", hovered, away, true, 45, 45, 45},
+      {"emissive is added", glowing, away, true, 51, 102, 153},
+  };
+  const float fov = 2 * std::atan(0.5f / 100.0f);  // the quad at z = 100 fills the view
+  for (const LightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameStates();
+    device_->SetRenderState(RenderState::SpecularEnable, c.specular);
+    device_->SetTransform(TransformKind::World, MatrixTranslation(0, 0, 100));
+    device_->SetTransform(TransformKind::View, MatrixIdentity());
+    device_->SetTransform(TransformKind::Projection, MatrixPerspectiveFovLH(fov, 1, 1, 1000));
+    Light sun;
+    sun.type = LightType::Directional;
+    sun.diffuse = {1.7f, 1.6f, 1.5f, 1};
+    sun.specular = {1, 1, 1, 1};
+    sun.direction = c.lightDirection;
+    device_->SetLight(0, sun);
+    device_->LightEnable(0, true);
+    device_->SetMaterial(c.material);
+    device_->ClearColour(0xFF000000);
+    device_->ClearDepth(1);
+    quad->DrawSubset(0);
+    Screenshot s = Finish();
+    ExpectRgb(s, 32, 32, c.r, c.g, c.b);
+    ExpectRgb(s, 5, 58, c.r, c.g, c.b);
+    ASSERT_TRUE(device_->BeginScene());
+  }
+}
+
+TEST_F(GlDevice, LightingOffUsesVertexColourOrWhite) {
+  GameStates();
+  device_->SetRenderState(RenderState::Lighting, 0);
+  device_->SetRenderState(RenderState::ZEnable, 0);
+  device_->ClearColour(0xFF000000);
+  XyzColourVertex v[4] = {{-1, -1, 0.5f, 0xFF00FF00},
+                          {-1, 1, 0.5f, 0xFF00FF00},
+                          {0, 1, 0.5f, 0xFF00FF00},
+                          {0, -1, 0.5f, 0xFF00FF00}};
+  device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyz | kFvfDiffuse, v, 2,
+                              sizeof(XyzColourVertex));
+  auto quad = device_->LoadMesh(DataPath("xfiles/quad.x").c_str());
+  device_->SetTransform(TransformKind::World, MatrixTranslation(0.5f, 0, 0.5f));
+  quad->DrawSubset(0);  // a mesh has no vertex colour: opaque white
+  Screenshot s = Finish();
+  ExpectRgb(s, 10, 32, 0, 255, 0, 0);
+  ExpectRgb(s, 48, 32, 255, 255, 255, 0);
+}
+
+struct BlendCase {
+  const char* name;
+  bool blend;
+  uint32_t src, dst;
+  uint32_t colour;
+  int r, g, b;
+};
+
+TEST_F(GlDevice, BlendsAsTheGameSetsIt) {
+  // Over blue (0, 0, 255): a premultiplied half-red (alpha 0x80, red 0x80).
+  const BlendCase cases[] = {
+      // 128 + 0 x (1 - 0.502); blue 255 x (1 - 0.502) = 127.
+      {"premultiplied: one, one minus source alpha", true, kBlendOne, kBlendInvSrcAlpha, 0x80800000,
+       128, 0, 127},
+      // 0.502 x 128 = 64; blue 127.
+      {"straight: source alpha, one minus source alpha", true, kBlendSrcAlpha, kBlendInvSrcAlpha,
+       0x80800000, 64, 0, 127},
+      {"blending off", false, kBlendOne, kBlendInvSrcAlpha, 0x80800000, 128, 0, 0},
+      {"zero, one keeps the destination", true, kBlendZero, kBlendOne, 0xFFFFFFFF, 0, 0, 255},
+  };
+  for (const BlendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameStates();
+    device_->SetRenderState(RenderState::AlphaBlendEnable, c.blend);
+    device_->SetRenderState(RenderState::SrcBlend, c.src);
+    device_->SetRenderState(RenderState::DestBlend, c.dst);
+    device_->ClearColour(0xFF0000FF);
+    ScreenQuad(0, 0, 64, 64, c.colour);
+    ExpectRgb(Finish(), 20, 20, c.r, c.g, c.b, 1);
+    ASSERT_TRUE(device_->BeginScene());
+  }
+}
+
+TEST_F(GlDevice, TexturesKeepOrientationColoursAndWrap) {
+  // 2 x 2: top row red and premultiplied half green (0, 64, 0, 128); bottom row blue and white.
+  const uint8_t pixels[16] = {255, 0, 0, 255, 0, 64, 0, 128, 0, 0, 255, 255, 255, 255, 255, 255};
+  const std::string path = OutputPath("orientation.png");
+  ASSERT_TRUE(WritePng(path.c_str(), pixels, 2, 2));
+  auto tex = device_->LoadTexture(path.c_str());
+  ASSERT_FALSE(tex->Empty());
+  EXPECT_EQ(tex->Width(), 2);
+  GameStates();
+  device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  device_->SetSamplerState(SamplerState::MinFilter, kFilterPoint);
+  device_->SetSamplerState(SamplerState::MagFilter, kFilterPoint);
+  device_->SetSamplerState(SamplerState::MipFilter, kFilterNone);
+  device_->ClearColour(0xFF000000);
+  device_->SetTexture(tex.get());
+  TexturedScreenQuad(0, 0, 64, 32);         // v = 0 at the top edge
+  TexturedScreenQuad(0, 32, 64, 64, 2, 1);  // u to 2: the image twice across
+  Screenshot s = Finish();
+  ExpectRgb(s, 8, 4, 255, 0, 0, 0);  // v = 0 shows the top row
+  ExpectRgb(s, 40, 4, 0, 64, 0, 0);  // colours as stored, not divided by alpha
+  ExpectRgb(s, 8, 28, 0, 0, 255, 0);
+  ExpectRgb(s, 8, 36, 255, 0, 0, 0);   // second quad, first copy
+  ExpectRgb(s, 40, 36, 255, 0, 0, 0);  // second copy: addressing wraps
+  ExpectRgb(s, 24, 36, 0, 64, 0, 0);
+}
+
+TEST_F(GlDevice, MissingOrBrokenTexturesAreEmptyAndDrawNothing) {
+  const std::string broken = OutputPath("broken.png");
+  {
+    FILE* f = std::fopen(broken.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\x89PNG\r\n\x1a\n not really", f);
+    std::fclose(f);
+  }
+  for (const std::string& path : {DataPath("no/such/file.png"), broken}) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    auto tex = device_->LoadTexture(path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(tex->Empty());
+    EXPECT_NE(err.find(path), std::string::npos) << err;
+    GameStates();
+    device_->ClearColour(0xFF102030);
+    device_->SetTexture(tex.get());
+    TexturedScreenQuad(0, 0, 64, 64);
+    device_->SetTexture(nullptr);
+    ExpectRgb(Finish(), 30, 30, 0x10, 0x20, 0x30, 0);
+    ASSERT_TRUE(device_->BeginScene());
+  }
+}
+
+TEST_F(GlDevice, CullsCounterClockwiseMeshFacesOnly) {
+  auto halves = device_->LoadMesh(DataPath("xfiles/cull.x").c_str());
+  ASSERT_FALSE(halves->Empty());
+  GameStates();
+  device_->SetRenderState(RenderState::Lighting, 0);
+  device_->SetTransform(TransformKind::World, MatrixTranslation(0, 0, 0.5f));
+  device_->ClearColour(0xFF000000);
+  halves->DrawSubset(0);
+  halves->DrawSubset(1);
+  // A counter-clockwise screen quad that the game builds itself is drawn.
+  RhwColourVertex ccw[4] = {{0, 60, 0.2f, 1, 0xFFFF0000},
+                            {64, 60, 0.2f, 1, 0xFFFF0000},
+                            {64, 64, 0.2f, 1, 0xFFFF0000},
+                            {0, 64, 0.2f, 1, 0xFFFF0000}};
+  std::swap(ccw[1], ccw[3]);
+  device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyzRhw | kFvfDiffuse, ccw, 2,
+                              sizeof(RhwColourVertex));
+  Screenshot s = Finish();
+  ExpectRgb(s, 10, 20, 255, 255, 255, 0);  // clockwise: a front face
+  ExpectRgb(s, 50, 20, 0, 0, 0, 0);        // counter-clockwise: culled
+  ExpectRgb(s, 50, 62, 255, 0, 0, 0);
+}
+
+TEST_F(GlDevice, DepthTestOrdersAndCanBeSwitchedOff) {
+  GameStates();
+  device_->SetRenderState(RenderState::Lighting, 0);
+  for (bool depth : {true, false}) {
+    SCOPED_TRACE(depth ? "depth test on" : "depth test off");
+    device_->SetRenderState(RenderState::ZEnable, depth);
+    device_->ClearColour(0xFF000000);
+    device_->ClearDepth(1);
+    ScreenQuad(0, 0, 64, 64, 0xFF00FF00, 0.3f);  // near, first
+    ScreenQuad(0, 0, 40, 64, 0xFFFF0000, 0.7f);  // far, later
+    Screenshot s = Finish();
+    if (depth)
+      ExpectRgb(s, 20, 20, 0, 255, 0, 0);
+    else
+      ExpectRgb(s, 20, 20, 255, 0, 0, 0);
+    ExpectRgb(s, 50, 20, 0, 255, 0, 0);
+    ASSERT_TRUE(device_->BeginScene());
+  }
+}
+
+TEST_F(GlDevice, DrawsSubsetsByAttribute) {
+  auto halves = device_->LoadMesh(DataPath("xfiles/cull.x").c_str());
+  GameStates();
+  device_->SetRenderState(RenderState::Lighting, 0);
+  // Seen from +z the right half turns clockwise and the left half is the back.
+  device_->SetTransform(TransformKind::World,
+                        MatrixRotationY(maths::kPi) * MatrixTranslation(0, 0, 0.5f));
+  device_->ClearColour(0xFF000000);
+  halves->DrawSubset(1);
+  halves->DrawSubset(7);  // no such subset: nothing
+  Screenshot s = Finish();
+  ExpectRgb(s, 10, 20, 255, 255, 255, 0);  // the turned right half lands on the left
+  ExpectRgb(s, 50, 20, 0, 0, 0, 0);
+}
+
+TEST_F(GlDevice, LineBandsHaveTheirWidthAndUnextendedEnds) {
+  auto line = device_->CreateLine();
+  line->SetAntialias(false);
+  line->SetGLLines(true);
+  GameStates();
+  device_->SetRenderState(RenderState::ZEnable, 1);
+  device_->ClearColour(0xFF000000);
+  ScreenQuad(0, 40, 64, 64, 0xFF0000FF, 0.0f);  // the nearest depth: lines ignore it
+  line->Begin();
+  line->SetWidth(4);
+  const Vec2 h[2] = {{10, 20}, {50, 20}};
+  line->Draw(h, 2, 0xFFFF0000);
+  line->SetWidth(10);
+  const Vec2 v[2] = {{30, 30}, {30, 60}};
+  line->Draw(v, 2, 0x80FFFFFF);  // straight alpha: half white over black and over blue
+  line->End();
+  // The game's premultiplied blending is back for the game's own drawing.
+  ScreenQuad(0, 0, 4, 4, 0x80800000);
+  EXPECT_EQ(device_->GetRenderState(RenderState::SrcBlend), kBlendOne);
+  Screenshot s = Finish();
+  // Width 4 around y = 20 covers rows 18 to 21; x from 10 to 49.
+  for (int y = 18; y <= 21; ++y) ExpectRgb(s, 30 - 5, y, 255, 0, 0, 0);
+  ExpectRgb(s, 25, 17, 0, 0, 0, 0);
+  ExpectRgb(s, 25, 22, 0, 0, 0, 0);
+  ExpectRgb(s, 10, 20, 255, 0, 0, 0);
+  ExpectRgb(s, 49, 20, 255, 0, 0, 0);
+  ExpectRgb(s, 9, 20, 0, 0, 0, 0);
+  ExpectRgb(s, 50, 20, 0, 0, 0, 0);
+  // Width 10 around x = 30: columns 25 to 34, rows 30 to 59.
+  ExpectRgb(s, 25, 35, 128, 128, 128, 1);
+  ExpectRgb(s, 34, 35, 128, 128, 128, 1);
+  ExpectRgb(s, 24, 35, 0, 0, 0, 0);
+  ExpectRgb(s, 35, 35, 0, 0, 0, 0);
+  ExpectRgb(s, 30, 29, 0, 0, 0, 0);
+  ExpectRgb(s, 30, 59, 128, 128, 255, 1);  // over the blue quad, in spite of its depth
+  ExpectRgb(s, 30, 60, 0, 0, 255, 0);
+  ExpectRgb(s, 1, 1, 128, 0, 0, 1);
+}
+
+TEST_F(GlDevice, SpriteDrawsTheWholeTextureWithColourAndTransform) {
+  const uint8_t pixels[4 * 4 * 4] = {};
+  std::vector<uint8_t> img(pixels, pixels + sizeof pixels);
+  for (size_t i = 0; i < img.size(); i += 4) img[i] = 255, img[i + 3] = 255;  // opaque red
+  img[3] = 0;  // top-left pixel transparent
+  const std::string path = OutputPath("sprite.png");
+  ASSERT_TRUE(WritePng(path.c_str(), img.data(), 4, 4));
+  auto tex = device_->LoadTexture(path.c_str());
+  auto sprite = device_->CreateSprite();
+  GameStates();
+  device_->ClearColour(0xFF000000);
+  sprite->Begin();
+  const Vec2 scale{4, 2};
+  sprite->SetTransform(MatrixTransformation2D(nullptr, 0, &scale, nullptr, 0, nullptr));
+  sprite->Draw(tex.get(), {2, 10, 0}, 0x80FFFFFF);  // 16 x 8 at (8, 20), half alpha
+  sprite->End();
+  Screenshot s = Finish();
+  ExpectRgb(s, 12, 24, 128, 0, 0, 1);
+  ExpectRgb(s, 23, 27, 128, 0, 0, 1);
+  ExpectRgb(s, 9, 20, 0, 0, 0, 0);  // the transparent texel
+  ExpectRgb(s, 24, 24, 0, 0, 0, 0);
+  ExpectRgb(s, 12, 28, 0, 0, 0, 0);
+  ExpectRgb(s, 7, 24, 0, 0, 0, 0);
+}
+
+TEST_F(GlDevice, BatchesImmediateDrawingUntilStateChanges) {
+  auto line = device_->CreateLine();
+  GameStates();
+  device_->ClearColour(0xFF000000);
+  line->Begin();
+  for (int i = 0; i < 10; ++i) {
+    const Vec2 p[2] = {{0, 2.0f + 4 * i}, {64, 2.0f + 4 * i}};
+    line->Draw(p, 2, 0xFFFFFFFF);
+  }
+  line->End();
+  device_->EndScene();
+  device_->Present();
+  EXPECT_EQ(device_->DrawCallsLastFrame(), 1);
+
+  // A state change between two quads splits them, and their order is kept.
+  ASSERT_TRUE(device_->BeginScene());
+  device_->ClearColour(0xFF000000);
+  ScreenQuad(0, 0, 64, 64, 0xFFFF0000);
+  device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  ScreenQuad(0, 0, 32, 64, 0x0000FF00);
+  device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  ScreenQuad(0, 0, 16, 64, 0x00000080);  // premultiplied, alpha 0: adds blue
+  Screenshot s = Finish();
+  EXPECT_EQ(device_->DrawCallsLastFrame(), 3);
+  ExpectRgb(s, 8, 8, 0, 255, 128, 0);
+  ExpectRgb(s, 24, 8, 0, 255, 0, 0);
+  ExpectRgb(s, 48, 8, 255, 0, 0, 0);
+}
+
+TEST_F(GlDevice, FontsDrawAndMeasureAtTheirCellHeight) {
+  auto medium = device_->CreateFont("Arial", 16, false);
+  auto small = device_->CreateFont("Courier", 10, true);
+  Rect r{10, 5, 0, 0};
+  // Arial's metrics (Liberation Sans keeps them): cell 1854 + 434 = 2288 units of 2048, so
+  // 16 pixels are 14.33 pixels per em; advances H 1479, e 1139, l 455, o 1139 round to 10, 8, 3,
+  // 3, 8.
+  EXPECT_EQ(medium->DrawText("Hello", -1, &r, kTextCalcRect, 0), 16);
+  EXPECT_NEAR(r.right - r.left, 32, 1);
+  EXPECT_EQ(r.bottom - r.top, 16);
+  Rect a{0, 0, 0, 0}, b{0, 0, 0, 0};
+  small->DrawText("iiii", -1, &a, kTextCalcRect, 0);
+  small->DrawText("MMMM", 4, &b, kTextCalcRect, 0);
+  EXPECT_EQ(a.right, b.right);  // fixed pitch
+  EXPECT_GT(a.right, 0);
+  EXPECT_EQ(a.bottom, 10);
+
+  GameStates();
+  device_->ClearColour(0xFF000000);
+  Rect at{10, 5, 64, 64};
+  medium->DrawText("Hello", -1, &at, kTextLeft | kTextNoClip, 0xFFFFFFFF);
+  Rect clipped{0, 40, 12, 64};  // only the first letters fit
+  medium->DrawText("MMMM", -1, &clipped, kTextLeft, 0xFF00FF00);
+  Screenshot s = Finish();
+  int inkLeft = 64, inkRight = -1, inkTop = 64, inkBottom = -1, greenRight = -1;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if (s.Channel(x, y, 0) > 128) {
+        inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+        inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+      }
+      if (s.Channel(x, y, 1) > 128 && s.Channel(x, y, 0) < 64) greenRight = std::max(greenRight, x);
+    }
+  // "Hello" ink: from near x = 10 to about x = 41, from the cap height down to the baseline at
+  // 5 + ascent (round(1854 x 16 / 2288) = 13), so rows 6 to 17.
+  EXPECT_NEAR(inkLeft, 11, 1);
+  EXPECT_NEAR(inkRight, 40, 2);
+  EXPECT_NEAR(inkTop, 8, 1);
+  EXPECT_NEAR(inkBottom, 17, 1);
+  EXPECT_GE(greenRight, 6);
+  EXPECT_LT(greenRight, 12);  // cut at the rectangle's right edge
+}
+
+TEST_F(GlDevice, CentredTextSitsInTheMiddleOfItsRectangle) {
+  auto small = device_->CreateFont("Courier", 10, true);
+  GameStates();
+  device_->ClearColour(0xFF000000);
+  Rect r{0, 20, 64, 44};
+  small->DrawText("+", -1, &r, kTextCenter | kTextVCenter | kTextNoClip, 0xFFFFFFFF);
+  Screenshot s = Finish();
+  double sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (int v = s.Channel(x, y, 0); v > 0) sx += v * (x + 0.5), sy += v * (y + 0.5), n += v;
+  ASSERT_GT(n, 0);
+  EXPECT_NEAR(sx / n, 32, 1.5);
+  EXPECT_NEAR(sy / n, 32, 2.5);
+}
+
+TEST_F(GlDevice, SceneMatchesItsReference) {
+  auto cube = device_->LoadMesh(DataPath("xfiles/cube.x").c_str());
+  auto font = device_->CreateFont("Arial", 16, false);
+  auto line = device_->CreateLine();
+  GameStates();
+  device_->ClearColour(0xFF4D79FF);
+  device_->ClearDepth(1);
+  device_->SetTransform(TransformKind::View, MatrixLookAtLH({2.5f, 3, -3}, {0, 1, 0}, {0, 1, 0}));
+  device_->SetTransform(TransformKind::Projection,
+                        MatrixPerspectiveFovLH(maths::kPi / 4, 1, 0.5f, 100));
+  Light sun;
+  sun.diffuse = {1.7f, 1.6f, 1.5f, 1};
+  sun.specular = {1, 1, 1, 1};
+  sun.direction = {-100, -50, 5};
+  device_->SetLight(0, sun);
+  device_->LightEnable(0, true);
+  for (uint32_t subset = 0; subset < 2; ++subset) {
+    device_->SetMaterial(cube->Materials()[subset].material);
+    cube->DrawSubset(subset);
+  }
+  line->Begin();
+  line->SetWidth(3);
+  const Vec2 p[2] = {{4, 60}, {60, 48}};
+  line->Draw(p, 2, 0xFFFFC800);
+  line->End();
+  Rect r{2, 2, 64, 64};
+  font->DrawText("Cub", -1, &r, kTextNoClip, 0xFFFFFFFF);
+  Screenshot s = Finish();
+  EXPECT_TRUE(MatchesReference("gl_scene", s));
+}
+
+TEST(GlDeviceCreation, NoWindowGivesNoDevice) {
+  testing::internal::CaptureStderr();
+  auto d = CreateGlDevice(nullptr, DeviceParams{64, 64, true});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(d, nullptr);
+  EXPECT_FALSE(err.empty());
+}
+
+}  // namespace
