@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/png_io.h"
+#include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
 #include "support/image_compare.h"
 
@@ -233,9 +233,10 @@ TEST_F(GlDevice, BlendsAsTheGameSetsIt) {
 
 TEST_F(GlDevice, TexturesKeepOrientationColoursAndWrap) {
   // 2 x 2: top row red and premultiplied half green (0, 64, 0, 128); bottom row blue and white.
-  const uint8_t pixels[16] = {255, 0, 0, 255, 0, 64, 0, 128, 0, 0, 255, 255, 255, 255, 255, 255};
+  const std::vector<uint8_t> pixels = {255, 0, 0,   255, 0,   64,  0,   128,
+                                       0,   0, 255, 255, 255, 255, 255, 255};
   const std::string path = OutputPath("orientation.png");
-  ASSERT_TRUE(WritePng(path.c_str(), pixels, 2, 2));
+  ASSERT_TRUE(WritePng(path, pixels, 2, 2));
   auto tex = device_->LoadTexture(path.c_str());
   ASSERT_FALSE(tex->Empty());
   EXPECT_EQ(tex->Width(), 2);
@@ -380,12 +381,11 @@ TEST_F(GlDevice, LineBandsHaveTheirWidthAndUnextendedEnds) {
 }
 
 TEST_F(GlDevice, SpriteDrawsTheWholeTextureWithColourAndTransform) {
-  const uint8_t pixels[4 * 4 * 4] = {};
-  std::vector<uint8_t> img(pixels, pixels + sizeof pixels);
+  std::vector<uint8_t> img(4 * 4 * 4, 0);
   for (size_t i = 0; i < img.size(); i += 4) img[i] = 255, img[i + 3] = 255;  // opaque red
   img[3] = 0;  // top-left pixel transparent
   const std::string path = OutputPath("sprite.png");
-  ASSERT_TRUE(WritePng(path.c_str(), img.data(), 4, 4));
+  ASSERT_TRUE(WritePng(path, img, 4, 4));
   auto tex = device_->LoadTexture(path.c_str());
   auto sprite = device_->CreateSprite();
   GameStates();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/desktop/png_io.h"
+#include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
 
 uint32_t Screenshot::Rgb(int x, int y) const {
@@ -28,7 +29,7 @@ testing::AssertionResult MatchesReference(const std::string& name, const Screens
   const char* update = std::getenv("CINDER_UPDATE_REFERENCES");
   if (update && *update && std::string(update) != "0") {
     fs::create_directories(fs::path(reference).parent_path());
-    if (!WritePng(reference.c_str(), shot.rgba.data(), shot.width, shot.height))
+    if (!WritePng(reference, shot.rgba, shot.width, shot.height))
       return testing::AssertionFailure() << "cannot write " << reference;
     return testing::AssertionSuccess() << "reference " << reference << " written";
   }
@@ -39,13 +40,13 @@ testing::AssertionResult MatchesReference(const std::string& name, const Screens
   fs::create_directories(outDir);
   const std::string actualPath = (outDir / (name + ".png")).string();
   if (!ReadPng(reference.c_str(), &ref, &w, &h, &error)) {
-    WritePng(actualPath.c_str(), shot.rgba.data(), shot.width, shot.height);
+    WritePng(actualPath, shot.rgba, shot.width, shot.height);
     return testing::AssertionFailure()
            << reference << ": " << error << " (frame written to " << actualPath
            << "; run with CINDER_UPDATE_REFERENCES=1 to make it the reference)";
   }
   if (w != shot.width || h != shot.height) {
-    WritePng(actualPath.c_str(), shot.rgba.data(), shot.width, shot.height);
+    WritePng(actualPath, shot.rgba, shot.width, shot.height);
     return testing::AssertionFailure() << name << ": frame " << shot.width << "x" << shot.height
                                        << ", reference " << w << "x" << h;
   }
@@ -67,8 +68,8 @@ testing::AssertionResult MatchesReference(const std::string& name, const Screens
   const double share = ref.empty() ? 0.0 : static_cast<double>(differing) / (ref.size() / 4);
   if (share <= tolerance.differingShare) return testing::AssertionSuccess();
   const std::string diffPath = (outDir / (name + "-diff.png")).string();
-  WritePng(actualPath.c_str(), shot.rgba.data(), shot.width, shot.height);
-  WritePng(diffPath.c_str(), diff.data(), w, h);
+  WritePng(actualPath, shot.rgba, shot.width, shot.height);
+  WritePng(diffPath, diff, w, h);
   return testing::AssertionFailure()
          << name << ": " << differing << " pixels (" << share * 100 << " %) differ by more than "
          << tolerance.perChannel << " (worst " << worst << "); frame " << actualPath

@@ -94,34 +94,3 @@ bool ReadPng(const char* gamePath, std::vector<uint8_t>* rgba, int* width, int* 
   *height = static_cast<int>(h);
   return true;
 }
-
-namespace {
-bool Encode(FILE* f, const uint8_t* rgba, int width, int height) {
-  ErrorText err;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-      png_write_row(png, const_cast<png_bytep>(rgba + 4 * static_cast<size_t>(width) * y));
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, info ? &info : nullptr);
-  return ok;
-}
-}  // namespace
-
-bool WritePng(const char* path, const uint8_t* rgba, int width, int height) {
-  if (!path || !rgba || width <= 0 || height <= 0) return false;
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = Encode(f, rgba, width, height);
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
