@@ -267,9 +267,6 @@ bool WriteMeshPreviews(const std::string& outDir) {
     r.Gradient(0.3, 0.35, 0.45, 0.6, 0.62, 0.66);
     Vec3 target{0, 2, 0};
     double heading = 0.0;
-    for (int view = 0; view < 2; ++view) {
-      (void)view;
-    }
     Vec3 eye{0, 2, -15};
     Mat4 v = LookAtLH(eye, target, {0, 1, 0});
     Mat4 p = PerspectiveFovLH(kFov, 1024.0 / 768, 1, 1000);
