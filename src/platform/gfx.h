@@ -224,7 +224,8 @@ class GraphicsDevice {
   virtual std::unique_ptr<Sprite> CreateSprite() = 0;
   virtual std::unique_ptr<LineDrawer> CreateLine() = 0;
 
-  // Diagnostics: draw calls submitted since the last Present.
+  // Diagnostics: draw calls the last presented frame submitted to the GPU (batched immediate
+  // geometry counts once per batch, each DrawSubset once).
   virtual int DrawCallsLastFrame() const { return 0; }
   // Reads the last finished frame as RGBA rows, top row first. False if unsupported.
   virtual bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
