@@ -1,0 +1,92 @@
+// The workshop drawn by the OpenGL device, headless, against stored reference frames: on entry,
+// with body 01 and its preview, with the LASER barrel's label, and the weapon from four sides.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_state.h"
+#include "platform/camera.h"
+#include "platform/desktop/desktop.h"
+#include "platform/graphics.h"
+#include "platform/keys.h"
+#include "support/image_compare.h"
+#include "support/scripted_game.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+#include "weapon/workshop.h"
+
+namespace {
+
+// A 640 x 480 window without the debug overlay, whose figures would differ between runs.
+const char* const kSettings =
+    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "fullscreen=0\ndebug=0\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
+
+class WorkshopRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWorkshop();
+    ASSERT_TRUE(game.Start());
+    ASSERT_NE(weaponPartsMesh, nullptr);
+    ASSERT_FALSE(weaponPartsMesh->Empty()) << "the generated weap_parts.x is needed";
+    game.platform.SetCursor(4, 476);  // away from the weapon and every button
+    GameState.gamePhase = PhaseWorkshop;
+    GameState.phaseChanged = true;
+    ASSERT_TRUE(game.Pass());  // set-up pass
+    Settle();
+  }
+  void TearDown() override { ResetWorkshop(); }
+
+  void Settle() { game.Passes(30); }
+  // Turns the camera about the vertical by dx x 0.008 radians with the right button held.
+  void Turn(int dx) {
+    game.platform.SetKeyHeld(key::kRightMouse, true);
+    game.platform.MoveMouse(dx, 0);
+    ASSERT_TRUE(game.Pass());
+    game.platform.SetKeyHeld(key::kRightMouse, false);
+    Settle();
+  }
+  void Select(uint32_t part) {
+    workshopSelection = static_cast<int32_t>(part);
+    Settle();
+    ASSERT_EQ(playerWeapon.selectedPart, part);
+  }
+  testing::AssertionResult Matches(const std::string& name) {
+    Screenshot shot;
+    if (!graphicsDevice || !CaptureFrame(*graphicsDevice, &shot))
+      return testing::AssertionFailure() << "no frame";
+    return MatchesReference(name, shot);
+  }
+
+  ScriptedGame game{kSettings, true, [](const DeviceParams& params) {
+                      return CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
+                    }};
+};
+
+TEST_F(WorkshopRender, OnEntryTheRootIsSelected) {
+  EXPECT_TRUE(Matches("workshop_entry"));
+}
+
+TEST_F(WorkshopRender, Body01WithThePreviewAtSlot1) {
+  Turn(196);  // from the left side, where body 01 lies open
+  Select(1);
+  EXPECT_TRUE(Matches("workshop_body01_preview"));
+}
+
+TEST_F(WorkshopRender, LaserBarrelWithItsLabel) {
+  Turn(196);
+  Select(8);
+  EXPECT_TRUE(Matches("workshop_laser_label"));
+}
+
+TEST_F(WorkshopRender, WeaponFromFourSides) {
+  const char* sides[] = {"workshop_side_front", "workshop_side_left", "workshop_side_back",
+                         "workshop_side_right"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(sides[i]);
+    if (i > 0) Turn(196);  // a quarter turn: 196 x 0.008 = 1.568 radians
+    EXPECT_TRUE(Matches(sides[i]));
+  }
+}
+
+}  // namespace
