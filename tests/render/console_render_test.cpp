@@ -1,0 +1,76 @@
+// The open console drawn by the real OpenGL device, headless: the translucent bar with the
+// prompt, a typed line and the caret, and the reply of an unknown command under it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_state.h"
+#include "console/console.h"
+#include "platform/desktop/desktop.h"
+#include "platform/graphics.h"
+#include "platform/keys.h"
+#include "support/image_compare.h"
+#include "support/scripted_game.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+// The strip the console draws in: the bar (y 9 to 29) and the reply line under it.
+constexpr int kStripHeight = 48;
+
+const char* const kSettings =
+    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
+
+void ExpectRgb(const Screenshot& s, int x, int y, int r, int g, int b, int tol = 2) {
+  SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+  EXPECT_NEAR(s.Channel(x, y, 0), r, tol);
+  EXPECT_NEAR(s.Channel(x, y, 1), g, tol);
+  EXPECT_NEAR(s.Channel(x, y, 2), b, tol);
+}
+
+TEST(ConsoleRender, OpenConsoleWithALineTheCaretAndAReply) {
+  ScriptedGame game(kSettings, true, [](const DeviceParams& params) {
+    return CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
+  });
+  ASSERT_TRUE(game.Start()) << "no headless OpenGL 3.3 device";
+  game.Passes(2);
+  auto type = [&game](const std::string& rest) {
+    game.platform.PressKey(key::kBackslash, '\\');
+    game.platform.ReleaseKey(key::kBackslash);
+    game.platform.TypeText(rest);
+  };
+  // A phase that does not exist draws no scene: the console lies on the plain sky colour.
+  type("phase 5\r");
+  type("fly\r");
+  type("give Pickaxe 3");
+  game.platform.PressKey(key::kLeft);
+  game.platform.PressKey(key::kLeft);
+  // The caret shows from the 50th drawing of the open console on.
+  game.Passes(60);
+  ASSERT_TRUE(GameState.consoleOpen);
+  ASSERT_TRUE(caretVisible);
+  ASSERT_EQ(caretPos, 13);
+
+  Screenshot frame;
+  ASSERT_TRUE(CaptureFrame(*graphicsDevice, &frame));
+  ASSERT_EQ(frame.width, kW);
+  ASSERT_EQ(frame.height, kH);
+
+  // By hand: the bar's fill is black at 155/255 over the sky (77, 121, 255), which leaves
+  // 100/255 of it; the outline is opaque black; outside the strip the sky is untouched.
+  ExpectRgb(frame, 400, 19, 30, 47, 100);
+  ExpectRgb(frame, 10, 19, 0, 0, 0);
+  ExpectRgb(frame, 629, 15, 0, 0, 0);
+  ExpectRgb(frame, 400, 9, 0, 0, 0);
+  ExpectRgb(frame, 400, 40, 77, 121, 255);
+  ExpectRgb(frame, 5, 19, 77, 121, 255);
+
+  Screenshot strip;
+  strip.width = kW;
+  strip.height = kStripHeight;
+  strip.rgba.assign(frame.rgba.begin(), frame.rgba.begin() + kW * kStripHeight * 4);
+  EXPECT_TRUE(MatchesReference("console_open", strip));
+}
+
+}  // namespace
