@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
+#include "weapon/workshop.h"
 
 const char* const kTestSettings =
     "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
@@ -28,6 +29,7 @@ void ResetCoreGlobals() {
   logEnabled = false;
   ResetFrameStats();
   ResetCameras();
+  ResetWorkshop();
 }
 
 std::filesystem::path GeneratedGameFolder() {
