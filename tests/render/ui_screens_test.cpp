@@ -1,0 +1,148 @@
+// The pause menu and the debug overlay on the real OpenGL device, headless: a few pixels worked
+// out by hand from the colours and the blending, and the whole frame against a stored reference.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "platform/debug_overlay.h"
+#include "platform/desktop/desktop.h"
+#include "platform/frame_stats.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/scripted_platform.h"
+#include "support/image_compare.h"
+#include "ui/button.h"
+#include "ui/pause_menu.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+// The graphics globals on a headless device with the game's blending, fonts and line object, a
+// scripted platform for the statistics; everything put back afterwards.
+class UiScreens : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetCurrentPlatform(&platform_);
+    ResetFrameStats();
+    device_ = CreateHeadlessDevice(kW, kH);
+    ASSERT_NE(device_, nullptr) << "no headless OpenGL 3.3 device";
+    graphicsDevice = device_.get();
+    screenWidth = kW;
+    screenHeight = kH;
+    std::strcpy(versionText, "v0.9 P.ALPHA");
+    GraphicsDevice& d = *device_;
+    d.SetRenderState(RenderState::Lighting, 1);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d.SetRenderState(RenderState::AlphaTestEnable, 1);
+    d.SetRenderState(RenderState::AlphaFunc, kCmpAlways);
+    d.SetRenderState(RenderState::SrcBlend, kBlendOne);
+    d.SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    medium_ = d.CreateFont("Arial", 16, false);
+    small_ = d.CreateFont("Courier", 10, true);
+    fontMedium = medium_.get();
+    fontSmall = small_.get();
+    auto line = d.CreateLine();
+    line->SetAntialias(false);
+    line->SetGLLines(true);
+    AdoptScreenLine(std::move(line));
+    FrameInput = FrameInputData{};
+    FrameInput.cursorX = 20, FrameInput.cursorY = 20;  // on no button
+  }
+  void TearDown() override {
+    AdoptScreenLine(nullptr);
+    fontMedium = fontSmall = nullptr;
+    small_.reset();
+    medium_.reset();
+    graphicsDevice = nullptr;
+    device_.reset();
+    ResetFrameStats();
+    FrameInput = FrameInputData{};
+    SetCurrentPlatform(nullptr);
+  }
+  // Clears to the sky, draws, presents and reads the frame back.
+  template <typename Draw>
+  Screenshot Frame(Draw draw) {
+    Screenshot shot;
+    device_->BeginScene();
+    device_->ClearColour(kSkyColour);
+    device_->ClearDepth(1.0f);
+    draw();
+    device_->EndScene();
+    device_->Present();
+    EXPECT_TRUE(CaptureFrame(*device_, &shot));
+    return shot;
+  }
+
+  ScriptedPlatform platform_;
+  std::unique_ptr<GraphicsDevice> device_;
+  std::unique_ptr<Font> medium_, small_;
+};
+
+void ExpectPixel(const Screenshot& shot, int x, int y, int r, int g, int b) {
+  SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+  EXPECT_NEAR(shot.Channel(x, y, 0), r, 2);
+  EXPECT_NEAR(shot.Channel(x, y, 1), g, 2);
+  EXPECT_NEAR(shot.Channel(x, y, 2), b, 2);
+}
+
+TEST_F(UiScreens, PauseMenu) {
+  // The menu entries of a 640 x 480 screen: W/2 = 320, H/2 = 240.
+  const uint32_t fill = 0xFF003DF5u, outline = 0xFF00B8F5u;
+  InitButton(settingsButton, 170, 110, 300, 40, false, "Settings", 2, fill, outline, 0xFF9B9B9Bu);
+  InitButton(saveGameButton, 170, 210, 300, 40, false, "Save Game", 2, fill, outline, 0xFF9B9B9Bu);
+  InitButton(loadGameButton, 170, 260, 300, 40, false, "Load Game", 2, fill, outline, 0xFF9B9B9Bu);
+  InitButton(resumeButton, 170, 360, 145, 40, true, "Resume", 2, fill, outline, 0xFFFFFFFFu);
+  InitButton(quitGameButton, 325, 360, 145, 40, true, "Quit Game", 2, fill, outline, 0xFFFFFFFFu);
+  GameState = GameStateData{};
+  GameState.pauseOpen = true;
+  Screenshot shot = Frame([] { DrawPauseMenu(); });
+  ASSERT_EQ(shot.width, kW);
+
+  // The sky (77, 121, 255) under black at alpha 102/255: 0.6 of it is left.
+  ExpectPixel(shot, 20, 20, 46, 73, 153);
+  ExpectPixel(shot, 600, 300, 46, 73, 153);
+  // Entry fills are opaque over the darkening; outlines 2 pixels wide on the edges.
+  ExpectPixel(shot, 180, 190, 0x00, 0x3D, 0xF5);  // Save Game, beside its label
+  ExpectPixel(shot, 460, 340, 0x00, 0x3D, 0xF5);  // Quit Game
+  ExpectPixel(shot, 300, 170, 0x00, 0xB8, 0xF5);  // top edge of Save Game at y = 170
+  ExpectPixel(shot, 170, 90, 0x00, 0xB8, 0xF5);   // left edge of Settings at x = 170
+  EXPECT_TRUE(GameState.pauseOpen);
+  EXPECT_TRUE(MatchesReference("pause_menu", shot));
+}
+
+TEST_F(UiScreens, DebugOverlay) {
+  // Fixed statistics: 100 frames this second, a saw-tooth processor history, 37 % now.
+  framesCounted = 100;
+  framesPerSecond = 59.678f;
+  minFramesPerSecond = 0.333f;
+  maxFramesPerSecond = 61.2f;
+  workingSetBytes = 123456789u;
+  totalPhysicalBytes = 8000000000u;
+  for (int i = 0; i < 100; ++i) cpuHistory.push_back(static_cast<int16_t>((i * 7) % 101));
+  platform_.AdvanceClock(300);
+  platform_.SetCpuTimes({});
+  SampleCpuUsage();
+  platform_.AdvanceClock(300);
+  CpuTimes t;
+  t.systemUser = 500, t.systemKernel = 500, t.processUser = 370;
+  platform_.SetCpuTimes(t);
+
+  Screenshot shot = Frame([] { DrawDebugOverlay(); });
+  ASSERT_EQ(shot.width, kW);
+  ASSERT_EQ(cpuPercent, 37);
+
+  // W - 260 = 380. The frame bar (155, 100, 0) covers y 296..305 from x 380 to 458.
+  ExpectPixel(shot, 400, 300, 155, 100, 0);
+  ExpectPixel(shot, 470, 300, 77, 121, 255);  // beyond its end: the sky
+  // The processor bar (17, 153, 255) covers y 387..396 from x 380 to 453 (382 + 71.965).
+  ExpectPixel(shot, 420, 392, 17, 153, 255);
+  ExpectPixel(shot, 470, 392, 77, 121, 255);
+  EXPECT_TRUE(MatchesReference("debug_overlay", shot));
+}
+
+}  // namespace
