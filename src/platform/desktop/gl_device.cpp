@@ -507,8 +507,14 @@ bool Device::Init() {
   glVertexAttrib3f(1, 0, 0, 0);  // immediate geometry has no normals
   glVertexAttrib4f(2, 1, 1, 1, 1);
 
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+  // Anisotropic filtering where the driver does it in hardware. A software rasteriser (Mesa's
+  // llvmpipe or softpipe) offers the extension too, but there the game's floor costs some fifty
+  // times what trilinear filtering does, a slideshow instead of a steady frame rate.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool softwareRasteriser =
+      renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+  if (!softwareRasteriser && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
   }
   glGenSamplers(1, &deviceSampler_);
