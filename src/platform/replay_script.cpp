@@ -488,6 +488,15 @@ ReplayLine ParseReplayLine(std::string_view line) {
       return fail("needs one file name ending in .png, made of letters, digits, '-', '_' and '.'");
     c.op = ReplayOp::Screenshot;
     c.text = tokens[1].text;
+  } else if (name == "expect-pixel") {
+    int64_t colour = 0;
+    if ((args != 3 && args != 4) || !ParseRange(tokens[1].text, 0, 65535, &c.a) ||
+        !ParseRange(tokens[2].text, 0, 65535, &c.b) || tokens[3].text.size() != 8 ||
+        Lower(tokens[3].text).compare(0, 2, "0x") != 0 || !ParseNumber(tokens[3].text, &colour) ||
+        colour < 0 || (args == 4 && !ParseRange(tokens[4].text, 0, 255, &c.tolerance)))
+      return fail("needs X Y 0xRRGGBB and an optional tolerance (0 to 255)");
+    c.op = ReplayOp::ExpectPixel;
+    c.colour = static_cast<uint32_t>(colour);
   } else if (name == "dump" || name == "expect") {
     if (name == "dump" && args == 0) return fail("needs at least one field");
     if (name == "expect" && args != 2) return fail("needs a field and the value it must show");
@@ -571,7 +580,8 @@ std::string ReplayRunner::FieldValue(const std::string& name) const {
 }
 
 bool ReplayRunner::Pass() {
-  if (RecordingDevice* recording = platform_.recording()) recording->ClearCalls();
+  // A recording device keeps every call: only the last pass's are kept.
+  if (auto* recording = dynamic_cast<RecordingDevice*>(graphicsDevice)) recording->ClearCalls();
   platform_.AdvanceClock(frameMs_);
   // The processor figures of a four-processor machine on which the game takes a quarter of the
   // time: the debug overlay shows the same figures on every run.
@@ -615,6 +625,37 @@ bool ReplayRunner::TakeScreenshot(const ReplayScript& script, const ReplayComman
   ++screenshots_;
   out_ << "pass " << passes_ << ": screenshot " << path << "\n";
   return true;
+}
+
+bool ReplayRunner::CheckPixel(const ReplayScript& script, const ReplayCommand& c) {
+  const std::string where = script.file + ":" + std::to_string(c.line) + ": ";
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  if (!graphicsDevice || !graphicsDevice->ReadFrame(&rgba, &width, &height)) {
+    err_ << where << "expect-pixel skipped: this graphics device cannot read its frames\n";
+    return true;
+  }
+  if (c.a >= width || c.b >= height ||
+      rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    err_ << where << "pixel (" << c.a << ", " << c.b << ") is outside the " << width << " x "
+         << height << " frame\n";
+    return false;
+  }
+  const uint8_t* p =
+      &rgba[(static_cast<size_t>(c.b) * static_cast<size_t>(width) + static_cast<size_t>(c.a)) * 4];
+  const int want[3] = {static_cast<int>((c.colour >> 16) & 0xFF),
+                       static_cast<int>((c.colour >> 8) & 0xFF), static_cast<int>(c.colour & 0xFF)};
+  bool ok = true;
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(p[k] - want[k]) > c.tolerance) ok = false;
+  if (!ok) {
+    char found[16], expected[16];
+    std::snprintf(found, sizeof found, "0x%02X%02X%02X", p[0], p[1], p[2]);
+    std::snprintf(expected, sizeof expected, "0x%06X", c.colour & 0xFFFFFFu);
+    err_ << where << "pixel (" << c.a << ", " << c.b << ") is " << found << ", expected "
+         << expected << " within " << c.tolerance << " (after pass " << passes_ << ")\n";
+  }
+  return ok;
 }
 
 int ReplayRunner::Run(const ReplayScript& script) {
@@ -726,6 +767,9 @@ int ReplayRunner::Run(const ReplayScript& script) {
         out_ << "\n";
         break;
       }
+      case ReplayOp::ExpectPixel:
+        if (!CheckPixel(script, c)) status = 1;
+        break;
       case ReplayOp::Expect: {
         std::string value = FieldValue(c.fields[0]);
         if (value != c.fields[1]) {

@@ -30,6 +30,7 @@ enum class ReplayOp {
   Screenshot,   // screenshot NAME.png: the last presented frame as a PNG in the output folder
   Dump,         // dump FIELD...: prints the fields' values
   Expect,       // expect FIELD VALUE: fails the replay unless the field prints as VALUE
+  ExpectPixel,  // expect-pixel X Y 0xRRGGBB [TOLERANCE]: a pixel of the last presented frame
   Quit,         // quit: the quit message, as the window's close would send it; the game ends
   Stop,         // stop: end the replay here (shutdown without a quit message)
 };
@@ -38,6 +39,8 @@ struct ReplayCommand {
   ReplayOp op = ReplayOp::Wait;
   int line = 0;
   int a = 0, b = 0;                 // milliseconds, passes, key code, coordinates, button key
+  uint32_t colour = 0;              // expect-pixel: 0xRRGGBB
+  int tolerance = 0;                // expect-pixel: largest difference of a channel
   std::string text;                 // typed text, screenshot name
   std::vector<std::string> fields;  // dump: field names; expect: field name and value
 };
@@ -101,6 +104,7 @@ class ReplayRunner {
   bool Pass();
   std::string FieldValue(const std::string& name) const;
   bool TakeScreenshot(const ReplayScript& script, const ReplayCommand& c);
+  bool CheckPixel(const ReplayScript& script, const ReplayCommand& c);
   void ClickAt(int x, int y);
 
   ScriptedPlatform& platform_;

@@ -63,6 +63,14 @@ TEST(ReplayScript, ParsesEveryCommand) {
     EXPECT_EQ(r.command.text, c.text);
     EXPECT_EQ(r.command.fields, c.fields);
   }
+  ReplayLine pixel = ParseReplayLine("expect-pixel 10 20 0x4d79FF 3");
+  ASSERT_TRUE(pixel.hasCommand) << pixel.error;
+  EXPECT_EQ(pixel.command.op, ReplayOp::ExpectPixel);
+  EXPECT_EQ(pixel.command.a, 10);
+  EXPECT_EQ(pixel.command.b, 20);
+  EXPECT_EQ(pixel.command.colour, 0x4D79FFu);
+  EXPECT_EQ(pixel.command.tolerance, 3);
+  EXPECT_EQ(ParseReplayLine("expect-pixel 0 0 0x000000").command.tolerance, 0);
   for (const char* empty : {"", "   \t", "# only a comment", "\r"}) {
     ReplayLine r = ParseReplayLine(empty);
     EXPECT_FALSE(r.hasCommand) << empty;
@@ -114,6 +122,12 @@ TEST(ReplayScript, RejectsMalformedLines) {
       {"expect pauseOpen", "needs a field and the value"},
       {"expect weather sunny", "does not know the field 'weather'"},
       {"quit now", "takes nothing after it"},
+      {"expect-pixel 0 0", "needs X Y 0xRRGGBB"},
+      {"expect-pixel 0 0 4D79FF", "needs X Y 0xRRGGBB"},
+      {"expect-pixel 0 0 0xFF4D79FF", "needs X Y 0xRRGGBB"},
+      {"expect-pixel 0 0 0x4D79FG", "needs X Y 0xRRGGBB"},
+      {"expect-pixel -1 0 0x4D79FF", "needs X Y 0xRRGGBB"},
+      {"expect-pixel 0 0 0x4D79FF 256", "needs X Y 0xRRGGBB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -324,6 +338,30 @@ class FramedDevice : public RecordingDevice {
     return true;
   }
 };
+
+TEST(ReplayRun, PixelExpectationsReadTheLastFrame) {
+  auto framed = [](const DeviceParams& p) { return std::make_unique<FramedDevice>(p); };
+  {
+    ScriptedGame game(kTestSettings, false, framed);
+    Played p = Play(game, "wait 2\nexpect-pixel 1 0 0x050607\nexpect-pixel 0 0 0x020304 1\n");
+    EXPECT_EQ(p.status, 0) << p.err;
+  }
+  {
+    ScriptedGame game(kTestSettings, false, framed);
+    Played p = Play(game, "wait 2\nexpect-pixel 1 0 0x050609 1\n");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.err.find("t.replay:2: pixel (1, 0) is 0x050607, expected 0x050609 within 1"),
+              std::string::npos)
+        << p.err;
+  }
+  {
+    ScriptedGame game(kTestSettings, false, framed);
+    Played p = Play(game, "wait 2\nexpect-pixel 0 1 0x010203\n");
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.err.find("t.replay:2: pixel (0, 1) is outside the 2 x 1 frame"), std::string::npos)
+        << p.err;
+  }
+}
 
 TEST(ReplayRun, ScreenshotsGoToTheWriterOrAreSkipped) {
   std::vector<std::string> written;

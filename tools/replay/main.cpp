@@ -1,30 +1,35 @@
-// cinder-replay <script> [--out DIR] [--device recording|gl]
+// cinder-replay <script> [--out DIR] [--device gl|recording]
 //
 // Plays a replay script through the real game code, in the current folder as the game folder, on
-// the scripted platform: a fixed frame duration, fixed statistics and the script's inputs.
-// Screenshots go into DIR (the current folder by default). Exit code 0 when the script ran with
-// every expectation met; 1 when a command failed; 2 for a bad command line or script.
+// the scripted platform: a fixed frame duration, fixed statistics and the script's inputs. The
+// device is the OpenGL one, headless through SDL's offscreen driver (the default; when it cannot
+// be had the replay goes on with the recording device and takes no screenshots), or the recording
+// device, which needs no GPU. Screenshots go into DIR (the current folder by default). Exit code 0
+// when the script ran with every expectation met; 1 when a command failed; 2 for a bad command
+// line or script.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
+#include "platform/recording_device.h"
 #include "platform/replay_script.h"
 #include "platform/scripted_platform.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: cinder-replay <script> [--out DIR] [--device recording|gl]\n");
+  std::fprintf(stderr, "usage: cinder-replay <script> [--out DIR] [--device gl|recording]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scriptPath, outDir = ".", device = "recording";
+  std::string scriptPath, outDir = ".", device = "gl";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
@@ -38,11 +43,7 @@ int main(int argc, char** argv) {
     }
   }
   if (scriptPath.empty()) return Usage();
-  if (device != "recording") {
-    std::fprintf(stderr, "cinder-replay: the device '%s' is not available in this build\n",
-                 device.c_str());
-    return 2;
-  }
+  if (device != "gl" && device != "recording") return Usage();
 
   ReplayScript script;
   std::string errors;
@@ -57,7 +58,19 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  ScriptedPlatform platform;
+  ScriptedPlatform::DeviceFactory factory;  // none: the platform's recording device
+  if (device == "gl") {
+    factory = [](const DeviceParams& params) -> std::unique_ptr<GraphicsDevice> {
+      std::unique_ptr<GraphicsDevice> gl =
+          CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
+      if (gl) return gl;
+      std::fprintf(stderr,
+                   "cinder-replay: no headless OpenGL device; playing on the recording device, "
+                   "without screenshots\n");
+      return std::make_unique<RecordingDevice>(params);
+    };
+  }
+  ScriptedPlatform platform(factory);
   SetCurrentPlatform(&platform);
   ReplayOptions options;
   options.outDir = outDir;
