@@ -10,7 +10,9 @@
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "firing/firing.h"
+#include "items/chest.h"
 #include "items/inventory.h"
+#include "items/inventory_screen.h"
 #include "items/item.h"
 #include "platform/camera.h"
 
@@ -138,6 +140,10 @@ void ClearInvCommand() {
   ClearInventory();
 }
 
+void ChestCommand() {
+  OpenChest(testChest);
+}
+
 struct ConsoleCommandEntry {
   std::string_view word;
   void (*run)();
@@ -158,6 +164,7 @@ constexpr ConsoleCommandEntry kConsoleCommands[] = {
     {"\\give", GiveCommand},
     {"\\remove", RemoveCommand},
     {"\\clearinv", ClearInvCommand},
+    {"\\chest", ChestCommand},
 };
 
 }  // namespace

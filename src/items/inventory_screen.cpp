@@ -1,3 +1,494 @@
 #include "items/inventory_screen.h"
 
-void DrawInventoryOverlay() {}
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "items/chest.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "platform/camera.h"
+#include "platform/frame_stats.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "render/weapon_draw.h"
+#include "ui/button.h"
+#include "ui/widgets.h"
+#include "weapon/content.h"
+
+Chest* openChest = nullptr;
+CarouselState carousel;
+int32_t carouselTurn = 0;
+
+namespace {
+
+constexpr uint32_t kRarityColours[8] = {
+    0xFF868686u,  // grey
+    0xFFDDDDDDu,  // light grey
+    0xFF00DD11u,  // green
+    0xFFFFFF00u,  // yellow
+    0xFFFF9900u,  // orange
+    0xFFFF0044u,  // red
+    0xFFFF00C4u,  // magenta
+    0xFF000FE6u,  // blue
+};
+constexpr uint32_t kCountColour = 0xFFDDDDDDu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+const ColorF kListShade{0, 0, 0, 112.0f / 255.0f};
+const ColorF kRowShade{0, 0, 0, 68.0f / 255.0f};
+const ColorF kSelectionOutline{187.0f / 255.0f, 187.0f / 255.0f, 187.0f / 255.0f, 1};
+
+// The slider's bottom edge runs from 247 to h + 178 (a list whose top is at y 200, with 22-pixel
+// arrows and a 25-pixel slider); h - 69 is the travel between the two.
+constexpr float kSliderTop = 247;
+constexpr float kSliderEndOverH = 178;
+constexpr float kSliderTravelLessH = 69;
+
+// The carousel eases towards its target keeping this share of the distance per millisecond, and
+// stops when it is this close.
+constexpr float kCarouselKeptPerMs = 0.99f;
+constexpr float kCarouselRest = 0.002f;
+constexpr int32_t kWheelNotch = 120;
+
+int32_t I(float v) {
+  return static_cast<int32_t>(v);
+}
+
+// Formats into the shared text buffer; a text too long for it is cut there, at a character
+// boundary, so the font never sees half a character.
+const char* Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+const char* Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(textBuffer, sizeof textBuffer, format, args);
+  va_end(args);
+  if (n < 0) {
+    textBuffer[0] = '\0';
+  } else if (static_cast<size_t>(n) >= sizeof textBuffer) {
+    size_t end = sizeof textBuffer - 1;
+    // Step back over continuation bytes to the start of the last character; drop it if it was
+    // not complete.
+    size_t start = end;
+    while (start > 0 && (static_cast<unsigned char>(textBuffer[start - 1]) & 0xC0) == 0x80) --start;
+    if (start > 0) {
+      unsigned char lead = static_cast<unsigned char>(textBuffer[start - 1]);
+      size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (end - (start - 1) < need) textBuffer[start - 1] = '\0';
+    }
+  }
+  return textBuffer;
+}
+
+void DrawText(Font* font, const char* text, int left, int top, int right, int bottom,
+              uint32_t flags, uint32_t colour) {
+  if (!font) return;
+  Rect r{left, top, right, bottom};
+  font->DrawText(text, -1, &r, flags | kTextNoClip, colour);
+}
+
+Texture* Look(const Button& b, int index) {
+  return b.textures[index];
+}
+
+// A small textured button: its second look while hovered, else its first.
+void DrawSmallButton(const Button& b) {
+  DrawTexturedQuad(b.x, b.y, b.width, b.height, Look(b, b.hovered ? 1 : 0));
+}
+
+bool Hovers(const Button& b) {
+  const float mx = static_cast<float>(FrameInput.cursorX);
+  const float my = static_cast<float>(FrameInput.cursorY);
+  return b.x <= mx && mx <= b.x + b.width && b.y - b.height <= my && my <= b.y;
+}
+
+// What a transfer changes in its source: a refused one changes nothing.
+struct SourceState {
+  int32_t usedSlots;
+  int32_t count;
+  bool operator==(const SourceState&) const = default;
+};
+
+SourceState StateOf(const Inventory& from, int32_t slot) {
+  return {from.usedSlots, InventorySlot(from, slot).count};
+}
+
+void Transfer(Inventory& from, Inventory& to, int32_t slot, bool wholeStack) {
+  const SourceState before = StateOf(from, slot);
+  if (wholeStack)
+    TransferStack(from, to, slot);
+  else
+    TransferOne(from, to, slot);
+  if (StateOf(from, slot) == before) PlaySound(useNothingSound);
+}
+
+// Store All and Loot All move the source's front slot until the destination refuses one; an
+// item left behind means it did.
+void MoveAll(Inventory& from, Inventory& to, bool store) {
+  if (store)
+    StoreAll(from, to);
+  else
+    LootAll(from, to);
+  if (from.usedSlots > 0 && !InventorySlot(from, 0).isFree) PlaySound(useNothingSound);
+}
+
+// Leaving the chest page (Escape, a tab, the menu closing) closes the chest.
+void CloseChestIfLeft() {
+  if (!openChest) return;
+  if (GameState.menuOpen && GameState.menuPage == PageChest) return;
+  openChest = nullptr;
+  PlaySound(chestCloseSound);
+}
+
+void DrawArrow(const Button& b) {
+  int look = 0;
+  if (!b.enabled)
+    look = 1;
+  else if (b.hovered && FrameInput.leftButton != ButtonUp)
+    look = 3;
+  else if (b.hovered)
+    look = 2;
+  DrawTexturedQuad(b.x, b.y, b.width, b.height, Look(b, look));
+}
+
+void DrawScrollTrack(const Button& up, const Button& down, bool chestSide) {
+  DrawTexturedQuad(up.x, down.y, 19, 35,
+                   ContentTexture(chestSide ? "scroll_down2.png" : "scroll_down.png"));
+  DrawTexturedQuad(up.x, down.y - 30, 19, I(down.y - up.y - 40),
+                   ContentTexture("scroll_middle.png"));
+  DrawTexturedQuad(up.x, up.y + 13, 19, 35, ContentTexture("scroll_up.png"));
+}
+
+void DrawSlider(const Button& slider) {
+  DrawTexturedQuad(slider.x, slider.y, slider.width, slider.height,
+                   Look(slider, slider.hovered ? 1 : 0));
+}
+
+// Arrows and slider; returns the number of rows to draw.
+int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slider) {
+  const int32_t slotCount = static_cast<int32_t>(list.slots.size());
+  if (!(list.visibleRows < slotCount)) {
+    list.scrollRow = 0;
+    up.enabled = false;
+    down.enabled = false;
+    return slotCount;
+  }
+  up.enabled = true;
+  down.enabled = true;
+  if (UpdateButton(up, 0)) list.scrollRow -= 1;
+  if (UpdateButton(down, 0)) list.scrollRow += 1;
+
+  const float travel = h - kSliderTravelLessH;
+  const int32_t maxRow = list.maxScrollRow;
+  auto clampRow = [&] {
+    if (list.scrollRow > maxRow) list.scrollRow = maxRow;
+    if (list.scrollRow < 0) list.scrollRow = 0;
+  };
+  if (UpdateButton(slider, 1)) {
+    const float cursorY = static_cast<float>(FrameInput.cursorY);
+    if (list.dragIdle) {
+      list.dragOffset = slider.y - cursorY;
+      list.dragIdle = false;
+    }
+    slider.y = cursorY + list.dragOffset;
+    if (slider.y < kSliderTop) slider.y = kSliderTop;
+    if (slider.y > h + kSliderEndOverH) slider.y = h + kSliderEndOverH;
+    DrawSlider(slider);
+    list.scrollRow =
+        travel > 0 ? I(static_cast<float>(maxRow) / travel * (slider.y - kSliderTop)) : 0;
+    clampRow();
+  } else {
+    list.dragIdle = true;
+    clampRow();
+    // A layout that leaves nothing to scroll (kept from another size) puts the slider at the top.
+    slider.y =
+        maxRow > 0
+            ? travel / static_cast<float>(maxRow) * static_cast<float>(list.scrollRow) + kSliderTop
+            : kSliderTop;
+    DrawSlider(slider);
+  }
+  return list.visibleRows;
+}
+
+void DrawChestFooter(Inventory& chest, float x, const Button& down, Inventory* player) {
+  const float d = down.y;
+  DrawTexturedQuad(x, d + 60, 340, 5, ContentTexture("invmenu_down.png"));
+  DrawTexturedQuad(x, d + 56, 340, 50, ContentTexture("invmenu_middle.png"));
+  DrawTexturedQuad(x, d + 7, 340, 7, ContentTexture("invmenu_up.png"));
+  DrawText(fontMedium,
+           Format("%s: %i/%i", chest.title.c_str(), chest.usedSlots,
+                  static_cast<int>(chest.slots.size())),
+           I(x + 5), I(d + 5), I(x + 5), I(d + 5), kTextLeft | kTextTop, kWhite);
+
+  lootAllButton.y = d + 52;
+  storeAllButton.y = d + 52;
+  if (chest.offersLootAll) {
+    lootAllButton.hovered = Hovers(lootAllButton);
+    if (FrameInput.leftButton == ButtonPressed && lootAllButton.hovered) {
+      lootAllButton.pulse = 0.02f;
+      if (player) MoveAll(chest, *player, false);
+    }
+  }
+  DrawSmallButton(storeAllButton);
+  DrawSmallButton(lootAllButton);
+  DrawTooltip(storeAllButton, "");
+  DrawTooltip(lootAllButton, "");
+}
+
+// The row buttons of the hovered row.
+void RowButtons(Inventory& list, int32_t slot, float rowBottom, Inventory* other) {
+  const bool shift = FrameInput.shiftDown;
+  if (!list.isChest) {
+    abandonButton.y = rowBottom - 2;
+    if (UpdateButton(abandonButton, 0)) Abandon(list, slot, shift);
+    DrawSmallButton(abandonButton);
+    if (other) {
+      storeButton.y = rowBottom - 2;
+      if (UpdateButton(storeButton, 0)) Transfer(list, *other, slot, shift);
+      DrawSmallButton(storeButton);
+      DrawTooltip(storeButton, shift ? "Store All" : "");
+    }
+    DrawTooltip(abandonButton, shift ? "Abandon All" : "");
+  } else {
+    lootButton.y = rowBottom - 2;
+    if (UpdateButton(lootButton, 0) && other) Transfer(list, *other, slot, shift);
+    DrawSmallButton(lootButton);
+    DrawTooltip(lootButton, shift ? "Loot All" : "");
+  }
+}
+
+void DrawRow(Inventory& list, int32_t slot, float x, float width, float rowH, float rowBottom,
+             Inventory* other) {
+  const Item& item = InventorySlot(list, slot);
+  if (item.isFree) return;
+  const float rowTop = rowBottom - rowH;
+  // A class beyond the table is drawn as the lowest one.
+  const uint32_t nameColour = kRarityColours[item.rarity < 8 ? item.rarity : 0];
+  if (item.selected)
+    DrawRectOutline(x, rowBottom - 1, I(width - 21), I(rowH), 1, kSelectionOutline);
+  const int32_t bandY = I(rowBottom - rowH / 2);
+  DrawLine(I(x + 2), bandY, I(x + width - 22), bandY, I(rowH - 2), kRowShade);
+  DrawText(fontLarge, Format("%s", item.name.c_str()), I(x + 3), I(rowTop), I(x + 3),
+           I(rowBottom + 1), kTextLeft | kTextVCenter, nameColour);
+  const char* countText = nullptr;
+  if (item.count > 1)
+    countText = Format("%ix", item.count);
+  else if (item.count <= 0)
+    countText = Format("unlimited");
+  if (countText)
+    DrawText(fontMedium, countText, I(x + 200), I(rowTop), I(x + 200), I(rowBottom + 1),
+             kTextLeft | kTextVCenter, kCountColour);
+
+  const float mx = static_cast<float>(FrameInput.cursorX);
+  const float my = static_cast<float>(FrameInput.cursorY);
+  if (!(x <= mx && mx <= x + width - 19 && rowTop <= my && my < rowBottom)) return;
+  if (FrameInput.leftButton == ButtonPressed) {
+    DeselectAll(list);
+    if (other) DeselectAll(*other);
+    InventorySlot(list, slot).selected = true;
+  }
+  RowButtons(list, slot, rowBottom, other);
+}
+
+// The carousel's easing on the held-item page: the wheel moves the target by whole positions.
+void TurnCarousel() {
+  carousel.wheel += FrameInput.mouseWheel;
+  while (carousel.wheel >= kWheelNotch) {
+    carousel.target += 1;
+    carousel.wheel -= kWheelNotch;
+  }
+  while (carousel.wheel <= -kWheelNotch) {
+    carousel.target -= 1;
+    carousel.wheel += kWheelNotch;
+  }
+  const float goal = static_cast<float>(carousel.target);
+  const float ms = FrameStep * 10000.0f;
+  carousel.rotation = goal + (carousel.rotation - goal) * std::pow(kCarouselKeptPerMs, ms);
+  if (std::fabs(goal - carousel.rotation) < kCarouselRest) {
+    // At rest: only the turn modulo the entries matters, so keep the numbers small.
+    const int32_t n = static_cast<int32_t>(heldItems.size());
+    if (n > 0) carousel.target = ((carousel.target % n) + n) % n;
+    carousel.rotation = static_cast<float>(carousel.target);
+  }
+}
+
+// The rotation as a whole turn and a spin from 0 up to 1: a spin of 1 would show what one more
+// turn shows at spin 0.
+float CarouselSpin() {
+  const float whole = std::floor(carousel.rotation);
+  carouselTurn = -static_cast<int32_t>(whole);
+  return carousel.rotation - whole;
+}
+
+}  // namespace
+
+void DrawItemList(Inventory& list, float x, float bottom, float width, float h, float rowH,
+                  Button& up, Button& down, Button& slider, Inventory* other) {
+  // 1. Background band.
+  if (list.isChest) {
+    DrawLine(I(x), I(bottom + 10 - (h + 10) / 2), I(x + width - 10), I(bottom + 10 - (h + 10) / 2),
+             I(h + 10), kListShade);
+  } else {
+    DrawLine(I(x), I(bottom - h / 2), I(x + width - 10), I(bottom - h / 2), I(h), kListShade);
+  }
+  // 2. Scroll-bar track.
+  DrawScrollTrack(up, down, list.isChest);
+  // 3. Layout.
+  const float firstRowBottom = bottom - h + rowH;
+  if (list.layoutDirty) {
+    list.visibleRows = rowH > 0 ? I(h / rowH) : 0;
+    list.maxScrollRow = static_cast<int32_t>(list.slots.size()) - list.visibleRows;
+    list.layoutDirty = false;
+  }
+  // 4. Scrolling.
+  const int32_t rows = Scroll(list, h, up, down, slider);
+  // 5. Rows.
+  for (int32_t k = 0; k < rows; ++k) {
+    DrawRow(list, list.scrollRow + k, x, width, rowH, firstRowBottom + static_cast<float>(k) * rowH,
+            other);
+  }
+  // 6. Arrows.
+  DrawArrow(up);
+  DrawArrow(down);
+  // 7. The chest beside the player's list.
+  if (!list.isChest && other) {
+    other->isChest = true;
+    DrawItemList(*other, x + width + 40, bottom - 60, width, h - 60, rowH, chestUpArrow,
+                 chestDownArrow, chestSlider, &list);
+    if (other->offersStoreAll && UpdateButton(storeAllButton, 0)) MoveAll(list, *other, true);
+  }
+  // 8. The chest's footer.
+  if (list.isChest) DrawChestFooter(list, x, down, other);
+}
+
+void DrawHeldItemCarousel(float spin) {
+  const int32_t n = static_cast<int32_t>(heldItems.size());
+  if (n == 0) return;
+  auto entry = [&](int32_t k) { return (((carouselTurn + k) % n) + n) % n; };
+  DrawHeldItem(entry(1), 0, spin);
+  DrawHeldItem(entry(2), 1, spin);
+  DrawHeldItem(entry(3), 2, spin);
+  if (spin < 0)
+    DrawHeldItem(entry(0), 255, spin);
+  else
+    DrawHeldItem(entry(4), 3, spin);
+}
+
+void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
+  if (!graphicsDevice || entry < 0 || static_cast<size_t>(entry) >= heldItems.size()) return;
+  const HeldItemEntry& held = heldItems[static_cast<size_t>(entry)];
+  if (!held.item) return;
+
+  const float q = static_cast<float>(position) + spin - 2.0f;
+  Matrix viewInverse = MatrixIdentity();
+  float determinant = 0;
+  MatrixInverse(&viewInverse, &determinant, viewMatrix);
+  const Vec3 point = Vec3TransformCoord(
+      Vec3{-50.0f, 0.0f, 3.0f},
+      MatrixRotationX(q * (-2.0f * maths::kPi / 5.0f)) * MatrixRotationY(1.0f) * viewInverse);
+  const float b = (q * q + 0.02f) / (q * q + 0.01f);
+  const float s = b / 4.0f;
+  const Matrix world = MatrixScaling(s, s, s) * MatrixRotationX(-maths::kPi / 8.0f) *
+                       MatrixRotationZ(-0.224399f) * viewInverse *
+                       MatrixTranslation(point.x, point.y, point.z);
+
+  const Vec3 direction = sunLight.direction;
+  const ColorF diffuse = sunLight.diffuse;
+  sunLight.direction = point;
+  sunLight.diffuse = ColorF{b, b, b, 1.0f};
+  graphicsDevice->SetLight(0, sunLight);
+  graphicsDevice->SetTexture(nullptr);
+  graphicsDevice->ClearDepth(1.0f);
+
+  if (held.drawAsWeapon) {
+    if (held.item->weapon && !held.item->weapon->parts.empty())
+      DrawWeapon(*held.item->weapon, false, false, Vec3{0, 0, 0}, world);
+  } else if (toolMesh) {
+    graphicsDevice->SetTransform(TransformKind::World, world);
+    toolMesh->DrawSubset(held.item->modelSubset);
+  }
+
+  sunLight.direction = direction;
+  sunLight.diffuse = diffuse;
+  graphicsDevice->SetLight(0, sunLight);
+}
+
+void DrawInventoryOverlay() {
+  CloseChestIfLeft();
+  const float w = static_cast<float>(screenWidth);
+  const float w2 = static_cast<float>(screenWidth / 2);
+  const float h2 = static_cast<float>(screenHeight / 2);
+
+  // 1. Tabs.
+  if (UpdateButton(workshopTabButton, 0)) {
+    inventoryTabButton.enabled = true;
+    workshopTabButton.enabled = false;
+    GameState.menuOpen = false;
+    GameState.gamePhase = PhaseWorkshop;
+    GameState.phaseChanged = true;
+  }
+  if (UpdateButton(inventoryTabButton, 0)) {
+    GameState.menuPage = PageInventory;
+    inventoryTabButton.enabled = false;
+    workshopTabButton.enabled = true;
+  }
+
+  // 2. The page.
+  switch (GameState.menuPage) {
+    case PageHeldItems:
+      DrawTexturedQuad(-10, h2 + 140, 140, 280, ContentTexture("bg_circle.png"));
+      TurnCarousel();
+      DrawHeldItemCarousel(CarouselSpin());
+      break;
+    case PageInventory:
+      DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, playerUpArrow, playerDownArrow,
+                   playerSlider, nullptr);
+      break;
+    case PageChest:
+      if (openChest)
+        DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, playerUpArrow, playerDownArrow,
+                     playerSlider, &openChest->contents);
+      break;
+    default:
+      break;
+  }
+
+  // 3. Menu bar.
+  DrawTexturedQuad(w2 - 150, 94, 300, 95, ContentTexture("bg_flip.png"));
+  DrawTexturedButton(workshopTabButton, 0);
+  DrawTexturedButton(inventoryTabButton, 2);
+
+  // 4. Money.
+  DrawLine(I(w - 135), 41, I(w + 10), 41, 18, kRowShade);
+  DrawTexturedQuad(w - 150, 51, 30, 30, ContentTexture("coin.png"));
+  DrawText(fontLarge, Format("%i", money), I(w - 120), 32, I(w - 120), 32, kTextLeft | kTextTop,
+           kWhite);
+
+  CloseChestIfLeft();
+}
+
+void OpenChest(Chest& chest) {
+  // The menu lives in the firing phase: from the workshop the chest opens there as Escape would.
+  if (GameState.gamePhase == PhaseWorkshop) {
+    GameState.gamePhase = PhaseFiring;
+    GameState.phaseChanged = true;
+  }
+  openChest = &chest;
+  GameState.menuOpen = true;
+  GameState.menuPage = PageChest;
+  // Neither tab is the current one on the chest page.
+  workshopTabButton.enabled = true;
+  workshopTabButton.pulse = 0.02f;
+  inventoryTabButton.enabled = true;
+  inventoryTabButton.pulse = 0.02f;
+  SetCursorFree(true);
+  PlaySound(chestOpenSound);
+}
+
+void ResetInventoryScreen() {
+  openChest = nullptr;
+  carousel = CarouselState{};
+  carouselTurn = 0;
+}

@@ -1,4 +1,42 @@
 // The inventory menu: held-item carousel, player inventory list, chest view, menu bar, money.
 #pragma once
+#include <cstdint>
 
+struct Button;
+struct Chest;
+struct Inventory;
+
+// The chest whose contents the chest page shows; null while no chest is open. Leaving the chest
+// page in any way closes it (with the closing sound).
+extern Chest* openChest;
+
+// The carousel's turning: rotation eases towards target by whole positions (the mouse wheel on
+// the held-item page moves target by one per notch). carouselTurn is the number of entries the
+// carousel has been turned by; 0 shows the entries in their own order.
+struct CarouselState {
+  float rotation = 0;
+  int32_t target = 0;
+  int32_t wheel = 0;  // wheel units not yet worth a whole notch
+};
+extern CarouselState carousel;
+extern int32_t carouselTurn;
+
+// The overlay's frame, called by the frame driver while the menu is open.
 void DrawInventoryOverlay();
+
+// Draws and handles one item list: its left x, bottom y, width, height and row height, its
+// arrows and slider, and the other inventory of the screen or none. The player list with a chest
+// as the other inventory also draws the chest list beside it.
+void DrawItemList(Inventory& list, float x, float bottom, float width, float h, float rowH,
+                  Button& up, Button& down, Button& slider, Inventory* other);
+
+// The held items as small 3D models at the left edge, turned by spin (0 at rest).
+void DrawHeldItemCarousel(float spin);
+// One heldItems entry at a wheel position (0 to 3, or 255 for the one before 0).
+void DrawHeldItem(int32_t entry, uint8_t position, float spin);
+
+// Opens a chest: the menu on the chest page, the cursor free, the opening sound from its start.
+void OpenChest(Chest& chest);
+
+// Puts the screen's own state back to its start: no chest open, the carousel at rest.
+void ResetInventoryScreen();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/settings.h"
+#include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
 #include "platform/frame_stats.h"
@@ -392,6 +393,8 @@ void SetUpContent() {
     }
     AdoptScreenLine(std::move(line));
   }
+
+  SetUpTestChest();
 }
 
 void ReleaseContent() {
