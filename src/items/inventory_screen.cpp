@@ -416,7 +416,6 @@ void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
 }
 
 void DrawInventoryOverlay() {
-  CloseChestIfLeft();
   const float w = static_cast<float>(screenWidth);
   const float w2 = static_cast<float>(screenWidth / 2);
   const float h2 = static_cast<float>(screenHeight / 2);
@@ -466,6 +465,7 @@ void DrawInventoryOverlay() {
   DrawText(fontLarge, Format("%i", money), I(w - 120), 32, I(w - 120), 32, kTextLeft | kTextTop,
            kWhite);
 
+  // Escape and the tabs have changed the page by now, whether before this frame or in it.
   CloseChestIfLeft();
 }
 

@@ -1,0 +1,512 @@
+#include "items/inventory_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "items/chest.h"
+#include "items/inventory.h"
+#include "items/item.h"
+#include "platform/camera.h"
+#include "platform/frame_stats.h"
+#include "platform/input.h"
+#include "screen_calls.h"
+#include "support/scripted_game.h"
+#include "ui/button.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+
+namespace {
+
+using Kind = RecordedCall::Kind;
+
+// On the 1024 x 768 screen (W/2 = 512) the player list spans x 152..492 with rows whose bottom
+// edges are at 220 + 20 k; its arrows and slider stand at x 473..492. The chest list beside it
+// starts at x 532, its rows at the same heights.
+constexpr int kPlayerRowX = 300;
+constexpr int kChestRowX = 700;
+int RowBottom(int k) {
+  return 220 + 20 * k;
+}
+
+struct Quad {
+  float left, top, right, bottom;
+};
+
+// The screen quads drawn with one texture of the content set-up, in order.
+std::vector<Quad> QuadsOf(const RecordingDevice& device, const char* file) {
+  std::vector<Quad> out;
+  Texture* texture = ContentTexture(file);
+  for (const RecordedCall* c : device.Find(Kind::DrawPrimitives)) {
+    if (c->object != texture || !(c->value & kFvfTex1)) continue;
+    std::vector<QuadVertex> v = QuadVertices(*c);
+    if (v.size() == 4) out.push_back({v[0].x, v[0].y, v[2].x, v[2].y});
+  }
+  return out;
+}
+
+std::vector<const RecordedCall*> TextsOf(const RecordingDevice& device, const Font* font) {
+  std::vector<const RecordedCall*> out;
+  for (const RecordedCall* c : device.Find(Kind::DrawText))
+    if (c->object == font) out.push_back(c);
+  return out;
+}
+
+bool Drew(const RecordingDevice& device, const std::string& text) {
+  std::vector<std::string> texts = device.Texts();
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Every entry of partSlotIndices names a slot of the player inventory holding a weapon part, and
+// every such slot is named exactly once.
+void ExpectPartSlotsConsistent() {
+  std::vector<int32_t> partSlots;
+  for (int32_t i = 0; i < static_cast<int32_t>(PlayerInventory.slots.size()); ++i) {
+    const Item& slot = PlayerInventory.slots[static_cast<size_t>(i)];
+    if (!slot.isFree && slot.kind == KindPart) partSlots.push_back(i);
+  }
+  std::vector<int32_t> named = partSlotIndices;
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, partSlots);
+}
+
+Inventory MakeInventory(size_t slots) {
+  Inventory inventory;
+  Item free = EmptyItem;
+  free.isFree = true;
+  inventory.slots.assign(slots, free);
+  inventory.dragIdle = true;
+  inventory.layoutDirty = true;
+  return inventory;
+}
+
+Item Plain(const std::string& name, uint8_t rarity = 0) {
+  return MakeItem(KindNone, 0, name, "", rarity, 0, false, false, DefaultPart, nullptr, 0);
+}
+
+// The game started with its content and the inventory menu open on the inventory page; the
+// overlay's frames are then run one at a time with the input chosen by the test.
+class InventoryScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Pass());  // firing set-up
+    GameState.menuOpen = true;
+    GameState.menuPage = PageInventory;
+    FrameStep = 0.0016f;
+  }
+  // One overlay frame with the cursor at (x, y), the left button and Shift as given.
+  void Frame(int x, int y, ButtonState left = ButtonUp, bool shift = false, int wheel = 0) {
+    FrameInput.cursorX = x;
+    FrameInput.cursorY = y;
+    FrameInput.leftButton = left;
+    FrameInput.shiftDown = shift;
+    FrameInput.mouseWheel = wheel;
+    rec().ClearCalls();
+    DrawInventoryOverlay();
+  }
+  void Away() { Frame(1000, 700); }
+  void Click(int x, int y, bool shift = false) { Frame(x, y, ButtonPressed, shift); }
+  void DrawList(Inventory& inventory) {
+    FrameInput = FrameInputData{};
+    FrameInput.cursorX = 1000;
+    FrameInput.cursorY = 760;
+    rec().ClearCalls();
+    DrawItemList(inventory, 152, 700, 340, 500, 20, playerUpArrow, playerDownArrow, playerSlider,
+                 nullptr);
+  }
+  RecordingDevice& rec() { return *game.device(); }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const RecordedCall* c : TextsOf(rec(), fontLarge))
+      if (c->rect.left == 155) out.push_back(c->text);
+    return out;
+  }
+  float SliderY() {
+    std::vector<Quad> a = QuadsOf(rec(), "slider_1.png"), b = QuadsOf(rec(), "slider_2.png");
+    a.insert(a.end(), b.begin(), b.end());
+    EXPECT_EQ(a.size(), 1u);
+    return a.empty() ? -1 : a[0].bottom;
+  }
+
+  ScriptedGame game{kTestSettings, true};
+};
+
+TEST_F(InventoryScreen, FourteenItemsInFiftySlotsScrollAndTheSliderFollowsTheRow) {
+  Away();
+  EXPECT_EQ(PlayerInventory.visibleRows, 25);
+  EXPECT_EQ(PlayerInventory.maxScrollRow, 25);
+  std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 14u);  // 25 rows: the 14 items and 11 empty rows
+  EXPECT_EQ(names[0], "Wrenchy(TM) 5001");
+  EXPECT_EQ(names[13], "Flamethrower barrel");
+  EXPECT_TRUE(playerUpArrow.enabled);
+  EXPECT_TRUE(playerDownArrow.enabled);
+  ASSERT_EQ(QuadsOf(rec(), "arrowup_1.png").size(), 1u);
+  EXPECT_EQ(QuadsOf(rec(), "arrowup_1.png")[0].bottom, 222);
+
+  // The slider's bottom edge: 431 / 25 pixels per row from 247.
+  struct Case {
+    int32_t row, shownRow;
+    float sliderY;
+    size_t names;
+  } cases[] = {
+      {0, 0, 247, 14},  {1, 1, 264.24f, 13}, {13, 13, 471.12f, 1},
+      {25, 25, 678, 0}, {40, 25, 678, 0},    {-3, 0, 247, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    PlayerInventory.scrollRow = c.row;
+    Away();
+    EXPECT_EQ(PlayerInventory.scrollRow, c.shownRow);
+    EXPECT_NEAR(SliderY(), c.sliderY, 0.01);
+    EXPECT_EQ(Names().size(), c.names);
+  }
+
+  // The arrows move one row a click, within the range.
+  PlayerInventory.scrollRow = 0;
+  Click(480, 690);
+  EXPECT_EQ(PlayerInventory.scrollRow, 1);
+  EXPECT_EQ(Names()[0], "Pickaxe");
+  Click(480, 210);
+  Click(480, 210);
+  EXPECT_EQ(PlayerInventory.scrollRow, 0);
+  // The arrow under a held button shows its pressed look.
+  Frame(480, 210, ButtonHeld);
+  EXPECT_EQ(QuadsOf(rec(), "arrowup_4.png").size(), 1u);
+}
+
+TEST_F(InventoryScreen, TheSliderStopsAtBothEndsOfItsTrackAndIsRegrabbedWithoutAJump) {
+  Away();
+  ASSERT_NEAR(SliderY(), 247, 0.01);
+  Frame(480, 240, ButtonPressed);  // 7 pixels above the slider's bottom edge
+  EXPECT_FALSE(PlayerInventory.dragIdle);
+  EXPECT_FLOAT_EQ(PlayerInventory.dragOffset, 7);
+  EXPECT_NEAR(SliderY(), 247, 0.01);
+
+  struct Step {
+    int x, y;
+    float sliderY;
+    int32_t row;
+  } steps[] = {
+      {480, 100, 247, 0},    // above the track
+      {480, 900, 678, 25},   // below it
+      {700, 400, 407, 9},    // off the slider sideways: still dragging; 25 / 431 x 160 = 9.28
+      {480, 1000, 678, 25},  // below again
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.y);
+    Frame(s.x, s.y, ButtonHeld);
+    EXPECT_NEAR(SliderY(), s.sliderY, 0.01);
+    EXPECT_EQ(PlayerInventory.scrollRow, s.row);
+  }
+
+  // Let go in the middle: the slider settles on its row, and a new press anywhere on it keeps it
+  // there.
+  Frame(480, 400, ButtonHeld);
+  Frame(480, 400, ButtonUp);
+  EXPECT_TRUE(PlayerInventory.dragIdle);
+  const float settled = 431.0f / 25.0f * 9.0f + 247.0f;
+  EXPECT_NEAR(SliderY(), settled, 0.01);
+  Frame(480, 390, ButtonPressed);
+  EXPECT_NEAR(SliderY(), settled, 0.01);
+  Frame(480, 395, ButtonHeld);  // the slider follows the cursor from where it was grabbed
+  EXPECT_NEAR(SliderY(), settled + 5, 0.01);
+}
+
+TEST_F(InventoryScreen, ListsThatFitShowEverySlotWithBothArrowsDisabledAndNoSlider) {
+  struct Case {
+    size_t slots;
+    bool scrolls;
+  } cases[] = {{10, false}, {25, false}, {26, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    Inventory list = MakeInventory(c.slots);
+    for (size_t i = 0; i < c.slots; ++i) AddItem(list, Plain("Item " + std::to_string(i)), 1);
+    list.scrollRow = 4;
+    DrawList(list);
+    EXPECT_EQ(playerUpArrow.enabled, c.scrolls);
+    EXPECT_EQ(playerDownArrow.enabled, c.scrolls);
+    const size_t sliders =
+        QuadsOf(rec(), "slider_1.png").size() + QuadsOf(rec(), "slider_2.png").size();
+    if (c.scrolls) {
+      // One row to scroll: row 4 is taken back to 1, and 25 of the 26 items show.
+      EXPECT_EQ(sliders, 1u);
+      EXPECT_EQ(list.scrollRow, 1);
+      EXPECT_EQ(Names().size(), 25u);
+      continue;
+    }
+    EXPECT_EQ(list.scrollRow, 0);
+    EXPECT_EQ(sliders, 0u);
+    EXPECT_EQ(Names().size(), c.slots);
+    EXPECT_EQ(Names().back(), "Item " + std::to_string(c.slots - 1));
+    EXPECT_EQ(QuadsOf(rec(), "arrowup_2.png").size(), 1u);
+    EXPECT_EQ(QuadsOf(rec(), "arrowdown_2.png").size(), 1u);
+  }
+}
+
+TEST_F(InventoryScreen, RowsShowTheRarityColourAndTheCountText) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    uint8_t rarity;
+    uint32_t colour;
+    const char* countText;  // null: none
+  } cases[] = {
+      {"One", 1, 0, 0xFF868686u, nullptr},      {"Twelve", 12, 7, 0xFF000FE6u, "12x"},
+      {"Zero", 0, 2, 0xFF00DD11u, "unlimited"}, {"Endless", -1, 5, 0xFFFF0044u, "unlimited"},
+      {"Two", 2, 3, 0xFFFFFF00u, "2x"},
+  };
+  Inventory list = MakeInventory(10);
+  for (const Case& c : cases) AddItem(list, Plain(c.name, c.rarity), c.count);
+  DrawList(list);
+  std::vector<const RecordedCall*> names = TextsOf(rec(), fontLarge);
+  std::vector<const RecordedCall*> counts = TextsOf(rec(), fontMedium);
+  ASSERT_EQ(names.size(), std::size(cases));
+  ASSERT_EQ(counts.size(), 4u);
+  size_t nextCount = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const int bottom = RowBottom(static_cast<int>(k));
+    EXPECT_EQ(names[k]->text, c.name);
+    EXPECT_EQ(names[k]->count, c.colour);
+    EXPECT_EQ(names[k]->rect.left, 155);
+    EXPECT_EQ(names[k]->rect.top, bottom - 20);
+    EXPECT_EQ(names[k]->rect.bottom, bottom + 1);
+    EXPECT_EQ(names[k]->value, kTextLeft | kTextVCenter | kTextNoClip);
+    if (!c.countText) continue;
+    const RecordedCall* count = counts[nextCount++];
+    EXPECT_EQ(count->text, c.countText);
+    EXPECT_EQ(count->count, 0xFFDDDDDDu);
+    EXPECT_EQ(count->rect.left, 352);
+    EXPECT_EQ(count->rect.top, bottom - 20);
+  }
+  // Each row has its band: x 154..470, centred on the row, 18 wide, black at 68/255.
+  std::vector<Segment> lines = Segments(rec());
+  ASSERT_EQ(lines.size(), 1u + std::size(cases));
+  EXPECT_EQ(lines[0], (Segment{152, 450, 482, 450, 500, 0x70000000u}));  // the list's shade
+  EXPECT_EQ(lines[1], (Segment{154, 210, 470, 210, 18, 0x44000000u}));
+}
+
+TEST_F(InventoryScreen, LongNamesAreCutForDisplayOnlyAndNeverInHalfACharacter) {
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {std::string(300, 'x'), std::string(63, 'x')},
+      {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},               // é would be cut
+      {std::string(61, 'a') + "\xC3\xA9", std::string(61, 'a') + "\xC3\xA9"},  // é fits
+      {std::string(60, 'a') + "\xE2\x82\xAC" + "b", std::string(60, 'a') + "\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    Inventory list = MakeInventory(2);
+    AddItem(list, Plain(c.name), 1);
+    DrawList(list);
+    ASSERT_EQ(Names().size(), 1u);
+    EXPECT_EQ(Names()[0], c.shown);
+    EXPECT_EQ(list.slots[0].name, c.name);
+  }
+  // The chest's title goes through the same bounded formatting.
+  testChest.contents.title = std::string(500, 'T');
+  OpenChest(testChest);
+  Away();
+  EXPECT_TRUE(Drew(rec(), std::string(63, 'T')));
+}
+
+TEST_F(InventoryScreen, AClickSelectsTheRowInBothListsAndItsAbandonButtonAbandons) {
+  AddItem(PlayerInventory, PickaxeItem, 2);  // three pickaxes in slot 1
+  OpenChest(testChest);
+  testChest.contents.slots[1].selected = true;
+  Click(kPlayerRowX, RowBottom(2) - 10);
+  for (size_t i = 0; i < PlayerInventory.slots.size(); ++i)
+    EXPECT_EQ(PlayerInventory.slots[i].selected, i == 2) << i;
+  for (const Item& slot : testChest.contents.slots) EXPECT_FALSE(slot.selected);
+  // The selection outline: 319 wide, from one pixel above the row's bottom edge.
+  Away();
+  std::vector<Segment> lines = Segments(rec());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Segment{152, 259, 471, 259, 1, 0xFFBBBBBBu}),
+            lines.end());
+
+  // A row's bottom edge belongs to the row below it.
+  Click(kPlayerRowX, RowBottom(0));
+  EXPECT_TRUE(PlayerInventory.slots[1].selected);
+  EXPECT_FALSE(PlayerInventory.slots[0].selected);
+
+  // A click on a chest row moves the selection there.
+  Click(kChestRowX, RowBottom(0) - 5);
+  EXPECT_TRUE(testChest.contents.slots[0].selected);
+  EXPECT_FALSE(PlayerInventory.slots[2].selected);
+
+  // The abandon button of the pickaxe row: the same click selects the row and abandons one.
+  Click(450, RowBottom(1) - 5);
+  EXPECT_EQ(PlayerInventory.slots[1].name, "Pickaxe");
+  EXPECT_EQ(PlayerInventory.slots[1].count, 2);
+  EXPECT_TRUE(PlayerInventory.slots[1].selected);
+  EXPECT_FALSE(testChest.contents.slots[0].selected);
+  // With Shift the whole stack goes; an unlimited weapon part goes whole with a single click.
+  Click(450, RowBottom(1) - 5, true);
+  EXPECT_EQ(PlayerInventory.slots[1].name, "Test Weapon");
+  EXPECT_EQ(PlayerInventory.usedSlots, 13);
+  Click(450, RowBottom(3) - 5);
+  EXPECT_EQ(PlayerInventory.usedSlots, 12);
+  EXPECT_EQ(PlayerInventory.slots[3].name, "Rifle kick");
+  ExpectPartSlotsConsistent();
+  EXPECT_EQ(partSlotIndices.size(), 10u);
+}
+
+TEST_F(InventoryScreen, ShiftTurnsStoreIntoStoreAllAndMovesTheWholeStack) {
+  struct Case {
+    bool shift;
+    const char* storeTip;
+    const char* abandonTip;
+    int32_t inChest, leftWithPlayer;
+  } cases[] = {{false, "Store", "Abandon", 1, 2}, {true, "Store All", "Abandon All", 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storeTip);
+    SetUpTestChest();
+    AddItem(PlayerInventory, PickaxeItem, 3 - PlayerInventory.slots[1].count);
+    OpenChest(testChest);
+    Frame(430, RowBottom(1) - 5, ButtonUp, c.shift);  // over the pickaxe's store button
+    EXPECT_TRUE(Drew(rec(), c.storeTip));
+    Frame(450, RowBottom(1) - 5, ButtonUp, c.shift);  // over its abandon button
+    EXPECT_TRUE(Drew(rec(), c.abandonTip));
+    Click(430, RowBottom(1) - 5, c.shift);
+    EXPECT_EQ(testChest.contents.slots[3].name, "Pickaxe");
+    EXPECT_EQ(testChest.contents.slots[3].count, c.inChest);
+    EXPECT_EQ(PlayerInventory.slots[1].name, c.leftWithPlayer ? "Pickaxe" : "Test Weapon");
+    if (c.leftWithPlayer) {
+      EXPECT_EQ(PlayerInventory.slots[1].count, c.leftWithPlayer);
+    }
+  }
+}
+
+TEST_F(InventoryScreen, TheChestPageWithoutAChestDrawsOnlyTheMenuBarAndTheMoney) {
+  money = 1234;
+  GameState.menuPage = PageChest;
+  ASSERT_EQ(openChest, nullptr);
+  Away();
+  std::vector<const void*> textures;
+  for (const RecordedCall* c : rec().Find(Kind::DrawPrimitives)) textures.push_back(c->object);
+  EXPECT_EQ(textures,
+            (std::vector<const void*>{ContentTexture("bg_flip.png"), ContentTexture("hammer.png"),
+                                      ContentTexture("backpack.png"), ContentTexture("coin.png")}));
+  EXPECT_EQ(Segments(rec()), (std::vector<Segment>{{889, 41, 1034, 41, 18, 0x44000000u}}));
+  std::vector<const RecordedCall*> texts = rec().Find(Kind::DrawText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->text, "1234");
+  EXPECT_EQ(texts[0]->object, fontLarge);
+  EXPECT_EQ(texts[0]->count, 0xFFFFFFFFu);
+  EXPECT_EQ(texts[0]->rect.left, 904);
+  EXPECT_EQ(texts[0]->rect.top, 32);
+  EXPECT_EQ(texts[0]->value & kTextNoClip, kTextNoClip);
+  EXPECT_EQ(QuadsOf(rec(), "coin.png")[0].left, 874);
+  EXPECT_EQ(QuadsOf(rec(), "coin.png")[0].bottom, 51);
+}
+
+TEST_F(InventoryScreen, TheTabsSwitchToTheListAndToTheWorkshop) {
+  GameState.menuPage = PageHeldItems;
+  Click(560, 70);  // the backpack
+  EXPECT_EQ(GameState.menuPage, PageInventory);
+  EXPECT_FALSE(inventoryTabButton.enabled);
+  EXPECT_TRUE(workshopTabButton.enabled);
+  EXPECT_TRUE(GameState.menuOpen);
+  EXPECT_FALSE(QuadsOf(rec(), "slider_1.png").empty());  // the list is drawn in the same frame
+  EXPECT_EQ(QuadsOf(rec(), "backpack2.png").size(), 1u);
+
+  GameState.phaseChanged = false;
+  Click(450, 70);  // the hammer
+  EXPECT_FALSE(GameState.menuOpen);
+  EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
+  EXPECT_TRUE(GameState.phaseChanged);
+  EXPECT_FALSE(workshopTabButton.enabled);
+  EXPECT_TRUE(inventoryTabButton.enabled);
+}
+
+// --- the held-item carousel ---
+
+// Which entry each carousel draw showed: "wrench", "pickaxe" or "weapon" (its parts).
+std::vector<std::string> CarouselOrder(const RecordingDevice& device) {
+  std::vector<std::string> out;
+  for (const RecordedCall* c : device.Find(Kind::DrawSubset)) {
+    if (c->object == toolMesh) {
+      out.push_back(c->index == 0 ? "wrench" : c->index == 1 ? "pickaxe" : "?");
+    } else if (c->object == weaponPartsMesh && (out.empty() || out.back() != "weapon")) {
+      out.push_back("weapon");
+    }
+  }
+  return out;
+}
+
+float RowLength(const Matrix& m, int row) {
+  return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1) + m(row, 2) * m(row, 2));
+}
+
+TEST_F(InventoryScreen, TheCarouselShowsWrenchPickaxeWeaponWrenchAtRest) {
+  GameState.menuPage = PageHeldItems;
+  const Light sun = sunLight;
+  Away();
+  EXPECT_EQ(CarouselOrder(rec()),
+            (std::vector<std::string>{"wrench", "pickaxe", "weapon", "wrench"}));
+  EXPECT_EQ(rec().Find(Kind::ClearDepth).size(), 4u);
+  EXPECT_EQ(QuadsOf(rec(), "bg_circle.png").size(), 1u);
+
+  // Sizes: b / 4 with b = (q^2 + 0.02) / (q^2 + 0.01): 2 in front, 4.02 / 4.01 two slots away.
+  std::vector<const RecordedCall*> tools;
+  for (const RecordedCall* c : rec().Find(Kind::DrawSubset))
+    if (c->object == toolMesh) tools.push_back(c);
+  ASSERT_EQ(tools.size(), 3u);
+  EXPECT_NEAR(RowLength(tools[0]->matrix, 0), 4.02 / 4.01 / 4, 1e-4);
+  EXPECT_NEAR(RowLength(tools[2]->matrix, 1), 1.02 / 1.01 / 4, 1e-4);
+  EXPECT_NEAR(RowLength(playerWeapon.world, 2), 0.5, 1e-4);
+
+  // The sun lights each model from its slot with b as its diffuse colour, and is put back.
+  std::vector<const RecordedCall*> lights = rec().Find(Kind::SetLight);
+  ASSERT_EQ(lights.size(), 8u);
+  EXPECT_FLOAT_EQ(lights[4]->light.diffuse.r, 2.0f);
+  EXPECT_FLOAT_EQ(lights[5]->light.direction.x, sun.direction.x);
+  EXPECT_FLOAT_EQ(sunLight.diffuse.r, sun.diffuse.r);
+  EXPECT_FLOAT_EQ(sunLight.direction.y, sun.direction.y);
+}
+
+TEST_F(InventoryScreen, TheWheelTurnsTheCarouselByWholePositionsEasingIntoPlace) {
+  GameState.menuPage = PageHeldItems;
+  Frame(1000, 700, ButtonUp, false, 120);  // one notch
+  float last = carousel.rotation;
+  EXPECT_GT(last, 0.0f);
+  EXPECT_LT(last, 1.0f);
+  int frames = 1;
+  while (carousel.rotation != 1.0f && frames < 200) {
+    Away();
+    EXPECT_GT(carousel.rotation, last);
+    last = carousel.rotation;
+    ++frames;
+  }
+  EXPECT_EQ(carousel.rotation, 1.0f);
+  EXPECT_LT(frames, 60);  // under a second at 16 ms a frame
+  Away();
+  // One turn on: the pickaxe in front, the weapon at both ends.
+  EXPECT_EQ(CarouselOrder(rec()),
+            (std::vector<std::string>{"weapon", "wrench", "pickaxe", "weapon"}));
+
+  // Two notches back pass through the start to the entry before it; a part of a notch waits.
+  Frame(1000, 700, ButtonUp, false, -240);
+  Frame(1000, 700, ButtonUp, false, -60);
+  for (int i = 0; i < 200 && carousel.rotation != static_cast<float>(carousel.target); ++i) Away();
+  Away();
+  EXPECT_EQ(carousel.target, 2);  // -1 turns: the third entry's place, kept modulo the three
+  EXPECT_EQ(carousel.wheel, -60);
+  EXPECT_EQ(CarouselOrder(rec()),
+            (std::vector<std::string>{"pickaxe", "weapon", "wrench", "pickaxe"}));
+
+  // Other pages leave the wheel to nothing.
+  GameState.menuPage = PageInventory;
+  Frame(1000, 700, ButtonUp, false, 600);
+  EXPECT_EQ(carousel.target, 2);
+}
+
+}  // namespace
