@@ -40,13 +40,14 @@ if(TARGET cinder-replay)
                    "-DEXPECT=none.replay: cannot read the replay script"
                    -P ${CMAKE_SOURCE_DIR}/tools/replay/expect_failure.cmake)
 
-  # The demo that ./play.sh plays on a machine without a display keeps running to its end (on the
-  # recording device here: every check of the script, none of the slow software rendering).
+  # The demo that ./play.sh plays on a machine without a display keeps running to its end, with
+  # every check of the script and every screenshot.
   add_test(NAME replay.demo
-           COMMAND cinder-replay ${CMAKE_SOURCE_DIR}/scripts/demo.replay --device recording
+           COMMAND cinder-replay ${CMAKE_SOURCE_DIR}/scripts/demo.replay
                    --out ${CINDER_REPLAY_OUT}/demo
            WORKING_DIRECTORY ${CINDER_REPLAY_GAME})
-  set_tests_properties(replay.demo PROPERTIES ENVIRONMENT "${CINDER_REPLAY_ENV}")
+  set_tests_properties(replay.demo PROPERTIES ENVIRONMENT "${CINDER_REPLAY_ENV}"
+                       FAIL_REGULAR_EXPRESSION "skipped;no headless OpenGL;cannot be clicked")
 
   # The OpenGL device, headless: pixels of the first frame and of the pause menu, and screenshots.
   # A replay that could not read its frames would pass by skipping them, so skips fail the test.

@@ -23,6 +23,7 @@
 #include "platform/input.h"
 #include "platform/recording_device.h"
 #include "platform/scripted_platform.h"
+#include "render/picking.h"
 #include "ui/button.h"
 #include "weapon/content.h"
 #include "weapon/weapon.h"
@@ -273,17 +274,44 @@ Button* FindButton(std::string_view name) {
   return nullptr;
 }
 
-// A screen point on part index of the player's weapon as the current camera shows it: the centre
-// of the largest triangle of its subset, projected with the matrices last given to the device.
+// The part the workshop's pick would find under (x, y): the nearest hit, the later part on a tie,
+// with the ray origin the weapon drawing uses. -1 when none.
+int PartPickedAt(int x, int y) {
+  const size_t count = std::min(playerWeapon.parts.size(), kMaxWeaponParts);
+  Vec3 origin = cameraEye;
+  if (playerWeapon.selectedPart < playerWeapon.parts.size())
+    origin = origin + playerWeapon.parts[playerWeapon.selectedPart].worldPos;
+  float best = 100000.0f;
+  int picked = -1;
+  for (size_t i = 0; i < count; ++i) {
+    float d = PickSubset(playerWeapon.parts[i].subset, origin, static_cast<float>(screenWidth),
+                         static_cast<float>(screenHeight), x, y,
+                         PartWorldMatrix(playerWeapon, static_cast<uint32_t>(i)));
+    if (d != 0.0f && d <= best) {
+      best = d;
+      picked = static_cast<int>(i);
+    }
+  }
+  return picked;
+}
+
+// A screen point where the workshop's pick finds part index of the player's weapon, as the
+// current camera shows it: the centres of the part's triangles, largest on screen first, are
+// tried in turn.
 bool ScreenPointOfPart(uint32_t index, int* x, int* y) {
-  if (index >= playerWeapon.parts.size() || !weaponPartsMesh) return false;
+  if (index >= playerWeapon.parts.size() || index >= kMaxWeaponParts || !weaponPartsMesh)
+    return false;
   const MeshData& mesh = weaponPartsMesh->Data();
   const uint32_t subset = playerWeapon.parts[index].subset;
   const Matrix world = PartWorldMatrix(playerWeapon, index);
   Viewport viewport;
   viewport.width = screenWidth;
   viewport.height = screenHeight;
-  float bestArea = 0;
+  struct Candidate {
+    float area;
+    int x, y;
+  };
+  std::vector<Candidate> candidates;
   for (size_t t = 0; t < mesh.attributes.size() && 3 * t + 2 < mesh.indices.size(); ++t) {
     if (mesh.attributes[t] != subset) continue;
     Vec3 p[3];
@@ -298,14 +326,21 @@ bool ScreenPointOfPart(uint32_t index, int* x, int* y) {
     float area =
         std::abs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) / 2;
     Vec3 centre = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
-    if (area > bestArea && centre.x >= 0 && centre.y >= 0 && centre.x < screenWidth &&
-        centre.y < screenHeight) {
-      bestArea = area;
-      *x = static_cast<int>(centre.x);
-      *y = static_cast<int>(centre.y);
+    if (area > 0 && centre.x >= 0 && centre.y >= 0 && centre.x < screenWidth &&
+        centre.y < screenHeight)
+      candidates.push_back({area, static_cast<int>(centre.x), static_cast<int>(centre.y)});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& l, const Candidate& r) { return l.area > r.area; });
+  constexpr size_t kMaxTries = 200;
+  for (size_t i = 0; i < candidates.size() && i < kMaxTries; ++i) {
+    if (PartPickedAt(candidates[i].x, candidates[i].y) == static_cast<int>(index)) {
+      *x = candidates[i].x;
+      *y = candidates[i].y;
+      return true;
     }
   }
-  return bestArea > 0;
+  return false;
 }
 
 bool ValidScreenshotName(const std::string& name) {
@@ -742,7 +777,8 @@ int ReplayRunner::Run(const ReplayScript& script) {
       case ReplayOp::ClickPart: {
         int x = 0, y = 0;
         if (!ScreenPointOfPart(static_cast<uint32_t>(c.a), &x, &y)) {
-          err_ << where << "part " << c.a << " of the weapon is not on the screen\n";
+          err_ << where << "part " << c.a
+               << " of the weapon cannot be clicked: it is not on the screen or lies hidden\n";
           status = 1;
           break;
         }
