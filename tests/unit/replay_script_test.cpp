@@ -327,6 +327,30 @@ TEST(ReplayRun, ClickButtonClicksInsideTheButton) {
   settingsButton = saved;
 }
 
+TEST(ReplayRun, ClickPartSelectsThatPartInTheWorkshop) {
+  ScriptedGame game(kTestSettings, true);  // with the generated meshes
+  Played p = Play(game,
+                  "wait 2\n"
+                  "press BACKSLASH\n"
+                  "type \"phase 0\"\n"
+                  "press ENTER\n"
+                  "wait 4\n"
+                  "expect selectedPart 0\n"
+                  "click-part 2\n"
+                  "wait 3\n"
+                  "expect selectedPart 2\n"
+                  "click-part 11\n"
+                  "wait 3\n"
+                  "expect selectedPart 11\n"
+                  "click-part 40\n"  // no such part
+                  "dump pass\n");
+  EXPECT_EQ(p.status, 1);
+  EXPECT_NE(p.err.find("t.replay:13: part 40 of the weapon cannot be clicked"), std::string::npos)
+      << p.err;
+  EXPECT_EQ(p.err.find("expected"), std::string::npos) << p.err;
+  EXPECT_EQ(p.out, "");
+}
+
 // A device whose frames are a fixed 2 x 1 image, to follow a screenshot to the writer.
 class FramedDevice : public RecordingDevice {
  public:
