@@ -1,0 +1,81 @@
+// The firing phase drawn by the OpenGL device, headless, against stored reference frames: the
+// first frame (sky, sun, floor, character and weapon), the rifle firing (sparks and the muzzle
+// flash), the laser, and flames in flight.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_state.h"
+#include "firing/firing.h"
+#include "firing/shots.h"
+#include "platform/desktop/desktop.h"
+#include "platform/graphics.h"
+#include "platform/keys.h"
+#include "support/image_compare.h"
+#include "support/scripted_game.h"
+#include "weapon/content.h"
+
+namespace {
+
+const char* const kSettings =
+    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
+
+class FiringRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shots.clear();
+    ResetGameRandom();
+    ASSERT_TRUE(game.Start());
+    ASSERT_FALSE(floorMesh->Empty()) << "the generated content is needed";
+    ASSERT_TRUE(game.Passes(2) == 2);  // the set-up pass and the first frame
+  }
+  void TearDown() override { shots.clear(); }
+
+  void Hold(int button, int frames) {
+    game.platform.SetKeyHeld(button, true);
+    game.Passes(frames);
+    game.platform.SetKeyHeld(button, false);
+  }
+  testing::AssertionResult Matches(const std::string& name) {
+    Screenshot shot;
+    if (!graphicsDevice || !CaptureFrame(*graphicsDevice, &shot))
+      return testing::AssertionFailure() << "no frame";
+    return MatchesReference(name, shot);
+  }
+  Screenshot Frame() {
+    Screenshot shot;
+    CaptureFrame(*graphicsDevice, &shot);
+    return shot;
+  }
+
+  ScriptedGame game{kSettings, true, [](const DeviceParams& params) {
+                      return CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
+                    }};
+};
+
+TEST_F(FiringRender, FirstFrame) {
+  Screenshot shot = Frame();
+  EXPECT_EQ(shot.Rgb(2, 2), 0x4D79FFu);  // the sky in both top corners
+  EXPECT_EQ(shot.Rgb(637, 2), 0x4D79FFu);
+  EXPECT_TRUE(Matches("firing_start"));
+}
+
+TEST_F(FiringRender, RifleSparksAndFlash) {
+  Hold(key::kLeftMouse, 9);  // fires in the first and the ninth frame: the flash shows
+  EXPECT_FALSE(shots.empty());
+  EXPECT_TRUE(Matches("firing_rifle"));
+}
+
+TEST_F(FiringRender, LaserBeam) {
+  Hold(key::kMiddleMouse, 3);
+  EXPECT_TRUE(Matches("firing_laser"));
+}
+
+TEST_F(FiringRender, FlamesInFlight) {
+  Hold(key::kRightMouse, 12);
+  EXPECT_FALSE(shots.empty());
+  EXPECT_TRUE(Matches("firing_flames"));
+}
+
+}  // namespace
