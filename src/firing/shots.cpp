@@ -130,11 +130,109 @@ void SpawnShot(int32_t type, const Matrix& muzzle) {
   }
 }
 
+namespace {
+
+// The shots of a frame are drawn in one pass through the streaming buffer: every beam and
+// billboard is turned into world space here, so that consecutive shots with the same texture go
+// to the device as one list of triangles instead of one draw call and world transform each. The
+// pixels are those of drawing them one by one: same quads, same order, same states.
+struct WorldVertex {
+  float x, y, z, u, v;
+};
+
+class ShotBatch {
+ public:
+  void Begin() {
+    SetBeamSamplers();
+    graphicsDevice->SetRenderState(RenderState::Lighting, 0);
+    graphicsDevice->SetTransform(TransformKind::World, MatrixIdentity());
+    texture_ = nullptr;
+    vertices_.clear();
+  }
+  // The beam quad of DrawBeam, from a to b turned towards the viewer.
+  void Beam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width) {
+    Vec3 d = b - a;
+    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    float h = width / 2.0f;
+    Matrix frame = BeamMatrix(d, viewer - a, a);
+    const WorldVertex quad[4] = {
+        {length, h, 0, 0, 0}, {length, -h, 0, 1, 0}, {0, -h, 0, 1, 1}, {0, h, 0, 0, 1}};
+    Quad(texture, quad, frame);
+  }
+  // Subset 0 of the marker quad mesh under the transform.
+  void Billboard(Texture* texture, const Matrix& transform) {
+    if (!markerQuadMesh) return;
+    const MeshData& mesh = markerQuadMesh->Data();
+    Use(texture);
+    for (size_t t = 0; t < mesh.attributes.size(); ++t) {
+      if (mesh.attributes[t] != 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        const MeshVertex& mv = mesh.vertices[mesh.indices[3 * t + k]];
+        Vec3 p = Vec3TransformCoord(mv.position, transform);
+        vertices_.push_back({p.x, p.y, p.z, mv.u, mv.v});
+      }
+    }
+  }
+  void End() {
+    Submit();
+    graphicsDevice->SetRenderState(RenderState::Lighting, 1);
+    SetBeamSamplers();
+  }
+
+ private:
+  void Use(Texture* texture) {
+    if (texture == texture_ && !vertices_.empty()) return;
+    Submit();
+    texture_ = texture;
+  }
+  void Quad(Texture* texture, const WorldVertex (&quad)[4], const Matrix& frame) {
+    Use(texture);
+    static constexpr int kFan[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : kFan) {
+      Vec3 p = Vec3TransformCoord({quad[k].x, quad[k].y, quad[k].z}, frame);
+      vertices_.push_back({p.x, p.y, p.z, quad[k].u, quad[k].v});
+    }
+  }
+  void Submit() {
+    if (vertices_.empty()) return;
+    graphicsDevice->SetTexture(texture_);
+    graphicsDevice->DrawUserPrimitives(
+        PrimitiveType::TriangleList, kFvfXyz | kFvfTex1, vertices_.data(),
+        static_cast<uint32_t>(vertices_.size() / 3), sizeof(WorldVertex));
+    vertices_.clear();
+  }
+
+  Texture* texture_ = nullptr;
+  std::vector<WorldVertex> vertices_;  // kept between frames: no allocation once grown
+};
+
+ShotBatch shotBatch;
+std::vector<float> sortKeys;
+std::vector<uint32_t> sortOrder;
+std::vector<Shot> sortedShots;
+
+// Far to near by squared distance to the eye, each distance computed once.
+void SortShots(const Vec3& eye) {
+  const size_t n = shots.size();
+  sortKeys.resize(n);
+  sortOrder.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    sortKeys[i] = DistanceSq(shots[i].position, eye);
+    sortOrder[i] = static_cast<uint32_t>(i);
+  }
+  std::sort(sortOrder.begin(), sortOrder.end(),
+            [](uint32_t a, uint32_t b) { return sortKeys[a] > sortKeys[b]; });
+  sortedShots.resize(n);
+  for (size_t i = 0; i < n; ++i) sortedShots[i] = shots[sortOrder[i]];
+  shots.swap(sortedShots);
+}
+
+}  // namespace
+
 void UpdateAndDrawShots(const Vec3& eye) {
-  std::sort(shots.begin(), shots.end(), [&](const Shot& a, const Shot& b) {
-    return DistanceSq(a.position, eye) > DistanceSq(b.position, eye);
-  });
+  SortShots(eye);
   const float step = FrameStep * 1000.0f;
+  shotBatch.Begin();
   // One walk in the sorted order; expired shots are dropped as the walk passes them, so the
   // others keep their order and each is moved exactly once.
   size_t kept = 0;
@@ -144,16 +242,11 @@ void UpdateAndDrawShots(const Vec3& eye) {
     const ShotType& t = shotTypes.at(static_cast<size_t>(shot.type));
     if (t.look == 0) {
       Vec3 q = PointOf(0, t.length + shot.travelled, 0, shot.launch);
-      DrawBeam(t.texture, shot.position, q, eye, t.width);
+      shotBatch.Beam(t.texture, shot.position, q, eye, t.width);
     } else if (t.look == 2) {
       float s = t.width * shot.travelled * 0.1f;
-      graphicsDevice->SetTransform(TransformKind::World,
-                                   MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) *
-                                       BillboardMatrix(eye, shot.position, {0, 1, 0}));
-      graphicsDevice->SetTexture(t.texture);
-      graphicsDevice->SetRenderState(RenderState::Lighting, 0);
-      if (markerQuadMesh) markerQuadMesh->DrawSubset(0);
-      graphicsDevice->SetRenderState(RenderState::Lighting, 1);
+      shotBatch.Billboard(t.texture, MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) *
+                                         BillboardMatrix(eye, shot.position, {0, 1, 0}));
     }
     shot.travelled += t.speed * step;
     if (shot.travelled > t.range) continue;
@@ -161,4 +254,5 @@ void UpdateAndDrawShots(const Vec3& eye) {
     ++kept;
   }
   shots.resize(kept);
+  shotBatch.End();
 }

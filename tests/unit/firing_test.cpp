@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/game_state.h"
@@ -162,16 +163,37 @@ TEST_F(Firing, RifleShotFromTheIdentity) {
   game.device()->ClearCalls();
   UpdateAndDrawShots({0, 0, -50});
   EXPECT_FLOAT_EQ(shots[0].travelled, 128.0f);
-  // Drawn from (0, 0, 0) to (0, 150, 0): the beam's length is 150 along +y from the origin.
+  // Drawn from (0, 0, 0) to (0, 150, 0), width 0.13, turned towards the eye at z = -50: the
+  // quad's corners in world space are (+-0.065, 150, 0) and (+-0.065, 0, 0), with v running from
+  // 1 at the start to 0 at the end.
   const RecordedCall* beam = LastBeam(*game.device());
   ASSERT_NE(beam, nullptr);
   EXPECT_EQ(beam->value, kFvfXyz | kFvfTex1);
-  EXPECT_EQ(beam->index, static_cast<int>(PrimitiveType::TriangleFan));
-  EXPECT_EQ(beam->count, 2u);
-  EXPECT_NEAR(beam->data[0], 150.0f, 1e-3);       // vertex 0 x = L
-  EXPECT_NEAR(beam->data[1], 0.065f, 1e-6);       // width / 2
-  EXPECT_NEAR(beam->matrix.m[0][1], 1.0f, 1e-6);  // the beam's x axis runs along +y
-  EXPECT_NEAR(beam->matrix.m[3][1], 0.0f, 1e-6);
+  EXPECT_EQ(beam->index, static_cast<int>(PrimitiveType::TriangleList));
+  ASSERT_EQ(beam->count, 2u);
+  ASSERT_EQ(beam->data.size(), 6u * 5u);
+  float minY = 1e9f, maxY = -1e9f, maxX = 0;
+  for (int k = 0; k < 6; ++k) {
+    const float* v = &beam->data[5 * k];
+    minY = std::min(minY, v[1]);
+    maxY = std::max(maxY, v[1]);
+    maxX = std::max(maxX, std::fabs(v[0]));
+    EXPECT_NEAR(v[2], 0.0f, 1e-5);
+    EXPECT_NEAR(v[4], v[1] > 75.0f ? 0.0f : 1.0f, 1e-6);  // v = 1 at a, 0 at b
+  }
+  EXPECT_NEAR(minY, 0.0f, 1e-4);
+  EXPECT_NEAR(maxY, 150.0f, 1e-3);
+  EXPECT_NEAR(maxX, 0.065f, 1e-5);
+}
+
+TEST_F(Firing, ShotsOfOneTextureGoToTheDeviceTogether) {
+  for (int i = 0; i < 50; ++i) SpawnShot(2, MatrixTranslation(static_cast<float>(i), 0, 0));
+  shotTypes[2].look = 0;  // drawn as beams this time
+  game.device()->ClearCalls();
+  UpdateAndDrawShots({0, 0, -50});
+  auto draws = game.device()->Find(Kind::DrawPrimitives);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0]->count, 100u);
 }
 
 TEST_F(Firing, LaserFlame_AndTeslaLifetimes) {
