@@ -388,10 +388,15 @@ void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
   const Vec3 point = Vec3TransformCoord(
       Vec3{-50.0f, 0.0f, 3.0f},
       MatrixRotationX(q * (-2.0f * maths::kPi / 5.0f)) * MatrixRotationY(1.0f) * viewInverse);
+  // The model turns with the camera and stands at its slot's point. The slot's point already
+  // holds the camera's position, so the camera's turn is taken without its translation: with it,
+  // the model would stand that far again from its slot and leave the screen as the player walks.
+  Matrix cameraTurn = viewInverse;
+  cameraTurn(3, 0) = cameraTurn(3, 1) = cameraTurn(3, 2) = 0;
   const float b = (q * q + 0.02f) / (q * q + 0.01f);
   const float s = b / 4.0f;
   const Matrix world = MatrixScaling(s, s, s) * MatrixRotationX(-maths::kPi / 8.0f) *
-                       MatrixRotationZ(-0.224399f) * viewInverse *
+                       MatrixRotationZ(-0.224399f) * cameraTurn *
                        MatrixTranslation(point.x, point.y, point.z);
 
   const Vec3 direction = sunLight.direction;

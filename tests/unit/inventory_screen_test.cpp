@@ -473,6 +473,29 @@ TEST_F(InventoryScreen, TheCarouselShowsWrenchPickaxeWeaponWrenchAtRest) {
   EXPECT_FLOAT_EQ(sunLight.direction.y, sun.direction.y);
 }
 
+TEST_F(InventoryScreen, TheCarouselKeepsItsPlaceOnTheScreenWhereverTheCameraStands) {
+  GameState.menuPage = PageHeldItems;
+  // The front slot's point (-50, 0, 3) turned by 1 radian about the vertical: x = -50 cos 1 +
+  // 3 sin 1, z = 50 sin 1 + 3 cos 1, seen from the camera.
+  const Vec3 front{-24.4915f, 0.0f, 43.6945f};
+  struct Case {
+    Vec3 eye, target;
+  } cases[] = {
+      {{0, 2, -15}, {0, 2, 0}},
+      {{120, 2, 300}, {135, 2, 300}},
+      {{-40, 30, 7}, {-40, 2, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.eye.x);
+    viewMatrix = MatrixLookAtLH(c.eye, c.target, Vec3{0, 1, 0});
+    Away();
+    const Matrix seen = playerWeapon.world * viewMatrix;
+    EXPECT_NEAR(seen(3, 0), front.x, 1e-3);
+    EXPECT_NEAR(seen(3, 1), front.y, 1e-3);
+    EXPECT_NEAR(seen(3, 2), front.z, 1e-3);
+  }
+}
+
 TEST_F(InventoryScreen, TheWheelTurnsTheCarouselByWholePositionsEasingIntoPlace) {
   GameState.menuPage = PageHeldItems;
   Frame(1000, 700, ButtonUp, false, 120);  // one notch
