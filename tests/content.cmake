@@ -12,3 +12,10 @@ add_test(NAME content.deterministic
 add_test(NAME content.unwritable_folder COMMAND cinder-assets /dev/null/game)
 set_tests_properties(content.unwritable_folder PROPERTIES
                      PASS_REGULAR_EXPRESSION "/dev/null/game.*cannot create the folder")
+
+# The parts sheet still draws from the generated parts.
+if(TARGET cinder-parts-sheet)
+  add_test(NAME content.parts_sheet
+           COMMAND cinder-parts-sheet ${CINDER_GAME_DIR} ${CMAKE_CURRENT_BINARY_DIR}/output/parts-sheet.png)
+  set_tests_properties(content.parts_sheet PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+endif()
