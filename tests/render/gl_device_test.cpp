@@ -395,6 +395,7 @@ TEST_F(GlDevice, SpriteDrawsTheWholeTextureWithColourAndTransform) {
   sprite->SetTransform(MatrixTransformation2D(nullptr, 0, &scale, nullptr, 0, nullptr));
   sprite->Draw(tex.get(), {2, 10, 0}, 0x80FFFFFF);  // 16 x 8 at (8, 20), half alpha
   sprite->End();
+  tex.reset();  // released before the frame ends: what was drawn with it stays drawn
   Screenshot s = Finish();
   ExpectRgb(s, 12, 24, 128, 0, 0, 1);
   ExpectRgb(s, 23, 27, 128, 0, 0, 1);
@@ -443,12 +444,23 @@ TEST_F(GlDevice, FontsDrawAndMeasureAtTheirCellHeight) {
   EXPECT_EQ(medium->DrawText("Hello", -1, &r, kTextCalcRect, 0), 16);
   EXPECT_NEAR(r.right - r.left, 32, 1);
   EXPECT_EQ(r.bottom - r.top, 16);
-  Rect a{0, 0, 0, 0}, b{0, 0, 0, 0};
-  small->DrawText("iiii", -1, &a, kTextCalcRect, 0);
-  small->DrawText("MMMM", 4, &b, kTextCalcRect, 0);
-  EXPECT_EQ(a.right, b.right);  // fixed pitch
-  EXPECT_GT(a.right, 0);
-  EXPECT_EQ(a.bottom, 10);
+  // "Courier" keeps the original's bitmap cells: 8 x 13 for any height up to 15, 9 x 16, 12 x 20.
+  struct Cell {
+    int height, width, cellHeight;
+  } cells[] = {{10, 8, 13}, {13, 8, 13}, {16, 9, 16}, {19, 9, 16}, {24, 12, 20}};
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.height);
+    auto courier = device_->CreateFont("Courier", c.height, true);
+    for (const char* text : {"iiii", "MMMM", "a b."}) {
+      Rect m{3, 4, 0, 0};
+      EXPECT_EQ(courier->DrawText(text, -1, &m, kTextCalcRect, 0), c.cellHeight);
+      EXPECT_EQ(m.right - m.left, 4 * c.width) << text;
+      EXPECT_EQ(m.bottom - m.top, c.cellHeight);
+    }
+  }
+  Rect twoLines{0, 0, 0, 0};
+  EXPECT_EQ(small->DrawText("ab\nabcd", -1, &twoLines, kTextCalcRect, 0), 26);
+  EXPECT_EQ(twoLines.right, 32);
 
   GameStates();
   device_->ClearColour(0xFF000000);

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/gfx.h"
 #include "platform/platform.h"
 
 struct SDL_Window;

@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -100,7 +102,11 @@ class FreeTypeFont : public Font {
                    name ? name : "");
       return;
     }
-    SetCellHeight();
+    if (fixedPitch && name && strcasecmp(name, "Courier") == 0) {
+      SetRasterCourierCell();
+    } else {
+      SetCellHeight();
+    }
   }
 
   ~FreeTypeFont() override {
@@ -192,6 +198,35 @@ class FreeTypeFont : public Font {
       FT_Select_Size(face_, 0);
     }
     ascent_ = static_cast<int>(std::lround(asc * ppem / upem));
+    descent_ = height_ - ascent_;
+  }
+
+  // "Courier" names a bitmap face on the original system, with cells of 8 x 13, 9 x 16 and
+  // 12 x 20 pixels: a height gets the largest cell not above it, or the smallest. The game's
+  // layouts count on those cells (the console's caret steps 8 pixels a character), so the
+  // monospace face is scaled to the cell's width and laid out in the cell's height.
+  void SetRasterCourierCell() {
+    struct Cell {
+      int height, width;
+    };
+    const Cell cells[] = {{13, 8}, {16, 9}, {20, 12}};
+    Cell cell = cells[0];
+    for (const Cell& c : cells)
+      if (c.height <= height_) cell = c;
+    const double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 1000;
+    const double advance = face_->max_advance_width > 0 ? face_->max_advance_width : 0.6 * upem;
+    const double ppem = cell.width * upem / advance;
+    if (FT_IS_SCALABLE(face_))
+      FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72);
+    double asc = face_->ascender, desc = -face_->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+        os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      asc = os2->usWinAscent;
+      desc = os2->usWinDescent;
+    }
+    if (asc + desc <= 0) asc = 0.8, desc = 0.2;
+    height_ = cell.height;
+    ascent_ = static_cast<int>(std::lround(cell.height * asc / (asc + desc)));
     descent_ = height_ - ascent_;
   }
 

@@ -123,6 +123,7 @@ class GlLine : public LineDrawer {
  private:
   DeviceLink link_;
   float width_ = 1;
+  std::vector<StreamVertex> tris_;  // reused from draw to draw
 };
 
 }  // namespace
@@ -238,7 +239,9 @@ class Device : public GraphicsDevice {
   // For the helper objects.
   void SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triangles, size_t count);
   void DrawMeshRange(GLuint vao, uint32_t first, uint32_t count);
+  // A texture about to be deleted: whatever still waits to be drawn with it is drawn now.
   void ForgetTexture(GLuint id) {
+    if (!pending_.empty() && pendingKey_.texture == id) Flush();
     if (boundTexture_ == id) boundTexture_ = 0;
     if (textureId_ == id && id != 0) {
       Flush();
@@ -541,7 +544,7 @@ bool Device::Init() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DITHER);
-  return glGetError() == GL_NO_ERROR || true;
+  return true;
 }
 
 Device::~Device() {
@@ -995,8 +998,8 @@ void GlSprite::Draw(Texture* texture, const Vec3& position, uint32_t colour) {
 void GlLine::Draw(const Vec2* points, int count, uint32_t colour) {
   if (!link_.Alive() || !points || count < 2 || !(width_ > 0)) return;
   const Viewport vp = DeviceViewport(link_.device);
-  std::vector<StreamVertex> tris;
-  tris.reserve(6 * static_cast<size_t>(count - 1));
+  std::vector<StreamVertex>& tris = tris_;
+  tris.clear();
   for (int i = 0; i + 1 < count; ++i) {
     const Vec2 p = points[i], q = points[i + 1];
     float dx = q.x - p.x, dy = q.y - p.y;
