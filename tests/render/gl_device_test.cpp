@@ -258,6 +258,52 @@ TEST_F(GlDevice, TexturesKeepOrientationColoursAndWrap) {
   ExpectRgb(s, 24, 36, 0, 64, 0, 0);
 }
 
+TEST_F(GlDevice, MipmapsAreMadeAndTheMipFilterIsHonoured) {
+  // A one-texel black and white checker of 64 x 64 drawn into 8 x 8 pixels: from the base level
+  // every pixel is black or white, from the generated mipmaps every pixel is the mean grey.
+  std::vector<uint8_t> checker(64 * 64 * 4, 255);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if ((x + y) & 1)
+        checker[4 * (64 * y + x)] = checker[4 * (64 * y + x) + 1] = checker[4 * (64 * y + x) + 2] =
+            0;
+  const std::string path = OutputPath("checker.png");
+  ASSERT_TRUE(WritePng(path, checker, 64, 64));
+  auto tex = device_->LoadTexture(path.c_str());
+  struct Case {
+    const char* name;
+    uint32_t minFilter, mipFilter;
+    bool grey;
+  } cases[] = {
+      {"mip filter none: the base level", kFilterPoint, kFilterNone, false},
+      {"point mipmaps", kFilterPoint, kFilterPoint, true},
+      {"anisotropic, as the game sets it", kFilterAnisotropic, kFilterAnisotropic, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameStates();
+    device_->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    device_->SetSamplerState(SamplerState::MaxAnisotropy, 8);
+    device_->SetSamplerState(SamplerState::MinFilter, c.minFilter);
+    device_->SetSamplerState(SamplerState::MagFilter, c.minFilter);
+    device_->SetSamplerState(SamplerState::MipFilter, c.mipFilter);
+    device_->ClearColour(0xFF000000);
+    device_->SetTexture(tex.get());
+    TexturedScreenQuad(0, 0, 8, 8);
+    device_->SetTexture(nullptr);
+    Screenshot s = Finish();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        int v = s.Channel(x, y, 0);
+        if (c.grey)
+          EXPECT_NEAR(v, 128, 12) << x << "," << y;
+        else
+          EXPECT_TRUE(v == 0 || v == 255) << x << "," << y << ": " << v;
+      }
+    ASSERT_TRUE(device_->BeginScene());
+  }
+}
+
 TEST_F(GlDevice, MissingOrBrokenTexturesAreEmptyAndDrawNothing) {
   const std::string broken = OutputPath("broken.png");
   {
