@@ -198,6 +198,48 @@ TEST_F(GlDevice, LightingOffUsesVertexColourOrWhite) {
   ExpectRgb(s, 48, 32, 255, 255, 255, 0);
 }
 
+TEST_F(GlDevice, DrawsTheGamesOwnVertexLayouts) {
+  // The beam's layout: position, texture coordinates, then a colour word the 24-byte stride
+  // skips; and the axis line's: position and colour, as a line strip.
+  const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255};  // red | green
+  const std::string path = OutputPath("two_texels.png");
+  ASSERT_TRUE(WritePng(path, pixels, 2, 1));
+  auto tex = device_->LoadTexture(path.c_str());
+  struct BeamVertex {
+    float x, y, z, u, v;
+    uint32_t colour;
+  } beam[4] = {{-1, 0, 0.5f, 0, 0, 0xFF0000FF},
+               {1, 0, 0.5f, 1, 0, 0xFF0000FF},
+               {1, -1, 0.5f, 1, 1, 0xFF0000FF},
+               {-1, -1, 0.5f, 0, 1, 0xFF0000FF}};
+  GameStates();
+  device_->SetRenderState(RenderState::Lighting, 0);
+  device_->SetSamplerState(SamplerState::MinFilter, kFilterPoint);
+  device_->SetSamplerState(SamplerState::MagFilter, kFilterPoint);
+  device_->ClearColour(0xFF000000);
+  device_->SetTexture(tex.get());
+  device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyz | kFvfTex1, beam, 2,
+                              sizeof(BeamVertex));
+  device_->SetTexture(nullptr);
+  XyzColourVertex axis[2] = {{-1, 0.5f, 0.5f, 0xFFFF0000}, {1, 0.5f, 0.5f, 0xFF0000FF}};
+  device_->DrawUserPrimitives(PrimitiveType::LineStrip, kFvfXyz | kFvfDiffuse, axis, 1,
+                              sizeof(XyzColourVertex));
+  Screenshot s = Finish();
+  ExpectRgb(s, 10, 48, 255, 0, 0, 0);
+  ExpectRgb(s, 50, 48, 0, 255, 0, 0);
+  // One pixel high at y = 16, its colour running from red to blue.
+  int row = -1;
+  for (int y = 14; y <= 18; ++y)
+    if (s.Rgb(32, y) != 0) row = y;
+  ASSERT_GE(row, 15);
+  ASSERT_LE(row, 16);
+  EXPECT_EQ(s.Rgb(32, row - 1), 0u);
+  EXPECT_GT(s.Channel(2, row, 0), 240);
+  EXPECT_LT(s.Channel(2, row, 2), 15);
+  EXPECT_GT(s.Channel(61, row, 2), 240);
+  EXPECT_NEAR(s.Channel(32, row, 0), 128, 8);
+}
+
 struct BlendCase {
   const char* name;
   bool blend;
