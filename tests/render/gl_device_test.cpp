@@ -546,6 +546,11 @@ TEST_F(GlDevice, FontsDrawAndMeasureAtTheirCellHeight) {
       EXPECT_EQ(m.bottom - m.top, c.cellHeight);
     }
   }
+  // A face fontconfig has never heard of still gives a face that draws.
+  auto unknown = device_->CreateFont("No Such Face At All", 16, false);
+  Rect u{0, 0, 0, 0};
+  unknown->DrawText("Hello", -1, &u, kTextCalcRect, 0);
+  EXPECT_GT(u.right, 10);
   Rect twoLines{0, 0, 0, 0};
   EXPECT_EQ(small->DrawText("ab\nabcd", -1, &twoLines, kTextCalcRect, 0), 26);
   EXPECT_EQ(twoLines.right, 32);
