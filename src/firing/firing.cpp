@@ -55,20 +55,11 @@ void DrawFloor() {
 }  // namespace
 
 Matrix MuzzleMatrix(int8_t e, uint8_t c) {
-  Matrix m = MatrixIdentity();
   const Weapon& weapon = playerWeapon;
-  if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size() || c > 2) return m;
-  const WeaponPart* part = &weapon.parts[static_cast<size_t>(e)];
-  if (!part->slots.empty()) m = part->slots[0].transform;
-  // Walk to the root as the part's world matrix does. Parents always have smaller indices, so
-  // the walk ends; the step count bounds it all the same.
-  for (size_t steps = 0; !part->isRoot && steps < weapon.parts.size(); ++steps) {
-    if (part->parentIndex >= weapon.parts.size()) break;
-    const WeaponPart& parent = weapon.parts[part->parentIndex];
-    if (part->parentSlot < parent.slots.size()) m = m * parent.slots[part->parentSlot].transform;
-    part = &parent;
-  }
-  return m * weapon.world;
+  if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size() || c > 2) return MatrixIdentity();
+  const WeaponPart& part = weapon.parts[static_cast<size_t>(e)];
+  Matrix muzzle = part.slots.empty() ? MatrixIdentity() : part.slots[0].transform;
+  return muzzle * PartChainMatrix(weapon, static_cast<uint32_t>(e)) * weapon.world;
 }
 
 void FireChannel(uint8_t c) {

@@ -50,13 +50,7 @@ Matrix BeamMatrix(const Vec3& d, const Vec3& e, const Vec3& a) {
   Vec3 en = Vec3Normalize(e);
   Vec3 y = Vec3Normalize(Vec3Cross(x, en));
   Vec3 z = Vec3Normalize(Vec3Cross(y, x));
-  Matrix m;
-  m.m[0][0] = x.x, m.m[0][1] = x.y, m.m[0][2] = x.z;
-  m.m[1][0] = y.x, m.m[1][1] = y.y, m.m[1][2] = y.z;
-  m.m[2][0] = z.x, m.m[2][1] = z.y, m.m[2][2] = z.z;
-  m.m[3][0] = a.x, m.m[3][1] = a.y, m.m[3][2] = a.z;
-  m.m[3][3] = 1.0f;
-  return m;
+  return MatrixFromRows(x, y, z, a);
 }
 
 void DrawBeam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width) {

@@ -18,10 +18,18 @@ struct Vec4 {
   float x = 0, y = 0, z = 0, w = 0;
 };
 
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline Vec3 operator*(float s, const Vec3& a) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vec3 operator+(const Vec3& a, const Vec3& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(const Vec3& a, const Vec3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(const Vec3& a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline Vec3 operator*(float s, const Vec3& a) {
+  return {a.x * s, a.y * s, a.z * s};
+}
 inline bool operator==(const Vec3& a, const Vec3& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -48,9 +56,13 @@ struct Viewport {
 };
 
 Matrix MatrixIdentity();
+// The matrix with rows x, y, z and the translation row t; the fourth column is (0, 0, 0, 1).
+Matrix MatrixFromRows(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& t);
 // out = a x b (a applied first).
 Matrix MatrixMultiply(const Matrix& a, const Matrix& b);
-inline Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixMultiply(a, b); }
+inline Matrix operator*(const Matrix& a, const Matrix& b) {
+  return MatrixMultiply(a, b);
+}
 // Inverse; returns the identity-free result and sets *determinant (may be null). A singular
 // matrix gives false and leaves *out unchanged.
 bool MatrixInverse(Matrix* out, float* determinant, const Matrix& m);
@@ -65,9 +77,8 @@ Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar)
 Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up);
 // 2D transformation: scaling about a centre with a scaling rotation, then rotation about a
 // centre, then translation. Null pointers stand for "none" (identity for that step).
-Matrix MatrixTransformation2D(const Vec2* scalingCenter, float scalingRotation,
-                              const Vec2* scaling, const Vec2* rotationCenter, float rotation,
-                              const Vec2* translation);
+Matrix MatrixTransformation2D(const Vec2* scalingCenter, float scalingRotation, const Vec2* scaling,
+                              const Vec2* rotationCenter, float rotation, const Vec2* translation);
 
 // Point transform with the divide by w.
 Vec3 Vec3TransformCoord(const Vec3& v, const Matrix& m);

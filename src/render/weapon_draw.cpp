@@ -67,11 +67,5 @@ Matrix BillboardMatrix(const Vec3& eye, const Vec3& point, const Vec3& up) {
   Vec3 f = Vec3Normalize(eye - point);
   Vec3 r = Vec3Cross(u, f);
   Vec3 v = Vec3Cross(f, r);
-  Matrix m;
-  m.m[0][0] = r.x, m.m[0][1] = r.y, m.m[0][2] = r.z;
-  m.m[1][0] = v.x, m.m[1][1] = v.y, m.m[1][2] = v.z;
-  m.m[2][0] = f.x, m.m[2][1] = f.y, m.m[2][2] = f.z;
-  m.m[3][0] = point.x, m.m[3][1] = point.y, m.m[3][2] = point.z;
-  m.m[3][3] = 1.0f;
-  return m;
+  return MatrixFromRows(r, v, f, point);
 }

@@ -40,20 +40,6 @@ Vec3 LabelAnchor(const Weapon& weapon, const WeaponPart& part) {
   return anchor;
 }
 
-// The chain of slot transforms from part i up to the root, without the weapon's placement.
-Matrix ChainToRoot(const Weapon& weapon, uint32_t partIndex) {
-  Matrix m = MatrixIdentity();
-  uint32_t j = partIndex;
-  while (j < weapon.parts.size() && !weapon.parts[j].isRoot) {
-    const uint32_t q = weapon.parts[j].parentIndex;
-    const uint32_t slot = weapon.parts[j].parentSlot;
-    if (q >= j || slot >= weapon.parts[q].slots.size()) break;
-    m = m * weapon.parts[q].slots[slot].transform;
-    j = q;
-  }
-  return m;
-}
-
 void PlaceAndDraw(Button& button, float x, float y) {
   button.enabled = true;
   button.x = x;
@@ -100,7 +86,7 @@ std::optional<Matrix> DrawPartPreview(Weapon& weapon) {
   const uint32_t k = freeSlots[static_cast<size_t>(cursor)];
   if (k >= selected.slots.size()) return std::nullopt;
   const Matrix& a = selected.slots[k].transform;
-  const Matrix c = ChainToRoot(weapon, weapon.selectedPart);
+  const Matrix c = PartChainMatrix(weapon, weapon.selectedPart);
   const double angle =
       static_cast<double>(previewRotation) * static_cast<double>(maths::kPi) * 0.0625;
   const Matrix r = MatrixRotationY(static_cast<float>(angle));

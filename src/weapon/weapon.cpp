@@ -231,7 +231,7 @@ bool BindChannel(uint8_t channel, uint32_t emitterIndex) {
   return true;
 }
 
-Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex) {
+Matrix PartChainMatrix(const Weapon& weapon, uint32_t partIndex) {
   Matrix m = MatrixIdentity();
   uint32_t j = partIndex;
   while (j < weapon.parts.size() && !weapon.parts[j].isRoot) {
@@ -242,7 +242,11 @@ Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex) {
     m = m * weapon.parts[q].slots[slot].transform;
     j = q;
   }
-  return m * weapon.world;
+  return m;
+}
+
+Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex) {
+  return PartChainMatrix(weapon, partIndex) * weapon.world;
 }
 
 Matrix PartWorldMatrix(uint32_t partIndex) {

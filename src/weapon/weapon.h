@@ -110,6 +110,8 @@ int8_t RemoveSelectedPart();
 void SelectPart(uint32_t partIndex, int32_t slotIndex);
 // Binds channel 0..2 to the shot type of the part at emitterIndex and rebuilds its lists.
 bool BindChannel(uint8_t channel, uint32_t emitterIndex);
+// The slot transforms from the part's frame up to the root's, without the weapon's placement.
+Matrix PartChainMatrix(const Weapon& weapon, uint32_t partIndex);
 // Part frame to world space (includes the weapon's world matrix).
 Matrix PartWorldMatrix(uint32_t partIndex);
 // The same for any weapon (the drawing of the carousel's weapon uses it).
