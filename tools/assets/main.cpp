@@ -6,6 +6,9 @@
 //   cinder-assets --screen-mock <outdir> <png>     the inventory textures where the game puts them
 //
 // The output depends on nothing but this program: two runs give the same bytes.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,9 +68,7 @@ int LayOut(const std::filesystem::path& out) {
   return ok ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc == 2 && argv[1][0] != '-') return LayOut(argv[1]);
   if (argc == 4 && std::string(argv[1]) == "--contact-sheet")
     return assets::WriteContactSheet(argv[2], argv[3]) ? 0 : 1;
@@ -76,4 +77,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--preview")
     return MakeDir(argv[2]) && assets::WriteMeshPreviews(argv[2]) ? 0 : 1;
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Run(argc, argv);
+  // The labels' fonts stay in cairo's and fontconfig's caches until they are let go here.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return code;
 }
