@@ -70,7 +70,11 @@ int16_t SampleCpuUsage() {
   if (now - sampler.lastTick <= kCpuSampleIntervalMs) return sampler.lastResult;
 
   CpuTimes times;
-  if (!platform.ReadCpuTimes(&times)) return sampler.lastResult;
+  if (!platform.ReadCpuTimes(&times)) {
+    // A failed query counts as one: the system is asked at most once every 200 ms either way.
+    sampler.lastTick = now;
+    return sampler.lastResult;
+  }
 
   if (sampler.sampled) {
     const CpuTimes& was = sampler.times;

@@ -111,11 +111,10 @@ void LeaveForInventory() {
 void DrawMenuBar() {
   DrawTexturedQuad(static_cast<float>(screenWidth / 2 - 150), 94, 300, 95,
                    ContentTexture("bg_flip.png"));
-  UpdateButton(workshopTabButton, 0);
-  const bool inventoryClicked = UpdateButton(inventoryTabButton, 0);
+  // Drawn first, then asked: the tabs show the hover state of their last update.
   DrawTexturedButton(workshopTabButton, 0);
   DrawTexturedButton(inventoryTabButton, 2);
-  if (inventoryClicked) LeaveForInventory();
+  if (UpdateButton(inventoryTabButton, 0)) LeaveForInventory();
 }
 
 }  // namespace

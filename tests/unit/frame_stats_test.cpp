@@ -128,11 +128,13 @@ TEST_F(FrameStatsTest, ProcessorSamplerQueriesAtMostEvery200Ms) {
       {1, times(2300, 6000, 500, 300), true, 33, 3},
       // The times cannot be read: the last result, and no sample taken.
       {298, times(0, 0, 0, 0), false, 33, 4},
-      // Readable again 299 ms after the last sample, but no system time passed.
-      {1, times(2300, 6000, 500, 300), true, 33, 5},
-      // The game used all of it: system 1000 + 3000 (idle already inside the kernel time),
-      // process 4000 + 0.
-      {250, times(3300, 9000, 4500, 300), true, 100, 6},
+      // A failed query counts as one: 1 ms later the system is not asked again.
+      {1, times(2300, 6000, 500, 300), true, 33, 4},
+      // The game used all of it since the last sample: system 1000 + 3000 (idle already
+      // inside the kernel time), process 4000 + 0.
+      {250, times(3300, 9000, 4500, 300), true, 100, 5},
+      // No system time passed: the last result stays.
+      {201, times(3300, 9000, 4500, 300), true, 100, 6},
   };
   for (const Step& s : steps) {
     platform.AdvanceClock(s.advanceMs);
@@ -141,9 +143,7 @@ TEST_F(FrameStatsTest, ProcessorSamplerQueriesAtMostEvery200Ms) {
     int16_t first = SampleCpuUsage();
     EXPECT_EQ(first, s.result);
     EXPECT_EQ(platform.reads, s.reads);
-    // A second call in the same instant answers the same without a query (after a failed
-    // read there is no new sample, so the next call asks again).
-    if (!s.available) continue;
+    // A second call in the same instant answers the same without a query.
     EXPECT_EQ(SampleCpuUsage(), first);
     EXPECT_EQ(platform.reads, s.reads);
   }
