@@ -1,8 +1,19 @@
-# End-to-end tests of the real binary under Xvfb, driven with xdotool.
+# End-to-end tests of the real binary under Xvfb, driven with xdotool. Each starts an X server
+# of its own; the lock keeps them from loading the machine at the same time.
 find_program(XVFB_PROGRAM Xvfb)
 find_program(XDOTOOL_PROGRAM xdotool)
+find_program(IMPORT_PROGRAM import)
 if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   add_test(NAME e2e_close_window
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/close_window_test.sh ${CINDER_GAME_DIR})
   set_tests_properties(e2e_close_window PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
+  if(IMPORT_PROGRAM)
+    # Screens grabbed from the X server go to tests/output/e2e/.
+    foreach(name desktop_session broken_assets)
+      add_test(NAME e2e_${name}
+               COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.sh ${CINDER_GAME_DIR}
+                       ${CMAKE_CURRENT_BINARY_DIR}/output/e2e/${name})
+      set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 120 RESOURCE_LOCK xserver)
+    endforeach()
+  endif()
 endif()

@@ -84,3 +84,80 @@ wait_game() {
   wait "$GAME_PID" || GAME_CODE=$?
   GAME_PID=""
 }
+
+# --- Screens grabbed from the X server (ImageMagick's import) and checked by their pixels. ---
+
+# grab_window WINDOW FILE: the window's pixels as they are on the screen now.
+grab_window() {
+  import -window "$1" "$2" 2>/dev/null
+}
+
+# pixel FILE X Y: prints the pixel's colour as "R G B" (0..255).
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'#' 'NR == 2 { h = substr($2, 1, 6); printf "%d %d %d\n", "0x" substr(h, 1, 2), "0x" substr(h, 3, 2), "0x" substr(h, 5, 2) }'
+}
+
+# pixel_near FILE X Y R G B [TOLERANCE]: true when every channel is within the tolerance (2).
+pixel_near() {
+  local got
+  got=$(pixel "$1" "$2" "$3")
+  [ -n "$got" ] || return 1
+  set -- $got "$4" "$5" "$6" "${7:-2}"
+  local d
+  for d in $(($1 - $4)) $(($2 - $5)) $(($3 - $6)); do
+    [ "${d#-}" -le "$7" ] || return 1
+  done
+}
+
+# count_near FILE X Y W H R G B [TOLERANCE]: prints how many pixels of the rectangle are within
+# the tolerance (8) of the colour in every channel.
+count_near() {
+  convert "$1" -crop "${4}x${5}+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'#' -v r="$6" -v g="$7" -v b="$8" -v t="${9:-8}" '
+      NR > 1 {
+        h = substr($2, 1, 6)
+        dr = ("0x" substr(h, 1, 2)) - r; dg = ("0x" substr(h, 3, 2)) - g; db = ("0x" substr(h, 5, 2)) - b
+        if (dr <= t && -dr <= t && dg <= t && -dg <= t && db <= t && -db <= t) n++
+      }
+      END { print n + 0 }'
+}
+
+# count_warm FILE X Y W H: prints how many pixels of the rectangle have more red than blue by
+# over 40 (yellow and orange text on a blue or dark ground).
+count_warm() {
+  convert "$1" -crop "${4}x${5}+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'#' 'NR > 1 { h = substr($2, 1, 6); if (("0x" substr(h, 1, 2)) - ("0x" substr(h, 5, 2)) > 40) n++ }
+               END { print n + 0 }'
+}
+
+# wait_screen WINDOW FILE WHAT CONDITION...: grabs the window into FILE until the condition (a
+# command run with FILE as $SHOT) holds, for up to 30 s; fails naming WHAT otherwise.
+wait_screen() {
+  local win="$1" file="$2" what="$3"
+  shift 3
+  for _ in $(seq 1 60); do
+    if grab_window "$win" "$file" && SHOT="$file" "$@"; then return 0; fi
+    kill -0 "$GAME_PID" 2>/dev/null || { echo "the game ended while waiting for: $what" >&2; return 1; }
+    sleep 0.5
+  done
+  echo "the screen never showed: $what (last grab: $file)" >&2
+  return 1
+}
+
+# click_at WINDOW X Y: the left button held at a point of the window long enough for the game's
+# frame to see it (it reads the button's state once a frame), then let go.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.4
+  xdotool mouseup 1
+}
+
+# hold_key KEY: a key held across a few frames (for keys the game polls), then let go.
+hold_key() {
+  xdotool keydown "$1"
+  sleep 0.4
+  xdotool keyup "$1"
+}
