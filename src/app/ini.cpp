@@ -97,7 +97,8 @@ int ParseProfileInt(std::string_view text) {
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
   std::string value;
-  if (!Find(section, key, &value)) return defaultValue;
+  // A key without a value counts as missing: the default stands.
+  if (!Find(section, key, &value) || value.empty()) return defaultValue;
   return ParseProfileInt(value);
 }
 

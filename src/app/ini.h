@@ -2,7 +2,7 @@
 // names match without regard to case, names and values are trimmed of surrounding blanks, lines
 // starting with ';' are comments, the first matching section and key win, a value in matching
 // double or single quotes loses them, integers are read as an optional sign and the decimal
-// digits that follow (anything else reads as 0).
+// digits that follow (anything else reads as 0; an empty value gives the default).
 #pragma once
 #include <cstddef>
 #include <string>

@@ -45,6 +45,8 @@ const SettingsCase kSettingsCases[] = {
      1600, 900, true, true, false, "0123456789012345678901234567890"},
     {"comments and text after the number", "; a comment\n[settings]\n;log=1\nfullscreen=0 ; off\n",
      1600, 900, false, true, false, "v0.9 P.ALPHA"},
+    {"a key without a value keeps the default", "[settings]\nfullscreen=\nlog=\n", 1600, 900,
+     true, true, false, "v0.9 P.ALPHA"},
     // A size that is not positive would open a window of no size; the desktop size stands in.
     {"detect off without sizes uses the desktop", "[settings]\nresolution_detect=0\n", 1600, 900,
      true, true, false, "v0.9 P.ALPHA"},

@@ -194,6 +194,18 @@ TEST_F(OverlaysTest, LabelAndEnableButtonSitByTheMuzzle) {
     EXPECT_FLOAT_EQ(removePartButton.x, 522);  // the emitter's origin is on the axis too
     EXPECT_FLOAT_EQ(removePartButton.y, 414);
     EXPECT_EQ(scene.rec().Texts().back(), c.tooltip);
+    // The markers are drawn after the label, over it (they have no depth test).
+    const std::vector<RecordedCall>& calls = scene.rec().calls;
+    size_t labelText = 0, firstMarker = 0;
+    for (size_t k = 0; k < calls.size(); ++k) {
+      if (!labelText && calls[k].kind == RecordedCall::DrawText) labelText = k;
+      if (!firstMarker && calls[k].kind == RecordedCall::DrawSubset &&
+          calls[k].object == markerQuadMesh)
+        firstMarker = k;
+    }
+    ASSERT_GT(labelText, 0u);
+    ASSERT_GT(firstMarker, 0u);
+    EXPECT_GT(firstMarker, labelText);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "render/picking.h"
+#include "render/weapon_draw.h"
 #include "render/workshop_overlays.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
@@ -467,6 +468,38 @@ TEST_F(WorkshopTest, FocusConvergesAtLongFrames) {
       last = d;
     }
     EXPECT_LT(last, 1e-3f);
+  }
+}
+
+// The markers are sorted and sized from the workshop's eye, focus + zoom x offset, which leaves
+// the camera target out: after the target has been walked away they still measure from it.
+TEST_F(WorkshopTest, MarkersMeasureFromTheFocusedEyeNotTheCamera) {
+  Select(kBody01);
+  game.platform.SetKeyHeld('W', true);
+  game.Passes(10);
+  game.platform.SetKeyHeld('W', false);
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  const Vec3 eye = workshopFocus + cameraZoom * cameraOffset;
+  ASSERT_GT(Vec3Length(cameraEye - eye), 1.0f);  // the target has moved
+  std::vector<Matrix> drawn;
+  for (const RecordedCall* c : game.device()->Find(RecordedCall::DrawSubset))
+    if (c->object == markerQuadMesh) drawn.push_back(c->matrix);
+  ASSERT_EQ(drawn.size(), playerWeapon.markers.size());
+  ASSERT_FALSE(drawn.empty());
+  // In drawing order (far to near from that eye), each at the scale its distance gives.
+  float last = 1e30f;
+  for (size_t k = 0; k < drawn.size(); ++k) {
+    const SlotMarker& m = playerWeapon.markers[k];
+    const Vec3 p{m.x, m.y, m.z};
+    const float d = Vec3Length(p - eye);
+    EXPECT_LE(d, last + 1e-4f);
+    last = d;
+    const float s = d * 0.015f;
+    const Matrix expected =
+        MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) * BillboardMatrix(eye, p, {0, 1, 0});
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(drawn[k].m[r][c], expected.m[r][c], 1e-4f);
   }
 }
 
