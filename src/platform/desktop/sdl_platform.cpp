@@ -8,99 +8,11 @@
 #include <vector>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/sdl_keys.h"
 #include "platform/gfx.h"
 #include "platform/sound_engine.h"
 
 namespace {
-
-// Virtual-key code of a physical key (by its US-layout position), 0 when the game has none.
-int VirtualKeyOf(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return key::kF1 + (sc - SDL_SCANCODE_F1);
-  switch (sc) {
-    case SDL_SCANCODE_0:
-      return '0';
-    case SDL_SCANCODE_RETURN:
-      return key::kEnter;
-    case SDL_SCANCODE_KP_ENTER:
-      return key::kEnter;
-    case SDL_SCANCODE_ESCAPE:
-      return key::kEscape;
-    case SDL_SCANCODE_BACKSPACE:
-      return key::kBackspace;
-    case SDL_SCANCODE_TAB:
-      return key::kTab;
-    case SDL_SCANCODE_SPACE:
-      return key::kSpace;
-    case SDL_SCANCODE_LEFT:
-      return key::kLeft;
-    case SDL_SCANCODE_UP:
-      return key::kUp;
-    case SDL_SCANCODE_RIGHT:
-      return key::kRight;
-    case SDL_SCANCODE_DOWN:
-      return key::kDown;
-    case SDL_SCANCODE_DELETE:
-      return key::kDelete;
-    case SDL_SCANCODE_INSERT:
-      return 0x2D;
-    case SDL_SCANCODE_HOME:
-      return 0x24;
-    case SDL_SCANCODE_END:
-      return 0x23;
-    case SDL_SCANCODE_PAGEUP:
-      return 0x21;
-    case SDL_SCANCODE_PAGEDOWN:
-      return 0x22;
-    case SDL_SCANCODE_LSHIFT:
-      return key::kLeftShift;
-    case SDL_SCANCODE_RSHIFT:
-      return key::kRightShift;
-    case SDL_SCANCODE_LCTRL:
-      return key::kLeftControl;
-    case SDL_SCANCODE_RCTRL:
-      return key::kRightControl;
-    case SDL_SCANCODE_LALT:
-      return 0xA4;
-    case SDL_SCANCODE_RALT:
-      return 0xA5;
-    case SDL_SCANCODE_SEMICOLON:
-      return 0xBA;
-    case SDL_SCANCODE_EQUALS:
-      return 0xBB;
-    case SDL_SCANCODE_COMMA:
-      return 0xBC;
-    case SDL_SCANCODE_MINUS:
-      return 0xBD;
-    case SDL_SCANCODE_PERIOD:
-      return 0xBE;
-    case SDL_SCANCODE_SLASH:
-      return 0xBF;
-    case SDL_SCANCODE_GRAVE:
-      return 0xC0;
-    case SDL_SCANCODE_LEFTBRACKET:
-      return 0xDB;
-    case SDL_SCANCODE_BACKSLASH:
-      return key::kBackslash;
-    case SDL_SCANCODE_NONUSBACKSLASH:
-      return 0xE2;
-    case SDL_SCANCODE_RIGHTBRACKET:
-      return 0xDD;
-    case SDL_SCANCODE_APOSTROPHE:
-      return 0xDE;
-    default:
-      return 0;
-  }
-}
-
-// The code a key message carries: both Shift keys as Shift, both Ctrl keys as Ctrl, Alt as Alt.
-int MessageCodeOf(int vk) {
-  if (vk == key::kLeftShift || vk == key::kRightShift) return key::kShift;
-  if (vk == key::kLeftControl || vk == key::kRightControl) return key::kControl;
-  if (vk == 0xA4 || vk == 0xA5) return key::kAlt;
-  return vk;
-}
 
 class DesktopPlatform : public Platform {
  public:
@@ -124,6 +36,8 @@ class DesktopPlatform : public Platform {
       std::fprintf(stderr, "Cinder Hollow: cannot create the window: %s\n", SDL_GetError());
       return false;
     }
+    bufferWidth_ = params.width;
+    bufferHeight_ = params.height;
     SDL_StartTextInput();
     return true;
   }
@@ -160,17 +74,25 @@ class DesktopPlatform : public Platform {
     }
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int sc = 0; sc < count; ++sc) {
-      if (!state[sc]) continue;
-      int code = VirtualKeyOf(static_cast<SDL_Scancode>(sc));
-      if (code == vk || (code != 0 && MessageCodeOf(code) == vk)) return true;
-    }
-    return false;
+    return KeyHeldInState(state, count, vk);
   }
 
-  void CursorPosition(int* x, int* y) override { SDL_GetMouseState(x, y); }
+  // In back-buffer pixels: a full-screen window shows the back buffer stretched over the desktop.
+  // While the cursor is captured it stays where it was captured, whatever SDL does with its own
+  // position in relative mode.
+  void CursorPosition(int* x, int* y) override {
+    int cx = capturedX_, cy = capturedY_;
+    if (!captured_) SDL_GetMouseState(&cx, &cy);
+    int windowWidth = 0, windowHeight = 0;
+    if (window_) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    WindowToBackBuffer(windowWidth, windowHeight, bufferWidth_, bufferHeight_, &cx, &cy);
+    *x = cx;
+    *y = cy;
+  }
 
   void SetMouseCaptured(bool captured) override {
+    if (captured && !captured_) SDL_GetMouseState(&capturedX_, &capturedY_);
+    captured_ = captured;
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
   }
 
@@ -196,6 +118,10 @@ class DesktopPlatform : public Platform {
   bool ReadCpuTimes(CpuTimes* out) override { return ReadSystemCpuTimes(out); }
 
   std::unique_ptr<GraphicsDevice> CreateGraphicsDevice(const DeviceParams& params) override {
+    if (params.backBufferWidth > 0 && params.backBufferHeight > 0) {
+      bufferWidth_ = params.backBufferWidth;
+      bufferHeight_ = params.backBufferHeight;
+    }
     return CreateGlDevice(window_, params);
   }
   std::unique_ptr<AudioEngine> CreateAudioEngine() override { return CreateSdlAudioEngine(); }
@@ -268,6 +194,11 @@ class DesktopPlatform : public Platform {
   MouseMotion motion_;
   bool focused_ = true;
   bool destroyed_ = false;
+  // The back buffer Present stretches over the window: the window's configured size, then the
+  // device's.
+  int bufferWidth_ = 0, bufferHeight_ = 0;
+  bool captured_ = false;
+  int capturedX_ = 0, capturedY_ = 0;  // window pixels where the cursor was captured
 };
 
 }  // namespace
