@@ -4,12 +4,15 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 
 #include "app/settings.h"
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 16384;
+// The largest side of a texture the game loads. A header is believed only up to this: the pixel
+// buffer (at most 64 MiB) is made before the pixel data is read.
+constexpr png_uint_32 kMaxSide = kMaxPngSide;
 
 struct ErrorText {
   char text[200] = "";
@@ -23,13 +26,30 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// Decodes into *rgba. Kept apart from the caller so that nothing with a destructor lives in the
-// frame that longjmp leaves.
-bool Decode(FILE* f, std::vector<uint8_t>* rgba, png_uint_32* w, png_uint_32* h, ErrorText* err) {
+// The pixel buffer and its row pointers; false, with both left empty, when the memory cannot be
+// had (the exception stays in here, between the set-up of libpng's jump and any jump).
+bool AllocatePixels(std::vector<uint8_t>* rgba, std::vector<png_bytep>* rows, png_uint_32 w,
+                    png_uint_32 h) noexcept {
+  const size_t stride = 4 * static_cast<size_t>(w);
+  try {
+    rgba->assign(stride * h, 0);
+    rows->resize(h);
+  } catch (const std::bad_alloc&) {
+    std::vector<uint8_t>().swap(*rgba);
+    std::vector<png_bytep>().swap(*rows);
+    return false;
+  }
+  for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = rgba->data() + stride * y;
+  return true;
+}
+
+// Decodes into *rgba, with *rows for libpng's row pointers. Kept apart from the caller, which owns
+// both buffers, so that nothing with a destructor lives in the frame that longjmp leaves.
+bool Decode(FILE* f, std::vector<uint8_t>* rgba, std::vector<png_bytep>* rows, png_uint_32* w,
+            png_uint_32* h, ErrorText* err) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, OnError, OnWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep>* rows = new std::vector<png_bytep>();
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
@@ -37,7 +57,8 @@ bool Decode(FILE* f, std::vector<uint8_t>* rgba, png_uint_32* w, png_uint_32* h,
     *w = png_get_image_width(png, info);
     *h = png_get_image_height(png, info);
     if (*w == 0 || *h == 0 || *w > kMaxSide || *h > kMaxSide) {
-      std::snprintf(err->text, sizeof err->text, "image size %ux%u not supported", *w, *h);
+      std::snprintf(err->text, sizeof err->text, "image size %ux%u not supported (1 to %u a side)",
+                    *w, *h, kMaxSide);
       png_longjmp(png, 1);
     }
     int type = png_get_color_type(png, info);
@@ -54,15 +75,14 @@ bool Decode(FILE* f, std::vector<uint8_t>* rgba, png_uint_32* w, png_uint_32* h,
       std::snprintf(err->text, sizeof err->text, "unsupported pixel layout");
       png_longjmp(png, 1);
     }
-    rgba->assign(4 * static_cast<size_t>(*w) * *h, 0);
-    rows->resize(*h);
-    for (png_uint_32 y = 0; y < *h; ++y)
-      (*rows)[y] = rgba->data() + 4 * static_cast<size_t>(*w) * y;
+    if (!AllocatePixels(rgba, rows, *w, *h)) {
+      std::snprintf(err->text, sizeof err->text, "not enough memory for a %ux%u image", *w, *h);
+      png_longjmp(png, 1);
+    }
     png_read_image(png, rows->data());
     png_read_end(png, nullptr);
     ok = true;
   }
-  delete rows;
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   return ok;
 }
@@ -83,10 +103,11 @@ bool ReadPng(const char* gamePath, std::vector<uint8_t>* rgba, int* width, int* 
   std::rewind(f);
   ErrorText err;
   png_uint_32 w = 0, h = 0;
-  bool ok = isPng && Decode(f, rgba, &w, &h, &err);
+  std::vector<png_bytep> rows;
+  bool ok = isPng && Decode(f, rgba, &rows, &w, &h, &err);
   std::fclose(f);
   if (!ok) {
-    rgba->clear();
+    std::vector<uint8_t>().swap(*rgba);
     if (error) *error = !isPng ? "not a PNG file" : (err.text[0] ? err.text : "cannot decode");
     return false;
   }
