@@ -2,8 +2,10 @@
 // tests/data/reference/, within a per-channel tolerance and a share of pixels allowed to differ.
 // On a mismatch the frame and a difference image are written to CINDER_TEST_OUTPUT.
 // To regenerate references after an intended change, run the tests with
-// CINDER_UPDATE_REFERENCES=1 (for example: CINDER_UPDATE_REFERENCES=1 ctest -R Render); each
-// compared frame is then written as its reference and the comparison passes.
+// CINDER_UPDATE_REFERENCES=1; each compared frame is then written as its reference and the
+// comparison passes. Every reference, from the repository root:
+//   CINDER_UPDATE_REFERENCES=1 ./build/tests/cinder_render_tests
+// (a --gtest_filter, or ctest -R, rewrites only the references of the tests it runs).
 // Links against the desktop backend (libpng); use it from render tests only.
 #pragma once
 #include <gtest/gtest.h>
