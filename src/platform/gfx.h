@@ -102,8 +102,8 @@ struct MeshVertex {
 };
 
 struct MeshMaterial {
-  Material material;          // diffuse (face colour), power, specular, emissive; ambient 0
-  std::string textureFile;    // empty when the material names none
+  Material material;        // diffuse (face colour), power, specular, emissive; ambient 0
+  std::string textureFile;  // empty when the material names none
 };
 
 struct MeshData {
@@ -212,9 +212,8 @@ class GraphicsDevice {
   virtual Viewport GetViewport() const = 0;
 
   // Geometry drawn from memory through the device's streaming buffer.
-  virtual void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat,
-                                  const void* vertices, uint32_t primitiveCount,
-                                  uint32_t stride) = 0;
+  virtual void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
+                                  uint32_t primitiveCount, uint32_t stride) = 0;
 
   // Objects. Loads never fail hard: a missing or broken file gives a message on standard error
   // naming it and an empty object.

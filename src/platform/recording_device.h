@@ -34,18 +34,18 @@ struct RecordedCall {
   };
   RecordedCall(Kind k = BeginScene) : kind(k) {}  // NOLINT: implicit from a kind
   Kind kind;
-  int index = 0;          // state, transform kind, light index, primitive type, subset
-  uint32_t value = 0;     // state value, colour, vertex format, text flags
-  uint32_t count = 0;     // primitive count, byte count
-  float number = 0;       // depth, line width
-  bool accepted = true;   // BeginScene: false when refused
-  std::string text;       // drawn text; path of a texture or mesh; font face
-  Rect rect;              // text rectangle
-  Matrix matrix;          // transform
+  int index = 0;         // state, transform kind, light index, primitive type, subset
+  uint32_t value = 0;    // state value, colour, vertex format, text flags
+  uint32_t count = 0;    // primitive count, byte count
+  float number = 0;      // depth, line width
+  bool accepted = true;  // BeginScene: false when refused
+  std::string text;      // drawn text; path of a texture or mesh; font face
+  Rect rect;             // text rectangle
+  Matrix matrix;         // transform
   Material material;
   Light light;
-  Vec3 position;          // sprite position
-  std::vector<float> data;  // vertices (as floats; colour words reinterpreted) or line points
+  Vec3 position;                 // sprite position
+  std::vector<float> data;       // vertices (as floats; colour words reinterpreted) or line points
   const void* object = nullptr;  // texture, mesh or font involved
 };
 

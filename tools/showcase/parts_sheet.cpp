@@ -16,10 +16,9 @@
 namespace {
 
 const char* const kPartNames[12] = {
-    "0 root (grip)",      "1 Weapon body 01",     "2 Weapon body 02",
-    "3 Sniper scope",     "4 LASER barrel",       "5 Assault rifle barrel",
-    "6 Tesla coil",       "7 Flamethrower barrel", "8 Rifle kick",
-    "9 Rifle magazine",   "10 Fuel tank",         "11 Nuclear reactor"};
+    "0 root (grip)",  "1 Weapon body 01",       "2 Weapon body 02", "3 Sniper scope",
+    "4 LASER barrel", "5 Assault rifle barrel", "6 Tesla coil",     "7 Flamethrower barrel",
+    "8 Rifle kick",   "9 Rifle magazine",       "10 Fuel tank",     "11 Nuclear reactor"};
 
 constexpr int kColumns = 4, kRows = 3, kCell = 300, kWidth = kColumns * kCell,
               kHeight = kRows * kCell;
@@ -77,9 +76,8 @@ int main(int argc, char** argv) {
   const float cellWorld = 2.6f;
   const Vec3 centre{cellWorld * (kColumns - 1) / 2.0f, -cellWorld * (kRows - 1) / 2.0f, 0};
   Matrix view = MatrixLookAtLH(centre + Vec3{0, 0, -40.0f}, centre, {0, 1, 0});
-  Matrix projection = MatrixPerspectiveFovLH(
-      2.0f * std::atan(cellWorld * kRows / 2.0f / 40.0f), static_cast<float>(kWidth) / kHeight,
-      1.0f, 100.0f);
+  Matrix projection = MatrixPerspectiveFovLH(2.0f * std::atan(cellWorld * kRows / 2.0f / 40.0f),
+                                             static_cast<float>(kWidth) / kHeight, 1.0f, 100.0f);
   device->SetTransform(TransformKind::View, view);
   device->SetTransform(TransformKind::Projection, projection);
   const MeshData& data = mesh->Data();
