@@ -61,6 +61,12 @@ TEST_F(FiringRender, FirstFrame) {
   EXPECT_TRUE(Matches("firing_start"));
 }
 
+TEST_F(FiringRender, TurnedTowardsTheSun) {
+  game.platform.MoveMouse(392, -20);  // a quarter turn to the right, the eye a little lower
+  game.Passes(2);
+  EXPECT_TRUE(Matches("firing_sun"));
+}
+
 TEST_F(FiringRender, RifleSparksAndFlash) {
   Hold(key::kLeftMouse, 9);  // fires in the first and the ninth frame: the flash shows
   EXPECT_FALSE(shots.empty());

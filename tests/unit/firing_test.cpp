@@ -72,7 +72,7 @@ class Firing : public ::testing::Test {
     return fired;
   }
 
-  ScriptedGame game;
+  ScriptedGame game{kTestSettings, /*withContent=*/true};  // the marker quad for billboards
 };
 
 TEST_F(Firing, IntervalFiveAtSixteenMillisecondsFiresEveryEighthFrame) {
@@ -186,6 +186,112 @@ TEST_F(Firing, RifleShotFromTheIdentity) {
   EXPECT_NEAR(maxX, 0.065f, 1e-5);
 }
 
+TEST_F(Firing, TheBeamRunsFromTheShotToItsLengthAhead) {
+  shotTypes[0].accuracy = 1.0f;
+  SpawnShot(0, MatrixIdentity());
+  UpdateAndDrawShots({0, 0, -50});
+  game.device()->ClearCalls();
+  UpdateAndDrawShots({0, 0, -50});  // travelled 128: from (0, 128, 0) to (0, 278, 0)
+  const RecordedCall* beam = LastBeam(*game.device());
+  ASSERT_NE(beam, nullptr);
+  float minY = 1e9f, maxY = -1e9f;
+  for (size_t k = 1; k < beam->data.size(); k += 5) {
+    minY = std::min(minY, beam->data[k]);
+    maxY = std::max(maxY, beam->data[k]);
+  }
+  EXPECT_NEAR(minY, 128.0f, 1e-3);
+  EXPECT_NEAR(maxY, 278.0f, 1e-3);
+}
+
+TEST_F(Firing, BeamFrame) {
+  // d along +y, the viewer at -z: X = (0, 1, 0), Y = X x E = (-1, 0, 0), Z = Y x X = (0, 0, -1).
+  Matrix m = BeamMatrix({0, 10, 0}, {0, 0, -5}, {1, 2, 3});
+  const float expected[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, -1, 0}, {1, 2, 3, 1}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-6) << r << "," << c;
+}
+
+TEST_F(Firing, ShotsAreDrawnFarToNearAcrossTextures) {
+  Texture* a = reinterpret_cast<Texture*>(0x1000);  // never dereferenced by the recording device
+  Texture* b = reinterpret_cast<Texture*>(0x2000);
+  shotTypes[0].accuracy = 1.0f;
+  shotTypes[0].texture = a;
+  shotTypes[1].texture = b;
+  shotTypes[1].range = 1000;
+  // Near (z 0, A), far (z 80, A), middle (z 40, B), created in that order.
+  SpawnShot(0, MatrixTranslation(0, 0, 0));
+  SpawnShot(0, MatrixTranslation(0, 0, 80));
+  SpawnShot(1, MatrixTranslation(0, 0, 40));
+  game.device()->ClearCalls();
+  UpdateAndDrawShots({0, 0, -50});
+  auto draws = game.device()->Find(Kind::DrawPrimitives);
+  ASSERT_EQ(draws.size(), 3u);
+  const Texture* textures[3] = {a, b, a};
+  const float z[3] = {80, 40, 0};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(draws[k]->object, textures[k]) << k;
+    EXPECT_NEAR(draws[k]->data[2], z[k], 0.2f) << k;  // the quad's first vertex
+  }
+  shotTypes[0].texture = shotTypes[1].texture = nullptr;
+}
+
+// The rifle's muzzle flash: a main flame from the muzzle 7 units along the shot and three side
+// flames from 1.5 units along it to points at radius 2 around the muzzle's axis, farther geometry
+// first as seen from the flash's own viewpoint (7 below the camera, its z term subtracted).
+TEST_F(Firing, MuzzleFlashGeometryAndOrder) {
+  shotTypes[0].accuracy = 1.0f;  // no spread: the shot's axis is the muzzle's +y
+  playerPosition = {0, 0, 0};
+  cameraZoom = 1.0f;
+  struct Beam {
+    Vec3 a, b;
+    const char* texture;
+  };
+  for (float offsetY : {20.0f, -20.0f}) {
+    SCOPED_TRACE(offsetY);
+    cameraOffset = {3, offsetY, 4};
+    const Vec3 viewer = {3, offsetY - 7.0f, -4};
+    ResetGameRandom();
+    int r[6];
+    for (int& v : r) v = GameRand();
+    // rand 0: spread angle, 1: spread direction, 2-4: side points, 5: the main flame's texture.
+    std::vector<Beam> sides;
+    for (int i = 0; i < 3; ++i) {
+      float theta = static_cast<float>(r[2 + i] % 6283);
+      sides.push_back(
+          {{0, 1.5f, 0}, {2 * std::sin(theta), 1.5f, 2 * std::cos(theta)}, "flame4.png"});
+    }
+    std::sort(sides.begin(), sides.end(), [&](const Beam& x, const Beam& y) {
+      return Vec3LengthSq(x.b - viewer) > Vec3LengthSq(y.b - viewer);
+    });
+    const Beam main = {{0, 0, 0}, {0, 7, 0}, r[5] % 2 == 0 ? "flame2.png" : "flame3.png"};
+    std::vector<Beam> expected;
+    if (Vec3LengthSq(main.a - viewer) < Vec3LengthSq(main.b - viewer)) {
+      expected = {main, sides[0], sides[1], sides[2]};
+    } else {
+      expected = {sides[0], sides[1], sides[2], main};
+    }
+    ResetGameRandom();
+    shots.clear();
+    game.device()->ClearCalls();
+    SpawnShot(0, MatrixIdentity());
+    auto draws = game.device()->Find(Kind::DrawPrimitives);
+    ASSERT_EQ(draws.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const Beam& e = expected[k];
+      const RecordedCall& c = *draws[k];
+      EXPECT_EQ(c.object, ContentTexture(e.texture));
+      const Matrix frame = BeamMatrix(e.b - e.a, viewer - e.a, e.a);
+      for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col)
+          EXPECT_NEAR(c.matrix.m[row][col], frame.m[row][col], 1e-5);
+      ASSERT_EQ(c.data.size(), 20u);
+      EXPECT_NEAR(c.data[0], Vec3Length(e.b - e.a), 1e-5);  // vertex 0 at x = L
+      EXPECT_NEAR(c.data[1], 0.1f, 1e-6);                   // width 0.2
+    }
+  }
+}
+
 TEST_F(Firing, ShotsOfOneTextureGoToTheDeviceTogether) {
   for (int i = 0; i < 50; ++i) SpawnShot(2, MatrixTranslation(static_cast<float>(i), 0, 0));
   shotTypes[2].look = 0;  // drawn as beams this time
@@ -218,6 +324,30 @@ TEST_F(Firing, LaserFlame_AndTeslaLifetimes) {
     ++frames;
   }
   EXPECT_EQ(frames, 63);  // 1.6 per frame: 62 x 1.6 = 99.2, 63 x 1.6 = 100.8
+
+  // The first frame of a flame draws its billboard at scale 0: every corner on the shot.
+  SpawnShot(3, MatrixTranslation(5, 6, 7));
+  game.device()->ClearCalls();
+  UpdateAndDrawShots({0, 0, -50});
+  auto first = game.device()->Find(Kind::DrawPrimitives);
+  ASSERT_EQ(first.size(), 1u);
+  for (size_t k = 0; k + 2 < first[0]->data.size(); k += 5) {
+    EXPECT_NEAR(first[0]->data[k], 5.0f, 1e-5);
+    EXPECT_NEAR(first[0]->data[k + 1], 6.0f, 1e-5);
+    EXPECT_NEAR(first[0]->data[k + 2], 7.0f, 1e-5);
+  }
+  shots.clear();
+
+  // A shot whose travelled lands exactly on its range stays; it goes in the next frame.
+  FrameStep = 0.001f;  // one unit a frame
+  SpawnShot(2, MatrixIdentity());
+  shots[0].travelled = 99.0f;
+  UpdateAndDrawShots({0, 0, -50});
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].travelled, 100.0f);
+  UpdateAndDrawShots({0, 0, -50});
+  EXPECT_TRUE(shots.empty());
+  FrameStep = 0.0016f;
 
   // A coil shot draws nothing and is still removed.
   game.device()->ClearCalls();
@@ -313,6 +443,31 @@ TEST_F(FiringFrame, HeldButtonFiresTheLeftChannel) {
   }
   EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
   EXPECT_EQ(shots[0].type, 0);
+}
+
+TEST_F(FiringFrame, SunSpriteAtItsProjectedPlace) {
+  game.device()->ClearCalls();
+  game.Pass();
+  auto transforms = game.device()->Find(RecordedCall::SpriteTransform);
+  auto draws = game.device()->Find(RecordedCall::SpriteDraw);
+  ASSERT_EQ(transforms.size(), 1u);
+  ASSERT_EQ(draws.size(), 1u);
+  // Scaled by 0.5 about (100, 100), then moved by (-130, -135): x' = 0.5 x + 50 - 130.
+  const Matrix& t = transforms[0]->matrix;
+  EXPECT_FLOAT_EQ(t.m[0][0], 0.5f);
+  EXPECT_FLOAT_EQ(t.m[1][1], 0.5f);
+  EXPECT_FLOAT_EQ(t.m[3][0], -80.0f);
+  EXPECT_FLOAT_EQ(t.m[3][1], -85.0f);
+  // The point 100, 50, 5 from the player, in normalised device coordinates.
+  Vec3 q = playerPosition + Vec3{100, 50, 5};
+  Vec3 v = Vec3TransformCoord(q, viewMatrix * projectionMatrix);
+  EXPECT_NEAR(draws[0]->position.x, (v.x + 1.035f) * 1024.0f, 1e-2);
+  EXPECT_NEAR(draws[0]->position.y, (1.055f - v.y) * 768.0f, 1e-2);
+  EXPECT_NEAR(draws[0]->position.z, v.z, 1e-5);
+  EXPECT_EQ(draws[0]->value, 0xFFFFFFFFu);
+  EXPECT_EQ(draws[0]->object, ContentTexture("lit1.png"));
+  // Drawn without the depth test, which is on again afterwards.
+  EXPECT_EQ(game.device()->GetRenderState(RenderState::ZEnable), 1u);
 }
 
 TEST_F(FiringFrame, MenusStopFiringButCooldownsTick) {
