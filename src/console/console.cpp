@@ -138,7 +138,7 @@ void DrawConsole(int width) {
     std::string reply = consoleCommand + consoleArg1;
     Rect under{20, 32, screenWidth, screenHeight};
     fontSmall->DrawText(reply.data(), static_cast<int>(std::min<size_t>(reply.size(), INT32_MAX)),
-                        &under, kTextNoClip, kConsoleReplyColour);
+                        &under, kTextNoClip | kTextSingleLine, kConsoleReplyColour);
   }
 }
 

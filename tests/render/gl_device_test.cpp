@@ -597,6 +597,27 @@ TEST_F(GlDevice, CentredTextSitsInTheMiddleOfItsRectangle) {
   EXPECT_NEAR(sy / n, 32, 2.5);
 }
 
+TEST_F(GlDevice, ASingleLineTextKeepsItsLineFeedsOnItsLine) {
+  auto small = device_->CreateFont("Courier", 10, true);
+  // The rows of the frame that the text lit.
+  auto litRows = [&](uint32_t flags) {
+    GameStates();
+    device_->ClearColour(0xFF000000);
+    Rect r{2, 2, kW, kH};
+    small->DrawText("ab\ncd", -1, &r, flags | kTextNoClip, 0xFFFFFFFF);
+    Screenshot s = Finish();
+    int top = kH, bottom = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (s.Channel(x, y, 0) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    return bottom - top;
+  };
+  const int twoLines = litRows(0);
+  const int oneLine = litRows(kTextSingleLine);
+  EXPECT_GT(twoLines, 13);  // the second line starts a 13-pixel cell lower
+  EXPECT_LT(oneLine, 13);
+}
+
 TEST_F(GlDevice, SceneMatchesItsReference) {
   auto cube = device_->LoadMesh(DataPath("xfiles/cube.x").c_str());
   auto font = device_->CreateFont("Arial", 16, false);

@@ -390,7 +390,8 @@ TEST_F(ConsoleDrawing, TheReplyOfAnUnknownCommandShowsUnderTheBarUntilTheNextLin
   ASSERT_EQ(reply.size(), 1u);
   EXPECT_EQ(reply[0]->text, "'\\fly' is not a valid command");
   EXPECT_EQ(reply[0]->rect.left, 20);
-  EXPECT_EQ(reply[0]->rect.top, 32);  // under the bar, which ends at y 29
+  EXPECT_EQ(reply[0]->rect.top, 32);               // under the bar, which ends at y 29
+  EXPECT_TRUE(reply[0]->value & kTextSingleLine);  // one line, whatever bytes the word holds
   // Escape runs nothing, so the reply stays; a known command clears it.
   game.platform.TypeText("\x1b");
   TypeLine("");

@@ -119,11 +119,12 @@ class FreeTypeFont : public Font {
   int DrawText(const char* text, int count, Rect* rect, uint32_t flags, uint32_t colour) override {
     if (!rect) return 0;
     std::string s = text ? (count < 0 ? std::string(text) : std::string(text, count)) : "";
-    // Lines and their widths.
+    // Lines and their widths; a single-line text keeps its line feeds in the line.
     std::vector<std::pair<size_t, size_t>> lines;  // start, end
     size_t start = 0;
+    const bool singleLine = (flags & kTextSingleLine) != 0;
     for (size_t i = 0; i <= s.size(); ++i) {
-      if (i == s.size() || s[i] == '\n') {
+      if (i == s.size() || (s[i] == '\n' && !singleLine)) {
         size_t end = i;
         if (end > start && s[end - 1] == '\r') --end;
         lines.emplace_back(start, end);
