@@ -252,7 +252,11 @@ TEST_F(ChestTest, ItemsMoveOneByOneByWholeStacksAndAllAtOnce) {
          EXPECT_EQ(CountOf(testChest.contents, "Flamethrower barrel"), -1);
          EXPECT_EQ(PlayerInventory.usedSlots, 13);
        }},
-      {"loot all", [](ChestTest& t) { t.Click(kLootAllX, kFooterY); },
+      {"loot all",
+       [](ChestTest& t) {
+         lootAllButton.pulse = 0.5f;  // away from its resting 0.02: the click must set it
+         t.Click(kLootAllX, kFooterY);
+       },
        [] {
          EXPECT_EQ(testChest.contents.usedSlots, 0);
          EXPECT_EQ(PlayerInventory.usedSlots, 17);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,12 @@ int RowBottom(int k) {
 
 struct Quad {
   float left, top, right, bottom;
+  bool operator==(const Quad&) const = default;
 };
+
+void PrintTo(const Quad& q, std::ostream* os) {
+  *os << "(" << q.left << ", " << q.top << ")-(" << q.right << ", " << q.bottom << ")";
+}
 
 // The screen quads drawn with one texture of the content set-up, in order.
 std::vector<Quad> QuadsOf(const RecordingDevice& device, const char* file) {
@@ -55,6 +61,29 @@ std::vector<const RecordedCall*> TextsOf(const RecordingDevice& device, const Fo
   for (const RecordedCall* c : device.Find(Kind::DrawText))
     if (c->object == font) out.push_back(c);
   return out;
+}
+
+// The tooltips drawn at the cursor (x, y): their texts, centred in the 20 pixels above it.
+std::vector<std::string> TooltipsAt(const RecordingDevice& device, int x, int y) {
+  std::vector<std::string> out;
+  for (const RecordedCall* c : device.Find(Kind::DrawText))
+    if (c->value == (kTextCenter | kTextVCenter | kTextNoClip) && c->rect.left == x &&
+        c->rect.top == y - 20 && c->rect.bottom == y)
+      out.push_back(c->text);
+  return out;
+}
+
+// Which of the looks file_1.png ... file_N.png was drawn, when exactly one quad of them was; 0
+// otherwise.
+int LookDrawn(const RecordingDevice& device, const std::string& file, int looks) {
+  int drawn = 0;
+  size_t quads = 0;
+  for (int n = 1; n <= looks; ++n) {
+    const size_t k = QuadsOf(device, (file + "_" + std::to_string(n) + ".png").c_str()).size();
+    if (k > 0) drawn = n;
+    quads += k;
+  }
+  return quads == 1 ? drawn : 0;
 }
 
 bool Drew(const RecordingDevice& device, const std::string& text) {
@@ -385,6 +414,99 @@ TEST_F(InventoryScreen, ShiftTurnsStoreIntoStoreAllAndMovesTheWholeStack) {
   }
 }
 
+TEST_F(InventoryScreen, ArrowsAndTheSliderShowTheirHoveredAndPressedLooks) {
+  // The player's arrows cover x 473..492, y 200..222 and 678..700; the slider at row 0 covers
+  // y 222..247. Arrows: 3 hovered, 4 hovered with the button down, 1 otherwise; the slider: 2
+  // hovered, else 1.
+  struct Case {
+    const char* what;
+    int x, y;
+    ButtonState left;
+    int up, down, slider;
+  } cases[] = {
+      {"nothing hovered", 1000, 700, ButtonUp, 1, 1, 1},
+      {"the up arrow hovered", 480, 210, ButtonUp, 3, 1, 1},
+      {"the down arrow hovered", 480, 690, ButtonUp, 1, 3, 1},
+      {"the up arrow held down", 480, 210, ButtonHeld, 4, 1, 1},
+      {"the slider hovered", 480, 240, ButtonUp, 1, 1, 2},
+      {"the slider grabbed", 480, 240, ButtonPressed, 1, 1, 2},
+      {"the slider dragged with the cursor beside it", 700, 400, ButtonHeld, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame(c.x, c.y, c.left);
+    EXPECT_EQ(LookDrawn(rec(), "arrowup", 4), c.up);
+    EXPECT_EQ(LookDrawn(rec(), "arrowdown", 4), c.down);
+    EXPECT_EQ(LookDrawn(rec(), "slider", 2), c.slider);
+  }
+  Away();
+}
+
+TEST_F(InventoryScreen, TheChestViewDrawsItsTracksFooterAndTitleInPlace) {
+  // Player list: x 152, arrows at x 473 with the up arrow at y 222 and the down arrow at 700.
+  // Chest list: x 532, bottom 640, height 440, arrows at x 853 (up 222, down 640 = d). Track
+  // pieces 19 wide: the bottom cap from the down arrow's y 35 up; the middle from down y - 30 up
+  // by (down y - up y - 40); the top cap from up y + 13 up by 35. Footer 340 wide at d + 60
+  // (5 high), d + 56 (50 high) and d + 7 (7 high); Loot All and Store All 30 x 30 at d + 52.
+  OpenChest(testChest);
+  Away();
+  struct Case {
+    const char* file;
+    std::vector<Quad> quads;
+  } cases[] = {
+      {"scroll_down.png", {{473, 665, 492, 700}}},
+      {"scroll_down2.png", {{853, 605, 872, 640}}},
+      {"scroll_middle.png", {{473, 232, 492, 670}, {853, 232, 872, 610}}},
+      {"scroll_up.png", {{473, 200, 492, 235}, {853, 200, 872, 235}}},
+      {"invmenu_down.png", {{532, 695, 872, 700}}},
+      {"invmenu_middle.png", {{532, 646, 872, 696}}},
+      {"invmenu_up.png", {{532, 640, 872, 647}}},
+      {"loot_1.png", {{540, 662, 570, 692}}},   // Loot All (no row is hovered)
+      {"store_1.png", {{575, 662, 605, 692}}},  // Store All
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(QuadsOf(rec(), c.file), c.quads);
+  }
+  // The chest's shade reaches 10 below its bottom: one line 450 wide centred on y 425.
+  std::vector<Segment> lines = Segments(rec());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Segment{532, 425, 862, 425, 450, 0x70000000u}),
+            lines.end());
+
+  // The title, top-left at (x + 5, d + 5) in the medium font.
+  const RecordedCall* title = nullptr;
+  for (const RecordedCall* c : rec().Find(Kind::DrawText))
+    if (c->text == "Chest: 3/30") title = c;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->object, fontMedium);
+  EXPECT_EQ(title->rect.left, 537);
+  EXPECT_EQ(title->rect.top, 645);
+  EXPECT_EQ(title->value, kTextLeft | kTextTop | kTextNoClip);
+  EXPECT_EQ(title->count, 0xFFFFFFFFu);
+}
+
+TEST_F(InventoryScreen, ShiftTurnsLootIntoLootAllOnTheRowsButNotTheFooterTooltips) {
+  // The chest's first row (Scrap metal) spans y 200..220 with its Loot button at x 822..842;
+  // Loot All and Store All cover x 540..570 and 575..605, y 662..692. Store All learns it is
+  // hovered from its click test, which comes after the footer is drawn, so each case runs two
+  // frames.
+  struct Case {
+    int x, y;
+    bool shift;
+    const char* tip;
+  } cases[] = {
+      {830, 215, false, "Loot"},    {830, 215, true, "Loot All"},   {555, 680, false, "Loot All"},
+      {555, 680, true, "Loot All"}, {590, 680, false, "Store All"}, {590, 680, true, "Store All"},
+  };
+  OpenChest(testChest);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tip) + (c.shift ? " with Shift" : ""));
+    Frame(c.x, c.y, ButtonUp, c.shift);
+    Frame(c.x, c.y, ButtonUp, c.shift);
+    EXPECT_EQ(TooltipsAt(rec(), c.x, c.y), std::vector<std::string>{c.tip});
+  }
+}
+
 TEST_F(InventoryScreen, TheChestPageWithoutAChestDrawsOnlyTheMenuBarAndTheMoney) {
   money = 1234;
   GameState.menuPage = PageChest;
@@ -442,6 +564,52 @@ std::vector<std::string> CarouselOrder(const RecordingDevice& device) {
   return out;
 }
 
+// One carousel model as drawn: its kind, the sun as it was lit by, the texture stage 0 and the
+// world transform when its first subset was drawn. A model runs from its depth clear to the
+// sun's restoring.
+struct CarouselModel {
+  std::string what;  // "wrench", "pickaxe" or "weapon"
+  Light light;
+  const void* texture = nullptr;
+  Matrix world;
+};
+
+std::vector<CarouselModel> CarouselModels(const RecordingDevice& device) {
+  std::vector<CarouselModel> out;
+  Light light;
+  const void* texture = nullptr;
+  bool open = false;
+  for (const RecordedCall& c : device.calls) {
+    if (c.kind == Kind::SetTexture) texture = c.object;
+    if (c.kind == Kind::SetLight) {
+      if (c.index == 0) light = c.light;
+      open = false;
+    }
+    if (c.kind == Kind::ClearDepth) {
+      out.push_back({"", light, nullptr, MatrixIdentity()});
+      open = true;
+    }
+    if (c.kind == Kind::DrawSubset && open && out.back().what.empty()) {
+      if (c.object == toolMesh)
+        out.back().what = c.index == 0 ? "wrench" : c.index == 1 ? "pickaxe" : "?";
+      else
+        out.back().what = c.object == weaponPartsMesh ? "weapon" : "?";
+      out.back().texture = texture;
+      out.back().world = c.matrix;
+    }
+  }
+  return out;
+}
+
+// The slot point at wheel offset q (position + spin - 2) seen by a camera at the origin looking
+// down +z: (-50, 0, 3) turned by q x (-72 degrees) about X, then by 1 radian about Y.
+Vec3 SlotPoint(double q) {
+  const double a = q * -2.0 * 3.14159265358979 / 5.0;
+  const double y = -3.0 * std::sin(a), z = 3.0 * std::cos(a);
+  return Vec3{static_cast<float>(-50.0 * std::cos(1.0) + z * std::sin(1.0)), static_cast<float>(y),
+              static_cast<float>(50.0 * std::sin(1.0) + z * std::cos(1.0))};
+}
+
 float RowLength(const Matrix& m, int row) {
   return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1) + m(row, 2) * m(row, 2));
 }
@@ -471,6 +639,55 @@ TEST_F(InventoryScreen, TheCarouselShowsWrenchPickaxeWeaponWrenchAtRest) {
   EXPECT_FLOAT_EQ(lights[5]->light.direction.x, sun.direction.x);
   EXPECT_FLOAT_EQ(sunLight.diffuse.r, sun.diffuse.r);
   EXPECT_FLOAT_EQ(sunLight.direction.y, sun.direction.y);
+}
+
+TEST_F(InventoryScreen, EachCarouselModelIsTurnedScaledAndLitFromItsSlot) {
+  GameState.menuPage = PageHeldItems;
+  viewMatrix = MatrixIdentity();
+  const Light sun = sunLight;
+  Away();
+  std::vector<CarouselModel> models = CarouselModels(rec());
+  ASSERT_EQ(models.size(), 4u);
+
+  // The models' turn: Rx(-pi/8) then Rz(-0.224399) (row vectors), by hand:
+  //   row 0 = (cos g, -sin g, 0), row 1 = (cos a sin g, cos a cos g, -sin a),
+  //   row 2 = (sin a sin g, sin a cos g, cos a), with a = pi/8 and g = 0.224399.
+  const double a = 3.14159265358979 / 8, g = 0.224399;
+  const double turn[3][3] = {
+      {std::cos(g), -std::sin(g), 0},
+      {std::cos(a) * std::sin(g), std::cos(a) * std::cos(g), -std::sin(a)},
+      {std::sin(a) * std::sin(g), std::sin(a) * std::cos(g), std::cos(a)},
+  };
+  struct Case {
+    const char* what;
+    double q;  // position + spin - 2
+  } cases[] = {{"wrench", -2}, {"pickaxe", -1}, {"weapon", 0}, {"wrench", 1}};
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(k);
+    const CarouselModel& m = models[k];
+    EXPECT_EQ(m.what, c.what);
+    const double b = (c.q * c.q + 0.02) / (c.q * c.q + 0.01);
+    const Vec3 p = SlotPoint(c.q);
+    // The sun shines along the slot point with b as its colour, on an empty texture stage.
+    EXPECT_NEAR(m.light.direction.x, p.x, 1e-3);
+    EXPECT_NEAR(m.light.direction.y, p.y, 1e-3);
+    EXPECT_NEAR(m.light.direction.z, p.z, 1e-3);
+    EXPECT_NEAR(m.light.diffuse.r, b, 1e-5);
+    EXPECT_NEAR(m.light.diffuse.g, b, 1e-5);
+    EXPECT_NEAR(m.light.diffuse.b, b, 1e-5);
+    EXPECT_FLOAT_EQ(m.light.diffuse.a, 1.0f);
+    EXPECT_EQ(m.light.specular.r, sun.specular.r);  // the rest of the sun is its own
+    EXPECT_EQ(m.texture, nullptr);
+    // The world: scaled by b / 4, turned, standing at the slot point.
+    const Matrix& world = c.q == 0 ? playerWeapon.world : m.world;
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col)
+        EXPECT_NEAR(world(row, col), b / 4 * turn[row][col], 1e-5) << row << "," << col;
+    EXPECT_NEAR(world(3, 0), p.x, 1e-3);
+    EXPECT_NEAR(world(3, 1), p.y, 1e-3);
+    EXPECT_NEAR(world(3, 2), p.z, 1e-3);
+  }
 }
 
 TEST_F(InventoryScreen, TheCarouselKeepsItsPlaceOnTheScreenWhereverTheCameraStands) {
