@@ -322,6 +322,18 @@ float CarouselSpin() {
   return carousel.rotation - whole;
 }
 
+// The turning carousel. The wheel has five slots and four models stand on it at rest, so a turn
+// carries them one slot on, from q = -2..1 to -1..2, where the next rest draws -2..1 again. While
+// it turns, the entry that comes round from the empty back slot (q = 2, the point of q = -3) is
+// drawn too, one slot before the first position: a model then comes and goes only at the back
+// slot, and none leaves q = 2 while another turns up at q = -2.
+void DrawTurningCarousel() {
+  const float spin = CarouselSpin();
+  const int32_t n = static_cast<int32_t>(heldItems.size());
+  if (spin > 0 && n > 0) DrawHeldItem(((carouselTurn % n) + n) % n, 0, spin - 1.0f);
+  DrawHeldItemCarousel(spin);
+}
+
 }  // namespace
 
 void DrawItemList(Inventory& list, float x, float bottom, float width, float h, float rowH,
@@ -444,7 +456,7 @@ void DrawInventoryOverlay() {
     case PageHeldItems:
       DrawTexturedQuad(-10, h2 + 140, 140, 280, ContentTexture("bg_circle.png"));
       TurnCarousel();
-      DrawHeldItemCarousel(CarouselSpin());
+      DrawTurningCarousel();
       break;
     case PageInventory:
       DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, playerUpArrow, playerDownArrow,

@@ -610,6 +610,11 @@ Vec3 SlotPoint(double q) {
               static_cast<float>(50.0 * std::sin(1.0) + z * std::cos(1.0))};
 }
 
+float Distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
+}
+
 float RowLength(const Matrix& m, int row) {
   return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1) + m(row, 2) * m(row, 2));
 }
@@ -688,6 +693,54 @@ TEST_F(InventoryScreen, EachCarouselModelIsTurnedScaledAndLitFromItsSlot) {
     EXPECT_NEAR(world(3, 1), p.y, 1e-3);
     EXPECT_NEAR(world(3, 2), p.z, 1e-3);
   }
+}
+
+TEST_F(InventoryScreen, AsTheCarouselTurnsNoModelJumpsAndModelsComeAndGoOnlyAtTheEmptyBackSlot) {
+  // At rest the models stand at q = -2..1 and the wheel's fifth slot, q = 2 (the same point as
+  // q = -3), is empty. Frame to frame every model must stay within a short step of one of its
+  // kind, unless it comes or goes at that back slot; a model leaving q = 2 while another turns
+  // up at q = -2, 3.5 units away, is a jump.
+  GameState.menuPage = PageHeldItems;
+  viewMatrix = MatrixIdentity();
+  const Vec3 back = SlotPoint(2);
+  constexpr float kStep = 1.5f;  // one frame's turn is at most a fifth of the 3.5 between slots
+  auto follows = [&](const std::vector<CarouselModel>& from, const std::vector<CarouselModel>& to,
+                     const char* how) {
+    for (const CarouselModel& m : from) {
+      if (Distance(m.light.direction, back) < kStep) continue;
+      bool found = false;
+      for (const CarouselModel& n : to)
+        found =
+            found || (n.what == m.what && Distance(n.light.direction, m.light.direction) < kStep);
+      EXPECT_TRUE(found) << m.what << " " << how << " at (" << m.light.direction.x << ", "
+                         << m.light.direction.y << ", " << m.light.direction.z << ")";
+    }
+  };
+  // One notch, a second one while it turns (the turn passes a whole position moving), then one
+  // back; each eased into rest.
+  struct Step {
+    int wheel, frames;
+    bool turningAfter;
+  } steps[] = {{120, 8, true}, {120, 80, false}, {-120, 80, false}};
+  Away();
+  std::vector<CarouselModel> last = CarouselModels(rec());
+  int frame = 0;
+  for (const Step& s : steps) {
+    for (int i = 0; i < s.frames; ++i) {
+      SCOPED_TRACE(frame++);
+      Frame(1000, 700, ButtonUp, false, i == 0 ? s.wheel : 0);
+      std::vector<CarouselModel> now = CarouselModels(rec());
+      follows(last, now, "vanished");
+      follows(now, last, "appeared");
+      last = now;
+    }
+    EXPECT_EQ(carousel.rotation != static_cast<float>(carousel.target), s.turningAfter);
+  }
+  // At rest one position on, with its four models.
+  EXPECT_EQ(carousel.rotation, 1.0f);
+  std::vector<std::string> order;
+  for (const CarouselModel& m : last) order.push_back(m.what);
+  EXPECT_EQ(order, (std::vector<std::string>{"weapon", "wrench", "pickaxe", "weapon"}));
 }
 
 TEST_F(InventoryScreen, TheCarouselKeepsItsPlaceOnTheScreenWhereverTheCameraStands) {
