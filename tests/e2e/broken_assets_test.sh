@@ -28,6 +28,8 @@ sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" $((W - 2)) 1 77 
 darkened() { pixel_near "$SHOT" 1 1 46 73 153 && pixel_near "$SHOT" $((W - 2)) 1 46 73 153; }
 
 wait_screen "$win" "$out/1-first-frame.png" "the sky at both top corners" sky || fail "no frame"
+xdotool mousemove --window "$win" $((W / 2)) $((H / 2))
+xdotool windowfocus --sync "$win" 2>/dev/null || true
 # The floor and the character still load: the lower half of the screen is not sky.
 if pixel_near "$out/1-first-frame.png" $((W / 2)) $((H - 20)) 77 121 255 30; then
   fail "no floor drawn"

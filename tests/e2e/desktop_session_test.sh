@@ -36,6 +36,9 @@ no_menu() { pixel_near "$SHOT" $((W / 2)) 4 77 121 255; }
 fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
 
 wait_screen "$win" "$out/1-first-frame.png" "the sky at both top corners" sky || fail "no first frame"
+# The keyboard goes to the window under the pointer or with the focus: both are the game's.
+xdotool mousemove --window "$win" $((W / 2)) $((H / 2))
+xdotool windowfocus --sync "$win" 2>/dev/null || true
 
 xdotool key Escape
 wait_screen "$win" "$out/2-pause.png" "the pause menu's darkening" darkened || fail "no pause menu"
