@@ -13,6 +13,7 @@
 #include "console/commands.h"
 #include "firing/firing.h"
 #include "firing/shots.h"
+#include "items/chest.h"
 #include "items/inventory.h"
 #include "platform/camera.h"
 #include "support/game_invariants.h"
@@ -61,6 +62,7 @@ struct Snapshot {
     shots.clear();
     ResetConsoleCommands();
     ResetWorkshop();
+    SetUpTestChest();  // the chest's contents and the screen's own state (no chest open)
   }
 };
 
