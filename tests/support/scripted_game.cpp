@@ -9,6 +9,8 @@
 #include "app/game_main.h"
 #include "app/game_state.h"
 #include "app/settings.h"
+#include "firing/firing.h"
+#include "firing/shots.h"
 #include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
@@ -29,6 +31,11 @@ void ResetCoreGlobals() {
   logEnabled = false;
   ResetFrameStats();
   ResetCameras();
+  // Shots, the random sequence and the player model live across starts of the game; a test
+  // starts from the state of a fresh run.
+  shots.clear();
+  ResetGameRandom();
+  playerModel = 1;
   ResetWorkshop();
 }
 
