@@ -13,17 +13,7 @@ namespace {
 // A texture with the size of its PNG header.
 class NullTexture : public Texture {
  public:
-  explicit NullTexture(const char* path) {
-    FILE* f = path ? OpenGameFile(path, "rb") : nullptr;
-    if (!f) return;
-    unsigned char header[24];
-    if (std::fread(header, 1, sizeof header, f) == sizeof header &&
-        std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0) {
-      width_ = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
-      height_ = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
-    }
-    std::fclose(f);
-  }
+  explicit NullTexture(const char* path) { ReadPngHeaderSize(path, &width_, &height_); }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   bool Empty() const override { return width_ <= 0 || height_ <= 0; }

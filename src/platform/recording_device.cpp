@@ -12,15 +12,7 @@ namespace {
 class RecordingTexture : public Texture {
  public:
   explicit RecordingTexture(const char* path) : path_(path ? path : "") {
-    FILE* f = OpenGameFile(path_.c_str(), "rb");
-    if (!f) return;
-    unsigned char header[24];
-    if (std::fread(header, 1, sizeof header, f) == sizeof header &&
-        std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0) {
-      width_ = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
-      height_ = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
-    }
-    std::fclose(f);
+    ReadPngHeaderSize(path_.c_str(), &width_, &height_);
   }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -36,15 +28,7 @@ class RecordingMesh : public Mesh {
  public:
   RecordingMesh(RecordingDevice* device, std::string path, MeshData data)
       : device_(device), path_(std::move(path)), data_(std::move(data)) {}
-  void DrawSubset(uint32_t attribute) override {
-    RecordedCall c{RecordedCall::DrawSubset};
-    c.index = static_cast<int>(attribute);
-    c.text = path_;
-    c.object = this;
-    c.matrix = device_->GetTransform(TransformKind::World);
-    c.material = device_->material();
-    device_->calls.push_back(std::move(c));
-  }
+  void DrawSubset(uint32_t attribute) override { device_->RecordSubset(this, path_, attribute); }
   const MeshData& Data() const override { return data_; }
 
  private:
@@ -135,6 +119,29 @@ class RecordingLine : public LineDrawer {
 };
 
 }  // namespace
+
+bool ReadPngHeaderSize(const char* gamePath, int* width, int* height) {
+  FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
+  if (!f) return false;
+  unsigned char header[24];
+  bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
+            std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0;
+  std::fclose(f);
+  if (!ok) return false;
+  *width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+  *height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+  return true;
+}
+
+void RecordingDevice::RecordSubset(const void* mesh, const std::string& name, uint32_t attribute) {
+  RecordedCall c{RecordedCall::DrawSubset};
+  c.index = static_cast<int>(attribute);
+  c.text = name;
+  c.object = mesh;
+  c.matrix = GetTransform(TransformKind::World);
+  c.material = material();
+  calls.push_back(std::move(c));
+}
 
 uint32_t VertexFormatSize(uint32_t f) {
   uint32_t size = 0;

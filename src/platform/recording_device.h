@@ -55,6 +55,8 @@ class RecordingDevice : public GraphicsDevice {
 
   std::vector<RecordedCall> calls;
   void ClearCalls() { calls.clear(); }
+  // Records a mesh's DrawSubset with the world transform and material in force.
+  void RecordSubset(const void* mesh, const std::string& name, uint32_t attribute);
   // Calls of one kind, in order.
   std::vector<const RecordedCall*> Find(RecordedCall::Kind kind) const;
   // Texts drawn, in order.
@@ -104,6 +106,10 @@ class RecordingDevice : public GraphicsDevice {
   Light lights_[2];
   bool lightOn_[2] = {false, false};
 };
+
+// The size a PNG file's header gives (a texture that knows only its file); false when the file
+// cannot be read or is no PNG.
+bool ReadPngHeaderSize(const char* gamePath, int* width, int* height);
 
 // Vertex size in bytes of a vertex format.
 uint32_t VertexFormatSize(uint32_t vertexFormat);

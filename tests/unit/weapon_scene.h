@@ -45,15 +45,7 @@ class SquareMesh : public Mesh {
     data_.attributes.push_back(s.subset);
     data_.attributes.push_back(s.subset);
   }
-  void DrawSubset(uint32_t attribute) override {
-    RecordedCall c{RecordedCall::DrawSubset};
-    c.index = static_cast<int>(attribute);
-    c.text = name_;
-    c.object = this;
-    c.matrix = device_->GetTransform(TransformKind::World);
-    c.material = device_->material();
-    device_->calls.push_back(std::move(c));
-  }
+  void DrawSubset(uint32_t attribute) override { device_->RecordSubset(this, name_, attribute); }
   const MeshData& Data() const override { return data_; }
 
  private:
