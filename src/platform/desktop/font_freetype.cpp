@@ -41,31 +41,43 @@ struct Glyph {
   std::vector<uint8_t> bitmap;                   // packed rows until uploaded
 };
 
-// fontconfig's choice for a face name; fixed pitch asks for a monospace face. Falls back to any
-// face fontconfig lists that FreeType can open.
-bool OpenFace(FT_Library lib, const char* name, bool fixedPitch, FT_Face* face, std::string* file) {
+// fontconfig's best face for a name, asked with or without the monospace spacing; with
+// needMono, a face that is not fixed-pitch is refused.
+bool MatchFace(FT_Library lib, const char* name, bool askMono, bool needMono, FT_Face* face,
+               std::string* file) {
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name && *name ? name : "sans"));
-  if (pat) {
-    if (fixedPitch) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    FcPatternDestroy(pat);
-    if (match) {
-      FcChar8* path = nullptr;
-      int index = 0;
-      bool ok = false;
-      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        ok = FT_New_Face(lib, reinterpret_cast<const char*>(path), index, face) == 0;
-        if (ok) *file = reinterpret_cast<const char*>(path);
-      }
-      FcPatternDestroy(match);
-      if (ok) return true;
-    }
+  if (!pat) return false;
+  if (askMono) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return false;
+  FcChar8* path = nullptr;
+  int index = 0;
+  int spacing = FC_PROPORTIONAL;
+  bool ok = false;
+  FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
+  if ((!needMono || spacing == FC_MONO) &&
+      FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    ok = FT_New_Face(lib, reinterpret_cast<const char*>(path), index, face) == 0;
+    if (ok) *file = reinterpret_cast<const char*>(path);
   }
+  FcPatternDestroy(match);
+  return ok;
+}
+
+// fontconfig's choice for a face name. Fixed pitch takes the name's own match (its metric alias,
+// Liberation Mono for "Courier") when that face is monospace, and only otherwise asks for any
+// monospace face: asking for the spacing up front lets the generic monospace preference (DejaVu
+// where it is installed) outrank the alias, so the choice would depend on which other fonts the
+// machine has. Falls back to any face fontconfig lists that FreeType can open.
+bool OpenFace(FT_Library lib, const char* name, bool fixedPitch, FT_Face* face, std::string* file) {
+  if (fixedPitch && MatchFace(lib, name, false, true, face, file)) return true;
+  if (MatchFace(lib, name, fixedPitch, false, face, file)) return true;
   FcPattern* any = FcPatternCreate();
   FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
   FcFontSet* set = any && os ? FcFontList(nullptr, any, os) : nullptr;
