@@ -90,7 +90,9 @@ void main() {
 
 // Texture stage 0: colour = texture x diffuse; alpha = texture alpha (or texture x diffuse alpha
 // for the sprite and the font); without a texture the diffuse colour and alpha. The specular
-// colour is added after the texture stage. Alpha test against a reference of 0.
+// colour is added after the texture stage. Alpha test against a reference of 0. The texture is
+// fetched once whatever its mode: a software rasteriser runs both sides of a branch under a mask,
+// so a fetch in each would be paid twice.
 const char* const kFragmentSource = R"(#version 330 core
 in vec4 vDiffuse;
 in vec3 vSpecular;
@@ -103,12 +105,14 @@ out vec4 fragColour;
 
 void main() {
   vec4 c = vDiffuse;
-  if (uTexMode == 1) {
+  if (uTexMode != 0) {
     vec4 t = texture(uTexture, vUv);
-    c.rgb *= t.rgb;
-    c.a = uTexAlphaModulate ? c.a * t.a : t.a;
-  } else if (uTexMode == 2) {
-    c.a *= texture(uTexture, vUv).r;
+    if (uTexMode == 1) {
+      c.rgb *= t.rgb;
+      c.a = uTexAlphaModulate ? c.a * t.a : t.a;
+    } else {
+      c.a *= t.r;
+    }
   }
   c.rgb = min(c.rgb + vSpecular, vec3(1.0));
   // Compare functions as the device numbers them; the reference is 0, alpha counts in 1/255.
