@@ -227,6 +227,8 @@ void UpdateAndDrawShots(const Vec3& eye) {
   SortShots(eye);
   const float step = FrameStep * 1000.0f;
   shotBatch.Begin();
+  const BillboardFacing facing({0, 1, 0});
+  const Matrix turn = MatrixRotationY(maths::kPi);
   // One walk in the sorted order; expired shots are dropped as the walk passes them, so the
   // others keep their order and each is moved exactly once.
   size_t kept = 0;
@@ -239,8 +241,7 @@ void UpdateAndDrawShots(const Vec3& eye) {
       shotBatch.Beam(t.texture, shot.position, q, eye, t.width);
     } else if (t.look == 2) {
       float s = t.width * shot.travelled * 0.1f;
-      shotBatch.Billboard(t.texture, MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) *
-                                         BillboardMatrix(eye, shot.position, {0, 1, 0}));
+      shotBatch.Billboard(t.texture, MatrixScaling(s, s, s) * turn * facing.At(eye, shot.position));
     }
     shot.travelled += t.speed * step;
     if (shot.travelled > t.range) continue;

@@ -60,12 +60,19 @@ void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& 
   weapon.hoverPhase = !weapon.hoverPhase;
 }
 
-Matrix BillboardMatrix(const Vec3& eye, const Vec3& point, const Vec3& up) {
+BillboardFacing::BillboardFacing(const Vec3& up) {
   Matrix inverseView = MatrixIdentity();
   MatrixInverse(&inverseView, nullptr, viewMatrix);
-  Vec3 u = Vec3TransformNormal(up, inverseView);
+  worldUp_ = Vec3TransformNormal(up, inverseView);
+}
+
+Matrix BillboardFacing::At(const Vec3& eye, const Vec3& point) const {
   Vec3 f = Vec3Normalize(eye - point);
-  Vec3 r = Vec3Cross(u, f);
+  Vec3 r = Vec3Cross(worldUp_, f);
   Vec3 v = Vec3Cross(f, r);
   return MatrixFromRows(r, v, f, point);
+}
+
+Matrix BillboardMatrix(const Vec3& eye, const Vec3& point, const Vec3& up) {
+  return BillboardFacing(up).At(eye, point);
 }

@@ -13,3 +13,14 @@ void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& 
 // Puts a quad lying in its local X-Y plane at point, turned to face eye. The side and up rows
 // are not normalised.
 Matrix BillboardMatrix(const Vec3& eye, const Vec3& point, const Vec3& up);
+
+// The same for many billboards under one view: up is turned into world space by the inverse of
+// the view matrix once, when this is made, instead of once per billboard.
+class BillboardFacing {
+ public:
+  explicit BillboardFacing(const Vec3& up);
+  Matrix At(const Vec3& eye, const Vec3& point) const;
+
+ private:
+  Vec3 worldUp_;
+};

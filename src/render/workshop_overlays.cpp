@@ -108,13 +108,14 @@ void DrawSlotMarkers(Weapon& weapon, const Vec3& eye) {
       weapon.markers.begin(), weapon.markers.end(),
       [&](const SlotMarker& a, const SlotMarker& b) { return distanceSq(a) > distanceSq(b); });
   const Matrix turn = MatrixRotationY(maths::kPi);
+  const BillboardFacing facing({0, 1, 0});
   graphicsDevice->SetRenderState(RenderState::ZEnable, 0);
   graphicsDevice->SetRenderState(RenderState::Lighting, 0);
   for (const SlotMarker& marker : weapon.markers) {
     const Vec3 p = {marker.x, marker.y, marker.z};
     const float s = Vec3Length(p - eye) * kMarkerScalePerUnit;
-    graphicsDevice->SetTransform(
-        TransformKind::World, MatrixScaling(s, s, s) * turn * BillboardMatrix(eye, p, {0, 1, 0}));
+    graphicsDevice->SetTransform(TransformKind::World,
+                                 MatrixScaling(s, s, s) * turn * facing.At(eye, p));
     const int code = static_cast<int>(marker.code);
     graphicsDevice->SetTexture(code >= 0 && code < 4 ? markerIcons[code] : nullptr);
     if (markerQuadMesh) markerQuadMesh->DrawSubset(0);
