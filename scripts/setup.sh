@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  libfreetype-dev libfontconfig-dev fontconfig fonts-liberation2 fonts-urw-base35
+  libfreetype-dev libfontconfig-dev fontconfig fonts-liberation2 fonts-urw-base35 xfonts-base
   libpng-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/game_state.h"
 #include "console/console.h"
@@ -65,6 +66,28 @@ TEST(ConsoleRender, OpenConsoleWithALineTheCaretAndAReply) {
   ExpectRgb(frame, 400, 9, 0, 0, 0);
   ExpectRgb(frame, 400, 40, 77, 121, 255);
   ExpectRgb(frame, 5, 19, 77, 121, 255);
+
+  // The small font draws one-pixel strokes at full colour: the prompt ">" (0xFFC800) and the
+  // caret "|" (0xFFA500, at 16 + 8 x 13) reach at least 90 % of their colours, and the caret is
+  // one column wide.
+  int promptRed = 0, promptGreen = 0;
+  for (int y = 12; y < 25; ++y)
+    for (int x = 12; x < 20; ++x)
+      if (frame.Channel(x, y, 0) > promptRed)
+        promptRed = frame.Channel(x, y, 0), promptGreen = frame.Channel(x, y, 1);
+  EXPECT_GE(promptRed, 0.9 * 255);
+  EXPECT_GE(promptGreen, 0.9 * 200);
+  std::vector<int> caretColumns;
+  for (int x = 112; x < 136; ++x)
+    for (int y = 12; y < 25; ++y)
+      if (frame.Channel(x, y, 0) >= 0.9 * 255 && frame.Channel(x, y, 1) >= 0.9 * 165 &&
+          frame.Channel(x, y, 1) <= 1.1 * 165 && frame.Channel(x, y, 2) <= 0.1 * 255) {
+        caretColumns.push_back(x);
+        break;
+      }
+  ASSERT_EQ(caretColumns.size(), 1u);
+  EXPECT_GE(caretColumns[0], 120);
+  EXPECT_LT(caretColumns[0], 128);
 
   Screenshot strip;
   strip.width = kW;

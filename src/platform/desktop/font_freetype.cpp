@@ -20,6 +20,11 @@ namespace gl {
 namespace {
 
 constexpr int kAtlasSize = 512;
+#ifdef CINDER_SMALL_FONT_FILE
+const char* const kSmallFontFile = CINDER_SMALL_FONT_FILE;
+#else
+const char* const kSmallFontFile = "/usr/share/fonts/X11/misc/8x13.pcf.gz";
+#endif
 int liveFonts = 0;  // fontconfig is shut down with the last font, which keeps leak checks clean
 
 // Code points of the bytes 0x80..0x9F in the Windows Western code page; other bytes are Latin-1.
@@ -216,8 +221,10 @@ class FreeTypeFont : public Font {
 
   // "Courier" names a bitmap face on the original system, with cells of 8 x 13, 9 x 16 and
   // 12 x 20 pixels: a height gets the largest cell not above it, or the smallest. The game's
-  // layouts count on those cells (the console's caret steps 8 pixels a character), so the
-  // monospace face is scaled to the cell's width and laid out in the cell's height.
+  // layouts count on those cells (the console's caret steps 8 pixels a character), and its strokes
+  // are one pixel wide at full colour. The 8 x 13 cell is xfonts-base's "fixed" face of exactly
+  // that cell; the other cells, or a machine without that file, get the monospace face scaled to
+  // the cell's width, hinted and drawn in one bit per pixel.
   void SetRasterCourierCell() {
     struct Cell {
       int height, width;
@@ -226,6 +233,9 @@ class FreeTypeFont : public Font {
     Cell cell = cells[0];
     for (const Cell& c : cells)
       if (c.height <= height_) cell = c;
+    height_ = cell.height;
+    monochrome_ = true;
+    if (OpenBitmapCell(kSmallFontFile, cell.width, cell.height)) return;
     const double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 1000;
     const double advance = face_->max_advance_width > 0 ? face_->max_advance_width : 0.6 * upem;
     const double ppem = cell.width * upem / advance;
@@ -238,20 +248,51 @@ class FreeTypeFont : public Font {
       desc = os2->usWinDescent;
     }
     if (asc + desc <= 0) asc = 0.8, desc = 0.2;
-    height_ = cell.height;
     ascent_ = static_cast<int>(std::lround(cell.height * asc / (asc + desc)));
     descent_ = height_ - ascent_;
+  }
+
+  // Takes the bitmap face in file when it has a strike of exactly width x height pixels; the face
+  // found so far stays otherwise. A missing file is said once per run.
+  bool OpenBitmapCell(const char* file, int width, int height) {
+    static bool reported = false;
+    FT_Face bitmap = nullptr;
+    if (FT_New_Face(lib_, file, 0, &bitmap) != 0) {
+      if (width == 8 && height == 13 && !reported) {
+        reported = true;
+        std::fprintf(stderr,
+                     "Cinder Hollow: the small font's face %s cannot be read (xfonts-base); the "
+                     "small text is drawn with a scaled face\n",
+                     file);
+      }
+      return false;
+    }
+    for (int i = 0; i < bitmap->num_fixed_sizes; ++i) {
+      const FT_Bitmap_Size& size = bitmap->available_sizes[i];
+      if (size.width != width || size.height != height || FT_Select_Size(bitmap, i) != 0) continue;
+      const int asc = static_cast<int>(bitmap->size->metrics.ascender >> 6);
+      if (asc <= 0 || asc > height) break;
+      FT_Done_Face(face_);
+      face_ = bitmap;
+      ascent_ = asc;
+      descent_ = height - asc;
+      return true;
+    }
+    FT_Done_Face(bitmap);
+    return false;
   }
 
   Glyph& Load(unsigned char c) {
     Glyph& g = glyphs_[c];
     if (g.loaded || !face_) return g;
     g.loaded = true;
-    if (FT_Load_Char(face_, CodePoint(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return g;
+    const FT_Int32 target = monochrome_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Char(face_, CodePoint(c), FT_LOAD_RENDER | target) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
+    const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    if ((!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) || bm.width == 0 || bm.rows == 0) return g;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     g.width = static_cast<int>(bm.width);
@@ -259,7 +300,13 @@ class FreeTypeFont : public Font {
     g.bitmap.resize(static_cast<size_t>(g.width) * g.height);
     for (int row = 0; row < g.height; ++row) {
       const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-      std::copy(src, src + g.width, g.bitmap.begin() + static_cast<ptrdiff_t>(row) * g.width);
+      uint8_t* dst = g.bitmap.data() + static_cast<ptrdiff_t>(row) * g.width;
+      if (mono) {
+        // One bit a pixel, the leftmost in the top bit: full coverage or none.
+        for (int x = 0; x < g.width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+      } else {
+        std::copy(src, src + g.width, dst);
+      }
     }
     return g;
   }
@@ -315,6 +362,7 @@ class FreeTypeFont : public Font {
   DeviceLink link_;
   int height_;
   int ascent_ = 0, descent_ = 0;
+  bool monochrome_ = false;  // glyphs drawn in one bit per pixel
   FT_Library lib_ = nullptr;
   FT_Face face_ = nullptr;
   GLuint atlas_ = 0;
