@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/settings.h"
-#include "platform/recording_device.h"
 #include "platform/xfile.h"
+#include "testkit/recording_device.h"
 
 namespace {
 

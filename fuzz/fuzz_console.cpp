@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "console/commands.h"
@@ -15,7 +16,6 @@
 #include "firing/shots.h"
 #include "items/chest.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
 #include "weapon/weapon.h"

@@ -8,7 +8,7 @@
 
 #include "app/ini.h"
 #include "app/settings.h"
-#include "platform/scripted_platform.h"
+#include "testkit/scripted_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ScriptedPlatform* platform = [] {

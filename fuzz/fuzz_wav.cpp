@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/recording_audio.h"
-#include "platform/sound.h"
+#include "app/sound.h"
+#include "testkit/recording_audio.h"
 
 namespace {
 

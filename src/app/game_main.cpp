@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/sound.h"
 #include "console/console.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/platform.h"
-#include "platform/sound.h"
 
 namespace {
 Message lastMessage;  // the last message removed from the queue; starts cleared

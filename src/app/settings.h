@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
+
 class IniFile;
 
 extern int32_t screenWidth;
@@ -29,7 +31,3 @@ void LoadSettingsFrom(const IniFile& ini);
 // "folder\file" in one shared 260-byte buffer that the next join overwrites. A result that
 // would not fit is cut to 259 characters.
 const char* JoinPath(const char* folder, const char* file);
-
-// The file layer: a game path with backslashes as the platform's path.
-std::string PlatformPath(const char* gamePath);
-FILE* OpenGameFile(const char* gamePath, const char* mode);

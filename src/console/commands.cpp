@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "firing/firing.h"
@@ -14,7 +15,6 @@
 #include "items/inventory.h"
 #include "items/inventory_screen.h"
 #include "items/item.h"
-#include "platform/camera.h"
 
 std::string consoleCommand;
 std::string consoleArg1;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "console/commands.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "ui/widgets.h"

@@ -1,11 +1,11 @@
 #include "firing/firing.h"
 
+#include "app/camera.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "firing/shots.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "render/weapon_draw.h"
 #include "weapon/content.h"

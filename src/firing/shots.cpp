@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
+#include "app/camera.h"
+#include "app/graphics.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "render/weapon_draw.h"
 #include "weapon/content.h"
 

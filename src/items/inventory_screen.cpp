@@ -4,16 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/camera.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
+#include "app/sound.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/sound.h"
 #include "render/weapon_draw.h"
 #include "ui/button.h"
 #include "ui/widgets.h"

@@ -69,6 +69,11 @@ enum VertexFormat : uint32_t {
   kFvfTex1 = 0x100,
 };
 
+// Vertex size in bytes of a vertex format.
+uint32_t VertexFormatSize(uint32_t vertexFormat);
+// Vertices drawn by a primitive count of a type.
+uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount);
+
 struct Material {
   ColorF diffuse, ambient, specular, emissive;
   float power = 0;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/picking.h"
 
-#include "platform/camera.h"
+#include "app/camera.h"
 #include "platform/gfx.h"
 #include "weapon/content.h"
 

@@ -1,8 +1,8 @@
 #include "render/weapon_draw.h"
 
+#include "app/camera.h"
+#include "app/graphics.h"
 #include "app/settings.h"
-#include "platform/camera.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "render/picking.h"
 #include "render/workshop_overlays.h"

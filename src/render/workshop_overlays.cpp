@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/camera.h"
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
-#include "platform/graphics.h"
 #include "render/weapon_draw.h"
 #include "ui/button.h"
 #include "ui/widgets.h"

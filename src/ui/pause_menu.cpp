@@ -1,8 +1,8 @@
 #include "ui/pause_menu.h"
 
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "ui/button.h"

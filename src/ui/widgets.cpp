@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "app/graphics.h"
 #include "app/settings.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 
 char textBuffer[64];

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
 #include "weapon/weapon.h"

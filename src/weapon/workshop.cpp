@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "render/weapon_draw.h"

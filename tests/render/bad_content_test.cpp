@@ -13,9 +13,9 @@
 
 #include "platform/desktop/png_io.h"
 #include "platform/keys.h"
-#include "platform/recording_audio.h"
-#include "platform/recording_device.h"
 #include "support/scripted_game.h"
+#include "testkit/recording_audio.h"
+#include "testkit/recording_device.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "console/console.h"
 #include "platform/desktop/desktop.h"
-#include "platform/graphics.h"
 #include "platform/keys.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "items/chest.h"
 #include "items/inventory_screen.h"
 #include "platform/desktop/desktop.h"
-#include "platform/graphics.h"
 #include "platform/keys.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"

@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
-#include "platform/debug_overlay.h"
 #include "platform/desktop/desktop.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/scripted_platform.h"
 #include "support/image_compare.h"
+#include "testkit/scripted_platform.h"
 #include "ui/button.h"
+#include "ui/debug_overlay.h"
 #include "ui/pause_menu.h"
 #include "ui/widgets.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "app/camera.h"
 #include "app/game_state.h"
-#include "platform/camera.h"
+#include "app/graphics.h"
 #include "platform/desktop/desktop.h"
-#include "platform/graphics.h"
 #include "platform/keys.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/camera.h"
 #include "app/game_main.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "firing/firing.h"
 #include "firing/shots.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "weapon/workshop.h"

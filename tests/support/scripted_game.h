@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/recording_device.h"
-#include "platform/scripted_platform.h"
+#include "testkit/recording_device.h"
+#include "testkit/scripted_platform.h"
 
 // A windowed 1024 x 768 game with logging off.
 extern const char* const kTestSettings;

@@ -1,16 +1,16 @@
-#include "platform/camera.h"
+#include "app/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/keys.h"
-#include "platform/recording_device.h"
-#include "platform/scripted_platform.h"
+#include "testkit/recording_device.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/sound.h"
 #include "items/inventory.h"
 #include "items/inventory_screen.h"
 #include "items/item.h"
 #include "platform/input.h"
 #include "platform/keys.h"
-#include "platform/recording_audio.h"
-#include "platform/sound.h"
 #include "support/scripted_game.h"
+#include "testkit/recording_audio.h"
 #include "ui/button.h"
 #include "weapon/content.h"
 

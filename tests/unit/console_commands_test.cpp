@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "console/commands.h"
@@ -13,7 +14,6 @@
 #include "firing/firing.h"
 #include "items/inventory.h"
 #include "items/item.h"
-#include "platform/camera.h"
 
 namespace {
 

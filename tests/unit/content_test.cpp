@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/graphics.h"
 #include "items/inventory.h"
 #include "items/item.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 #include "weapon/weapon.h"

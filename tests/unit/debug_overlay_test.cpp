@@ -1,4 +1,4 @@
-#include "platform/debug_overlay.h"
+#include "ui/debug_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "platform/frame_stats.h"
 #include "platform/platform.h"
-#include "platform/scripted_platform.h"
 #include "screen_calls.h"
 #include "support/scripted_game.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "firing/shots.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "render/weapon_draw.h"
 #include "support/scripted_game.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted_platform.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 

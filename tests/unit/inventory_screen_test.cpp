@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "screen_calls.h"

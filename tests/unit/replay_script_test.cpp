@@ -1,12 +1,12 @@
-#include "platform/replay_script.h"
+#include "testkit/replay_script.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "items/inventory.h"
-#include "platform/recording_device.h"
 #include "support/scripted_game.h"
+#include "testkit/recording_device.h"
 #include "ui/button.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/graphics.h"
 #include "app/settings.h"
-#include "platform/graphics.h"
-#include "platform/recording_device.h"
+#include "testkit/recording_device.h"
 #include "ui/widgets.h"
 
 struct Segment {

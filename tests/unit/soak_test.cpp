@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "firing/shots.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
 #include "platform/keys.h"
-#include "platform/recording_audio.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
+#include "testkit/recording_audio.h"
 #include "ui/button.h"
 #include "weapon/content.h"
 #include "weapon/weapon.h"

@@ -1,6 +1,6 @@
 // The RIFF chunk reader, the sound loader with its refusals, the mixer's conversions and the
 // prepared sounds of a real start-up.
-#include "platform/sound.h"
+#include "app/sound.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <limits>
 
 #include "app/settings.h"
-#include "platform/recording_audio.h"
 #include "support/scripted_game.h"
 #include "support/wav_bytes.h"
+#include "testkit/recording_audio.h"
 
 namespace fs = std::filesystem;
 using namespace wav;

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/graphics.h"
+#include "app/graphics.h"
 #include "support/scripted_game.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/settings.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
 #include "platform/input.h"
 #include "render/workshop_overlays.h"
 #include "screen_calls.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/camera.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "render/picking.h"

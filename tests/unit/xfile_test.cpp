@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/recording_device.h"
+#include "testkit/recording_device.h"
 
 namespace {
 

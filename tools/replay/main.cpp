@@ -15,9 +15,9 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
-#include "platform/recording_device.h"
-#include "platform/replay_script.h"
-#include "platform/scripted_platform.h"
+#include "testkit/recording_device.h"
+#include "testkit/replay_script.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_io.h"
-#include "platform/recording_device.h"
 #include "platform/xfile.h"
 
 namespace gl {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/settings.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "app/sound.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/replay_script.h"
+#include "testkit/replay_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,20 +10,20 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/camera.h"
 #include "app/game_main.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "firing/shots.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/recording_device.h"
-#include "platform/scripted_platform.h"
 #include "render/picking.h"
+#include "testkit/recording_device.h"
+#include "testkit/scripted_platform.h"
 #include "ui/button.h"
 #include "weapon/content.h"
 #include "weapon/weapon.h"

@@ -1,11 +1,11 @@
-#include "platform/camera.h"
+#include "app/camera.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 

@@ -1,4 +1,4 @@
-#include "platform/recording_audio.h"
+#include "testkit/recording_audio.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "platform/debug_overlay.h"
+#include "ui/debug_overlay.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "app/graphics.h"
 #include "app/settings.h"
 #include "platform/frame_stats.h"
-#include "platform/graphics.h"
 #include "ui/widgets.h"
 
 namespace {

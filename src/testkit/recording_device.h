@@ -110,8 +110,3 @@ class RecordingDevice : public GraphicsDevice {
 // The size a PNG file's header gives (a texture that knows only its file); false when the file
 // cannot be read or is no PNG.
 bool ReadPngHeaderSize(const char* gamePath, int* width, int* height);
-
-// Vertex size in bytes of a vertex format.
-uint32_t VertexFormatSize(uint32_t vertexFormat);
-// Vertices drawn by a primitive count of a type.
-uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount);

@@ -1,12 +1,12 @@
-#include "platform/graphics.h"
+#include "app/graphics.h"
 
 #include <cstdio>
 
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/sound.h"
 #include "console/console.h"
 #include "platform/platform.h"
-#include "platform/sound.h"
 #include "weapon/content.h"
 
 GraphicsDevice* graphicsDevice = nullptr;

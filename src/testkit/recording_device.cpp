@@ -1,9 +1,9 @@
-#include "platform/recording_device.h"
+#include "testkit/recording_device.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
+#include "platform/files.h"
 #include "platform/xfile.h"
 
 namespace {
@@ -141,32 +141,6 @@ void RecordingDevice::RecordSubset(const void* mesh, const std::string& name, ui
   c.matrix = GetTransform(TransformKind::World);
   c.material = material();
   calls.push_back(std::move(c));
-}
-
-uint32_t VertexFormatSize(uint32_t f) {
-  uint32_t size = 0;
-  if (f & kFvfXyz) size += 12;
-  if (f & kFvfXyzRhw) size += 16;
-  if (f & kFvfDiffuse) size += 4;
-  if (f & kFvfTex1) size += 8;
-  return size;
-}
-
-uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t n) {
-  switch (type) {
-    case PrimitiveType::PointList:
-      return n;
-    case PrimitiveType::LineList:
-      return 2 * n;
-    case PrimitiveType::LineStrip:
-      return n + 1;
-    case PrimitiveType::TriangleList:
-      return 3 * n;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan:
-      return n + 2;
-  }
-  return 0;
 }
 
 RecordingDevice::RecordingDevice(const DeviceParams& params) : params_(params) {

@@ -1,7 +1,7 @@
-#include "platform/scripted_platform.h"
+#include "testkit/scripted_platform.h"
 
-#include "platform/recording_device.h"
 #include "platform/sound_engine.h"
+#include "testkit/recording_device.h"
 
 ScriptedPlatform::ScriptedPlatform(DeviceFactory deviceFactory)
     : deviceFactory_(std::move(deviceFactory)) {}
