@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test through CTest.
+# Sets up, builds, checks the include layering and runs every test through CTest.
 #
 # In continuous integration (CI=true) it then also runs the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/; LeakSanitizer checks every
@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
+# The include layering (docs/ARCHITECTURE.md, "Layers"): a wrong-way include stops the run.
+scripts/check_layers.py
 (cd "${CINDER_BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" ${CINDER_CTEST_ARGS:-})
 
 if [ "${CI:-}" = "true" ]; then

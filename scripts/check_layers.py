@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Checks the include layering of the source tree (the rule table in docs/ARCHITECTURE.md).
+"""Checks the include layering of the source tree against the rule table of docs/ARCHITECTURE.md.
 
 Reads every quoted #include of src/, tests/, tools/, bench/ and fuzz/ and fails when one runs the
 wrong way:
   - src/platform/desktop/ includes only src/platform/ (the seam) and itself;
-  - src/platform/ includes only itself (never a game folder, never the test kit);
+  - src/platform/ includes only itself: never a game folder, never the test kit;
   - no product code (src/ outside src/testkit/) includes src/testkit/;
-  - nothing includes a file of tools/ through a ../ path.
-It also fails on an include cycle between source folders that the table below does not name.
+  - nothing outside tools/ includes a file of tools/ through a relative path;
+  - a game folder includes only folders below it in LAYERS, except the upward includes that
+    UPWARD names (each with the reason the game's structure makes it unavoidable); an upward
+    include into app/ may reach only app's shared-state headers, which include only platform/.
+Every include cycle between folders runs through an upward include, so the cycles are exactly
+the ones UPWARD names.
 
   scripts/check_layers.py            check; prints each fault, exit status 1 when there is one
-  scripts/check_layers.py --report   the figures as well: includes per folder pair, cycles
+  scripts/check_layers.py --report   the figures too: includes per folder pair, cycles
 """
 import os
 import re
@@ -21,9 +25,27 @@ GAME_FOLDERS = ["app", "items", "console", "ui", "weapon", "firing", "render"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
-# Folder cycles the game's own structure makes unavoidable, each with its reason (also in
-# docs/ARCHITECTURE.md). A cycle is named by its folders in sorted order.
-ALLOWED_CYCLES = {}
+# The game folders from the bottom up (the desktop backend belongs to platform, the test kit sits
+# above everything).
+LAYERS = ["platform", "ui", "items", "weapon", "render", "firing", "console", "app"]
+# app's shared state: the globals every screen reads and writes (settings, game state, graphics
+# objects, cameras, sounds) and the log.
+APP_STATE = {"app/settings.h", "app/log.h", "app/game_state.h", "app/graphics.h", "app/camera.h",
+             "app/sound.h"}
+# The upward includes the game's structure makes unavoidable, each with its reason (the same table
+# is in docs/ARCHITECTURE.md).
+UPWARD = {
+    ("ui", "app"): "shared state: GameState, the settings and the graphics objects live in app/",
+    ("items", "app"): "shared state",
+    ("weapon", "app"): "shared state",
+    ("render", "app"): "shared state",
+    ("firing", "app"): "shared state",
+    ("console", "app"): "shared state",
+    ("items", "weapon"): "an Item carries a WeaponPart by value; the inventory screen draws with "
+                         "the content's textures and meshes",
+    ("items", "render"): "the held-item carousel draws the test weapon with DrawWeapon",
+    ("weapon", "render"): "the workshop frame draws the weapon and its overlays",
+}
 
 
 def unit_of(path):
@@ -73,6 +95,13 @@ def fault(path, target_path, text):
         return "the platform layer includes " + describe(target)
     if source is not None and source != "testkit" and target == "testkit":
         return "product code includes the test kit"
+    if path[len("src/"):] in APP_STATE and target not in ("app", "platform"):
+        return "app's shared state includes " + describe(target)
+    if source in LAYERS and target in LAYERS and LAYERS.index(target) > LAYERS.index(source):
+        if (source, target) not in UPWARD:
+            return "%s/ includes %s/, which sits above it (not in the layer table)" % (source, target)
+        if target == "app" and target_path[len("src/"):] not in APP_STATE:
+            return "%s/ includes app/ beyond its shared state" % source
     return None
 
 
@@ -132,20 +161,19 @@ def main():
     fold = lambda u: "platform" if u == "desktop" else u
     edges = {(fold(a), fold(b)) for a, b in pairs if fold(a) != fold(b)}
     found = cycles(edges)
-    for component in found:
-        key = tuple(component)
-        if key not in ALLOWED_CYCLES:
-            faults.append("include cycle between folders not named in the layer table: " +
-                          " <-> ".join(component))
+    both_ways = sorted((a, b) for a, b in edges if a < b and (b, a) in edges)
     if report:
         print("includes between folders (from -> to: count):")
         for (a, b), n in sorted(pairs.items()):
             print("  %-8s -> %-8s %3d" % (a, b, n))
-        print("folder cycles: %d" % len(found))
+        print("folder cycles (strongly connected folders): %d" % len(found))
         for component in found:
-            reason = ALLOWED_CYCLES.get(tuple(component), "not named")
-            print("  %s (%d folders): %s" % (" <-> ".join(component), len(component), reason))
-        print("wrong-way includes: %d" % len(faults_of_kind(faults)))
+            print("  %s (%d folders)" % (" <-> ".join(component), len(component)))
+        print("folder pairs that include each other: %d" % len(both_ways))
+        for a, b in both_ways:
+            up = (a, b) if (a, b) in UPWARD else (b, a)
+            print("  %s <-> %s: %s" % (a, b, UPWARD.get(up, "not named")))
+        print("wrong-way includes: %d" % len(faults))
     for f in faults:
         print(f)
     if faults:
@@ -154,10 +182,6 @@ def main():
     if not report:
         print("layering check: every include runs the right way")
     return 0
-
-
-def faults_of_kind(faults):
-    return [f for f in faults if "#include" in f]
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/assets/content_list.h"
+#include "assets/content_list.h"
 #include "app/settings.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/assets/content_list.h"
+#include "assets/content_list.h"
 
 namespace {
 
