@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/content_list.h"
 #include "app/settings.h"
+#include "assets/content_list.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "support/scripted_game.h"
