@@ -1,5 +1,6 @@
 #include "app/graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/log.h"
@@ -35,8 +36,29 @@ void AdoptScreenLine(std::unique_ptr<LineDrawer> line) {
   screenLine = ownedLine.get();
 }
 
+void BackBufferSizeFor(int32_t windowWidth, int32_t windowHeight, int32_t* width, int32_t* height) {
+  *width = windowWidth;
+  *height = windowHeight;
+  if (windowWidth <= 0 || windowHeight <= 0) return;
+  if (windowWidth >= kMinBackBufferWidth && windowHeight >= kMinBackBufferHeight) return;
+  const int64_t w = windowWidth, h = windowHeight;
+  if (w * kMinBackBufferHeight >= h * kMinBackBufferWidth) {
+    // As wide as 4:3 or wider: the height decides, the width follows (rounded up).
+    *height = kMinBackBufferHeight;
+    *width = static_cast<int32_t>(
+        std::min<int64_t>((kMinBackBufferHeight * w + h - 1) / h, kMaxBackBufferSide));
+  } else {
+    *width = kMinBackBufferWidth;
+    *height = static_cast<int32_t>(
+        std::min<int64_t>((kMinBackBufferWidth * h + w - 1) / w, kMaxBackBufferSide));
+  }
+}
+
 bool InitGraphics() {
   LogWrite("->create the Direct3D interface\n");
+  // The screens are laid out for 1024 x 768 at least: a smaller window shows a larger back
+  // buffer scaled down, and every screen position from here on is in back-buffer pixels.
+  BackBufferSizeFor(screenWidth, screenHeight, &screenWidth, &screenHeight);
   DeviceParams params;
   params.backBufferWidth = screenWidth;
   params.backBufferHeight = screenHeight;

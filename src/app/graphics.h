@@ -12,8 +12,20 @@ extern Sprite* sprite;
 extern Light sunLight;
 extern Matrix identityWorld;
 
+// The smallest back buffer the screens are laid out for, and the largest side of one.
+constexpr int32_t kMinBackBufferWidth = 1024;
+constexpr int32_t kMinBackBufferHeight = 768;
+constexpr int32_t kMaxBackBufferSide = 8192;
+
+// The back buffer for a window of the given size: the window's own size when it holds
+// 1024 x 768, otherwise the smallest size of the window's aspect that does (shown scaled down
+// into the window), each side at most 8192.
+void BackBufferSizeFor(int32_t windowWidth, int32_t windowHeight, int32_t* width, int32_t* height);
+
 // Creates the device (false when none can be had), switches lighting on, starts the audio
 // engine, runs the content set-up, sets the lights and the render states, resets the console.
+// From here on screenWidth and screenHeight are the back buffer's size (BackBufferSizeFor of the
+// window's).
 bool InitGraphics();
 void InitLights();
 void CreateFonts();

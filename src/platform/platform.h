@@ -67,6 +67,13 @@ class Platform {
   virtual std::unique_ptr<AudioEngine> CreateAudioEngine() = 0;
 };
 
+// Turns a cursor position in window pixels into back-buffer pixels, for a back buffer that is
+// stretched over the whole window (a full-screen window of the desktop's size showing a back
+// buffer of the configured size; a window smaller than the smallest back buffer, which is shown
+// scaled down). Unchanged when the sizes agree or either is unknown.
+void WindowToBackBuffer(int windowWidth, int windowHeight, int bufferWidth, int bufferHeight,
+                        int* x, int* y);
+
 // The platform the game runs on; set once before the game starts.
 Platform& CurrentPlatform();
 void SetCurrentPlatform(Platform* platform);

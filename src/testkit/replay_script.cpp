@@ -746,7 +746,7 @@ int ReplayRunner::Run(const ReplayScript& script) {
         platform_.TypeText(c.text);
         break;
       case ReplayOp::MouseMove:
-        platform_.SetCursor(c.a, c.b);
+        platform_.SetCursorInWindow(c.a, c.b);
         break;
       case ReplayOp::MouseDelta:
         motionX += c.a;

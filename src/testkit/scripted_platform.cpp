@@ -56,6 +56,11 @@ void ScriptedPlatform::SetCursor(int x, int y) {
   cursorY_ = y;
 }
 
+void ScriptedPlatform::SetCursorInWindow(int x, int y) {
+  WindowToBackBuffer(window_.width, window_.height, bufferW_, bufferH_, &x, &y);
+  SetCursor(x, y);
+}
+
 void ScriptedPlatform::MoveMouse(int dx, int dy, int wheel) {
   pendingMotion_.dx += dx;
   pendingMotion_.dy += dy;
@@ -112,6 +117,8 @@ bool ScriptedPlatform::ReadCpuTimes(CpuTimes* out) {
 }
 
 std::unique_ptr<GraphicsDevice> ScriptedPlatform::CreateGraphicsDevice(const DeviceParams& params) {
+  bufferW_ = params.backBufferWidth;
+  bufferH_ = params.backBufferHeight;
   if (deviceFactory_) return deviceFactory_(params);
   auto device = std::make_unique<RecordingDevice>(params);
   recording_ = device.get();

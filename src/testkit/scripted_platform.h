@@ -28,7 +28,11 @@ class ScriptedPlatform : public Platform {
   // One character message per byte.
   void TypeText(std::string_view text);
   void SetKeyHeld(int virtualKey, bool held);
+  // The cursor as the game reads it, in back-buffer pixels.
   void SetCursor(int x, int y);
+  // The cursor in window pixels, as the desktop reports it: mapped to the back buffer the way the
+  // desktop platform maps it when the two sizes differ.
+  void SetCursorInWindow(int x, int y);
   // Adds relative motion that the next mouse read returns (and clears).
   void MoveMouse(int dx, int dy, int wheel = 0);
   void SetFocused(bool focused) { focused_ = focused; }
@@ -80,6 +84,7 @@ class ScriptedPlatform : public Platform {
   std::deque<Message> queue_;
   std::set<int> held_;
   int cursorX_ = 0, cursorY_ = 0;
+  int bufferW_ = 0, bufferH_ = 0;  // the device's back buffer once created
   MouseMotion pendingMotion_;
   bool focused_ = true;
   bool captured_ = false;

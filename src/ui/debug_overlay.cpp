@@ -18,6 +18,17 @@ constexpr size_t kHistoryLength = 100;
 // Positions of 10, 30, 60, 100 and 200 frames on the frame bar, from the right edge.
 constexpr double kTickOffsets[] = {252.157, 236.471, 212.942, 181.57, 103.14};
 
+// The overlay is laid out from a corner point (w, h) as if that were the bottom-right corner of
+// the screen. It sits at the top right, below the console bar, between the menu bar (to
+// W/2 + 150) and the money counter (from W - 150), and ends above y 200, where the inventory and
+// chest lists begin, so that it never covers a list or a menu at 1024 x 768 or larger.
+constexpr int32_t kCornerFromRight = 96;
+constexpr int32_t kCornerY = 233;
+// Its dark panel: from 3 pixels left of and above the frame bar's and the texts' left edge and
+// top ("Min" at h - 200) to 3 pixels past the bars' right end and below the last text's cell.
+const ColorF kPanelColour{0, 0, 0, 0.55f};
+constexpr int32_t kPanelLeft = 263, kPanelRight = 57, kPanelTop = 202, kPanelBottom = 34;
+
 int32_t Whole(double v) {
   return static_cast<int32_t>(v);
 }
@@ -32,7 +43,10 @@ void DrawBufferAt(int32_t x, int32_t y) {
 }  // namespace
 
 void DrawDebugOverlay() {
-  const int32_t w = screenWidth, h = screenHeight;
+  if (!debugFlag) return;
+  const int32_t w = screenWidth - kCornerFromRight, h = kCornerY;
+  const int32_t panelY = h - (kPanelTop + kPanelBottom) / 2;
+  DrawLine(w - kPanelLeft, panelY, w - kPanelRight, panelY, kPanelTop - kPanelBottom, kPanelColour);
 
   cpuPercent = std::clamp<int16_t>(SampleCpuUsage(), 0, 100);
   cpuHistory.push_back(cpuPercent);

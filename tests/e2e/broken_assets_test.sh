@@ -36,7 +36,9 @@ if pixel_near "$out/1-first-frame.png" $((W / 2)) $((H - 20)) 77 121 255 30; the
 fi
 xdotool key Escape
 wait_screen "$win" "$out/2-pause.png" "the pause menu's darkening" darkened || fail "no pause menu"
-click_at "$win" $((W / 2 + 5 + 72)) $((H / 2 + 100))
+# "Quit Game" (145 x 40, bottom edge at H/2 + 120, from W/2 + 5) of the 1024 x 768 back buffer
+# that the 800 x 600 window shows scaled down.
+click_at "$win" $(((1024 / 2 + 5 + 72) * W / 1024)) $(((768 / 2 + 100) * H / 768))
 wait_game
 [ "$GAME_CODE" = "0" ] || fail "exit code $GAME_CODE after Quit Game, expected 0"
 

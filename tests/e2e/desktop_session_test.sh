@@ -16,20 +16,25 @@ start_game "$work/game"
 win=$(find_game_window)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
-# The window is 800 x 600 (make_game_folder's settings); the pause menu's buttons are 145 x 40
+# The window is 800 x 600 (make_game_folder's settings): the game draws a 1024 x 768 back buffer,
+# the smallest it lays its screens out for, shown scaled down, and maps the cursor back. Positions
+# below are the back buffer's, turned into window pixels. The pause menu's buttons are 145 x 40
 # with their bottom edge at H/2 + 120: "Resume" from W/2 - 150, "Quit Game" from W/2 + 5.
-W=800 H=600
-resume_x=$((W / 2 - 150 + 72)) quit_x=$((W / 2 + 5 + 72)) buttons_y=$((H / 2 + 120 - 20))
+W=800 H=600 BW=1024 BH=768
+wx() { echo $(($1 * W / BW)); }
+wy() { echo $(($1 * H / BH)); }
+resume_x=$(wx $((BW / 2 - 150 + 72))) quit_x=$(wx $((BW / 2 + 5 + 72)))
+buttons_y=$(wy $((BH / 2 + 120 - 20)))
 
 sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" $((W - 2)) 1 77 121 255; }
 # The pause menu lays black at 0x66/0xFF over everything: 77 121 255 become 46 73 153.
 darkened() { pixel_near "$SHOT" 1 1 46 73 153 && pixel_near "$SHOT" $((W - 2)) 1 46 73 153; }
 # The console bar runs along the top from x = 10, y = 9 to 29 (a translucent black panel).
-console_bar() { ! pixel_near "$SHOT" 100 20 77 121 255 30 && sky; }
+console_bar() { ! pixel_near "$SHOT" "$(wx 128)" "$(wy 20)" 77 121 255 30 && sky; }
 # The typed "give" follows the prompt and the backslash in 8-pixel cells from x = 28, in the
 # console's yellow (0xFFFFC800) on the dark blue bar; "ive" fills x = 36 to 60.
-typed_text() { [ "$(count_warm "$SHOT" 36 10 24 18)" -ge 12 ]; }
-no_console() { pixel_near "$SHOT" 100 20 77 121 255; }
+typed_text() { [ "$(count_warm "$SHOT" "$(wx 36)" "$(wy 10)" "$(wx 24)" "$(wy 18)")" -ge 12 ]; }
+no_console() { pixel_near "$SHOT" "$(wx 128)" "$(wy 20)" 77 121 255; }
 # The inventory menu's plate covers the top centre of the screen.
 menu_plate() { ! pixel_near "$SHOT" $((W / 2)) 4 77 121 255 20 && sky; }
 no_menu() { pixel_near "$SHOT" $((W / 2)) 4 77 121 255; }

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+constexpr int kW = 1024, kH = 768;
 // The strip the console draws in: the bar (y 9 to 29) and the reply line under it.
 constexpr int kStripHeight = 48;
 
 const char* const kSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
     "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
 
 void ExpectRgb(const Screenshot& s, int x, int y, int r, int g, int b, int tol = 2) {
@@ -62,7 +62,7 @@ TEST(ConsoleRender, OpenConsoleWithALineTheCaretAndAReply) {
   // 100/255 of it; the outline is opaque black; outside the strip the sky is untouched.
   ExpectRgb(frame, 400, 19, 30, 47, 100);
   ExpectRgb(frame, 10, 19, 0, 0, 0);
-  ExpectRgb(frame, 629, 15, 0, 0, 0);
+  ExpectRgb(frame, 1013, 15, 0, 0, 0);
   ExpectRgb(frame, 400, 9, 0, 0, 0);
   ExpectRgb(frame, 400, 40, 77, 121, 255);
   ExpectRgb(frame, 5, 19, 77, 121, 255);

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
     "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
 
 class FiringRender : public ::testing::Test {

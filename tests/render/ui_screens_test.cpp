@@ -136,12 +136,17 @@ TEST_F(UiScreens, DebugOverlay) {
   ASSERT_EQ(shot.width, kW);
   ASSERT_EQ(cpuPercent, 37);
 
-  // W - 260 = 380. The frame bar (155, 100, 0) covers y 296..305 from x 380 to 458.
-  ExpectPixel(shot, 400, 300, 155, 100, 0);
-  ExpectPixel(shot, 470, 300, 77, 121, 255);  // beyond its end: the sky
-  // The processor bar (17, 153, 255) covers y 387..396 from x 380 to 453 (382 + 71.965).
-  ExpectPixel(shot, 420, 392, 17, 153, 255);
-  ExpectPixel(shot, 470, 392, 77, 121, 255);
+  // Laid out from (W - 96, 233): W - 96 - 260 = 284. The frame bar (155, 100, 0) covers y 49..58
+  // from x 284 to 362; beyond its end lies the dark panel, black at 140/255 over the sky.
+  ExpectPixel(shot, 300, 54, 155, 100, 0);
+  ExpectPixel(shot, 370, 54, 35, 55, 115);
+  // The processor bar (17, 153, 255) covers y 140..149 from x 284 to 357 (286 + 71.965).
+  ExpectPixel(shot, 320, 145, 17, 153, 255);
+  ExpectPixel(shot, 370, 145, 35, 55, 115);
+  // The panel ends 3 pixels past the bars (x 488) and at y 199, above the lists of the menus.
+  ExpectPixel(shot, 480, 195, 35, 55, 115);
+  ExpectPixel(shot, 495, 150, 77, 121, 255);
+  ExpectPixel(shot, 400, 205, 77, 121, 255);
   EXPECT_TRUE(MatchesReference("debug_overlay", shot));
 }
 

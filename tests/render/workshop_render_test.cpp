@@ -17,9 +17,9 @@
 
 namespace {
 
-// A 640 x 480 window without the debug overlay, whose figures would differ between runs.
+// A 1024 x 768 window without the debug overlay, whose figures would differ between runs.
 const char* const kSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
     "fullscreen=0\ndebug=0\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
 
 class WorkshopRender : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "app/sound.h"
 #include "items/inventory.h"
 #include "items/inventory_screen.h"
@@ -362,3 +363,71 @@ TEST_F(ChestTest, StoreAllIntoAChestWithSomeRoomMovesWhatFitsAndSaysTheRestWasRe
 }
 
 }  // namespace
+
+// An 800 x 600 window shows the 1024 x 768 back buffer scaled down, and every button of the chest
+// view answers a click at its place in window pixels.
+TEST(ChestInASmallWindow, EveryButtonIsReachableByAClickInWindowPixels) {
+  ScriptedGame game(
+      "[settings]\nresolution_detect=0\nresolution_width=800\nresolution_height=600\n"
+      "fullscreen=0\ndebug=1\nlog=0\n",
+      true);
+  ASSERT_TRUE(game.Start());
+  EXPECT_EQ(game.platform.window().width, 800);
+  EXPECT_EQ(game.platform.window().height, 600);
+  ASSERT_EQ(screenWidth, 1024);
+  ASSERT_EQ(screenHeight, 768);
+  ASSERT_TRUE(game.Pass());  // firing set-up
+  OpenChest(testChest);
+  ASSERT_TRUE(game.Pass());
+  // The window pixel of a back-buffer point, and a click there.
+  auto windowX = [](float x) { return static_cast<int>(x * 800 / 1024); };
+  auto windowY = [](float y) { return static_cast<int>(y * 600 / 768); };
+  auto hover = [&](float x, float y) {
+    game.platform.SetCursorInWindow(windowX(x), windowY(y));
+    ASSERT_TRUE(game.Pass());
+  };
+  auto click = [&](const Button& b) {
+    hover(b.x + b.width / 2.0f, b.y - b.height / 2.0f);
+    game.platform.SetKeyHeld(key::kLeftMouse, true);
+    ASSERT_TRUE(game.Pass());
+    game.platform.SetKeyHeld(key::kLeftMouse, false);
+    ASSERT_TRUE(game.Pass());
+  };
+
+  click(playerDownArrow);
+  EXPECT_EQ(PlayerInventory.scrollRow, 1);
+  click(playerUpArrow);
+  EXPECT_EQ(PlayerInventory.scrollRow, 0);
+  click(chestDownArrow);
+  EXPECT_EQ(testChest.contents.scrollRow, 1);
+  click(chestUpArrow);
+  EXPECT_EQ(testChest.contents.scrollRow, 0);
+  // The sliders take a hold that starts on them.
+  for (Button* slider : {&playerSlider, &chestSlider}) {
+    hover(slider->x + 9, slider->y - 12);
+    game.platform.SetKeyHeld(key::kLeftMouse, true);
+    ASSERT_TRUE(game.Pass());
+    EXPECT_TRUE(slider->held);
+    game.platform.SetKeyHeld(key::kLeftMouse, false);
+    ASSERT_TRUE(game.Pass());
+  }
+  // The row buttons show on the hovered row (the first, bottom edge 220).
+  hover(300, 212);
+  click(storeButton);
+  EXPECT_EQ(CountOf(testChest.contents, "Wrenchy(TM) 5001"), 1);
+  hover(300, 212);
+  click(abandonButton);
+  EXPECT_EQ(Find(PlayerInventory, "Pickaxe"), nullptr);
+  hover(700, 212);
+  click(lootButton);
+  EXPECT_EQ(CountOf(testChest.contents, "Scrap metal"), 249);
+  click(storeAllButton);
+  EXPECT_EQ(PlayerInventory.usedSlots, 0);
+  click(lootAllButton);
+  EXPECT_EQ(testChest.contents.usedSlots, 0);
+  click(inventoryTabButton);
+  EXPECT_EQ(GameState.menuPage, PageInventory);
+  click(workshopTabButton);
+  EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
+  game.Stop();
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/settings.h"
+#include "console/commands.h"
 #include "platform/frame_stats.h"
 #include "platform/platform.h"
 #include "screen_calls.h"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr uint32_t kYellow = 0xFFBBBB00u;  // frames and ticks
 constexpr uint32_t kBlue = 0xFF1199FFu;    // processor graph and bar
+// The dark panel behind everything: black at 0.55, from x W - 359 to W - 153 and y 31 to 199
+// (one band 168 wide along y 115).
+constexpr uint32_t kPanel = 0x8C000000u;
 
 // The overlay drawn on a 1024 x 768 recording screen with statistics the test sets; the
 // processor sampler reads the scripted platform's times.
@@ -61,40 +66,44 @@ TEST_F(DebugOverlayTest, EveryLineFrameAndTextAtItsPlace) {
 
   EXPECT_EQ(cpuPercent, 42);
   EXPECT_EQ(cpuHistory, std::vector<int16_t>{42});
-  // W - 260 = 764; the frame bar at H - 179 = 589 reaches 764 + 100 x 0.7843 = 842.43.
+  // The overlay is laid out from the corner (W - 96, 233) = (928, 233) as the Part's layout is
+  // from the screen's corner: W - 96 - 260 = 668; the frame bar at 233 - 179 = 54 reaches
+  // 668 + 100 x 0.7843 = 746.43. So it lies at the top right, under the console bar and above the
+  // lists that start at y 200, between the menu bar (to x 662) and the money counter (from 874).
   std::vector<Segment> expected = {
-      {764, 589, 842, 589, 10, 0xFF9B6400u},  // (155, 100, 0)
-      {764, 594, 964, 594, 1, kYellow},       // frame bar frame
-      {964, 594, 964, 584, 1, kYellow},
-      {764, 584, 964, 584, 1, kYellow},
-      {764, 584, 764, 594, 1, kYellow},
-      {771, 594, 771, 584, 1, kYellow},  // ticks at 10, 30, 60, 100, 200 frames
-      {787, 594, 787, 584, 1, kYellow},
-      {811, 594, 811, 584, 1, kYellow},
-      {842, 594, 842, 584, 1, kYellow},
-      {920, 594, 920, 584, 1, kYellow},
-      {764, 670, 964, 670, 1, kYellow},  // graph frame (one sample: no graph line)
-      {964, 670, 964, 616, 1, kYellow},
-      {764, 616, 964, 616, 1, kYellow},
-      {764, 616, 764, 670, 1, kYellow},
-      {764, 680, 847, 680, 10, kBlue},  // 766 + 42 x 1.945 = 847.69
-      {764, 685, 964, 685, 1, kYellow},
-      {964, 685, 964, 675, 1, kYellow},
-      {764, 675, 964, 675, 1, kYellow},
-      {764, 675, 764, 685, 1, kYellow},
+      {665, 115, 871, 115, 168, kPanel},
+      {668, 54, 746, 54, 10, 0xFF9B6400u},  // (155, 100, 0)
+      {668, 59, 868, 59, 1, kYellow},       // frame bar frame
+      {868, 59, 868, 49, 1, kYellow},
+      {668, 49, 868, 49, 1, kYellow},
+      {668, 49, 668, 59, 1, kYellow},
+      {675, 59, 675, 49, 1, kYellow},  // ticks at 10, 30, 60, 100, 200 frames
+      {691, 59, 691, 49, 1, kYellow},
+      {715, 59, 715, 49, 1, kYellow},
+      {746, 59, 746, 49, 1, kYellow},
+      {824, 59, 824, 49, 1, kYellow},
+      {668, 135, 868, 135, 1, kYellow},  // graph frame (one sample: no graph line)
+      {868, 135, 868, 81, 1, kYellow},
+      {668, 81, 868, 81, 1, kYellow},
+      {668, 81, 668, 135, 1, kYellow},
+      {668, 145, 751, 145, 10, kBlue},  // 670 + 42 x 1.945 = 751.69
+      {668, 150, 868, 150, 1, kYellow},
+      {868, 150, 868, 140, 1, kYellow},
+      {668, 140, 868, 140, 1, kYellow},
+      {668, 140, 668, 150, 1, kYellow},
   };
   EXPECT_EQ(Segments(rec()), expected);
 
   struct Text {
     const char* text;
     int x, y;
-  } texts[] = {{"Min: 0", 764, 568},
-               {"Max: 62", 899, 568},
-               {"FRU: 100", 899, 600},
-               {"FPS: 59.679", 764, 600},
-               {"CPU usage: 42%", 764, 690},
-               {"RAM usage: 12.35%", 764, 704},
-               {"Alloc.: 123.457 MB", 764, 718}};
+  } texts[] = {{"Min: 0", 668, 33},
+               {"Max: 62", 803, 33},
+               {"FRU: 100", 803, 65},
+               {"FPS: 59.679", 668, 65},
+               {"CPU usage: 42%", 668, 155},
+               {"RAM usage: 12.35%", 668, 169},
+               {"Alloc.: 123.457 MB", 668, 183}};
   auto drawn = rec().Find(RecordedCall::DrawText);
   ASSERT_EQ(drawn.size(), std::size(texts));
   for (size_t i = 0; i < drawn.size(); ++i) {
@@ -114,11 +123,11 @@ TEST_F(DebugOverlayTest, FrameBarFillsUpTo255FramesThenTurnsFromGreenTowardsBlue
     int endX;
     uint32_t colour;
   } cases[] = {
-      {0, 764, 0xFFFF0000u},   {1, 764, 0xFFFE0100u},
-      {100, 842, 0xFF9B6400u}, {255, 963, 0xFF00FF00u},  // 764 + 199.9965
-      {256, 964, 0xFF00FE01u},  // 764 + 200.7808; (254 - 256) mod 256 = 254
-      {300, 964, 0xFF00D22Du},  // green 210, blue 45
-      {600, 964, 0xFF00A659u},  // green 166, blue 89
+      {0, 668, 0xFFFF0000u},   {1, 668, 0xFFFE0100u},
+      {100, 746, 0xFF9B6400u}, {255, 867, 0xFF00FF00u},  // 668 + 199.9965
+      {256, 868, 0xFF00FE01u},  // 668 + 200.7808; (254 - 256) mod 256 = 254
+      {300, 868, 0xFF00D22Du},  // green 210, blue 45
+      {600, 868, 0xFF00A659u},  // green 166, blue 89
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frames);
@@ -127,7 +136,7 @@ TEST_F(DebugOverlayTest, FrameBarFillsUpTo255FramesThenTurnsFromGreenTowardsBlue
     DrawDebugOverlay();
     std::vector<Segment> lines = Segments(rec());
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], (Segment{764, 589, k.endX, 589, 10, k.colour}));
+    EXPECT_EQ(lines[1], (Segment{668, 54, k.endX, 54, 10, k.colour}));
   }
 }
 
@@ -139,11 +148,11 @@ TEST_F(DebugOverlayTest, ProcessorFigureIsClampedBeforeItIsShownAndKept) {
     int16_t shown;
     int barEnd;
   } cases[] = {
-      {"before the second sample", 0, 0, false, 0, 766},
-      {"above 100", 1500, 1000, true, 100, 960},  // 766 + 194.5
-      {"a whole machine", 1000, 1000, true, 100, 960},
-      {"idle", 0, 1000, true, 0, 766},
-      {"one percent", 10, 1000, true, 1, 767},
+      {"before the second sample", 0, 0, false, 0, 670},
+      {"above 100", 1500, 1000, true, 100, 864},  // 670 + 194.5
+      {"a whole machine", 1000, 1000, true, 100, 864},
+      {"idle", 0, 1000, true, 0, 670},
+      {"one percent", 10, 1000, true, 1, 671},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -154,8 +163,8 @@ TEST_F(DebugOverlayTest, ProcessorFigureIsClampedBeforeItIsShownAndKept) {
     EXPECT_EQ(cpuPercent, k.shown);
     EXPECT_EQ(cpuHistory, std::vector<int16_t>{k.shown});
     std::vector<Segment> lines = Segments(rec());
-    ASSERT_EQ(lines.size(), 19u);
-    EXPECT_EQ(lines[14], (Segment{764, 680, k.barEnd, 680, 10, kBlue}));
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[15], (Segment{668, 145, k.barEnd, 145, 10, kBlue}));
     EXPECT_EQ(rec().Texts().at(4), "CPU usage: " + std::to_string(k.shown) + "%");
   }
 }
@@ -183,14 +192,14 @@ TEST_F(DebugOverlayTest, GraphDrawsTheLastHundredSamplesTwoPixelsApart) {
   EXPECT_EQ(cpuHistory.back(), 42);
 
   std::vector<Segment> lines = Segments(rec());
-  ASSERT_EQ(lines.size(), 19u + 99u);
-  // Graph lines follow the graph frame (segments 10..13); base line H - 100 = 668.
-  std::vector<Segment> graph(lines.begin() + 14, lines.begin() + 14 + 99);
-  EXPECT_EQ(graph[0], (Segment{765, 667, 767, 667, 1, kBlue}));   // 1 and 2: 667.5 and 667
-  EXPECT_EQ(graph[1], (Segment{767, 667, 769, 666, 1, kBlue}));   // 2 and 3: 667 and 666.5
-  EXPECT_EQ(graph[97], (Segment{959, 619, 961, 618, 1, kBlue}));  // 98 and 99
-  EXPECT_EQ(graph[98], (Segment{961, 618, 963, 647, 1, kBlue}));  // 99 and 42
-  EXPECT_EQ(lines[14 + 99], (Segment{764, 680, 847, 680, 10, kBlue}));
+  ASSERT_EQ(lines.size(), 20u + 99u);
+  // Graph lines follow the graph frame (segments 11..14); base line 233 - 100 = 133.
+  std::vector<Segment> graph(lines.begin() + 15, lines.begin() + 15 + 99);
+  EXPECT_EQ(graph[0], (Segment{669, 132, 671, 132, 1, kBlue}));  // 1 and 2: 132.5 and 132
+  EXPECT_EQ(graph[1], (Segment{671, 132, 673, 131, 1, kBlue}));  // 2 and 3: 132 and 131.5
+  EXPECT_EQ(graph[97], (Segment{863, 84, 865, 83, 1, kBlue}));   // 98 and 99
+  EXPECT_EQ(graph[98], (Segment{865, 83, 867, 112, 1, kBlue}));  // 99 and 42
+  EXPECT_EQ(lines[15 + 99], (Segment{668, 145, 751, 145, 10, kBlue}));
 }
 
 TEST_F(DebugOverlayTest, NoPhysicalMemoryFigureShowsZeroPercent) {
@@ -201,19 +210,30 @@ TEST_F(DebugOverlayTest, NoPhysicalMemoryFigureShowsZeroPercent) {
   EXPECT_EQ(rec().Texts().at(6), "Alloc.: 2.500 MB");
 }
 
-TEST_F(DebugOverlayTest, PositionsFollowTheScreenSize) {
-  RecordingScreen small(640, 480);
+TEST_F(DebugOverlayTest, XFollowsTheScreenWidthYStaysUnderTheTopEdge) {
+  RecordingScreen wide(1920, 1080);
   framesCounted = 0;
   DrawDebugOverlay();
-  // W - 260 = 380, H - 179 = 301: every x is W minus a fixed offset, every y H minus one.
-  std::vector<Segment> lines = Segments(*small.device);
-  ASSERT_EQ(lines.size(), 19u);
-  EXPECT_EQ(lines[0], (Segment{380, 301, 380, 301, 10, 0xFFFF0000u}));
-  EXPECT_EQ(lines[9], (Segment{536, 306, 536, 296, 1, kYellow}));  // 640 - 103.14
-  auto texts = small.device->Find(RecordedCall::DrawText);
+  // 1920 - 96 - 260 = 1564; every y is the same as at 1024 x 768.
+  std::vector<Segment> lines = Segments(*wide.device);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[0], (Segment{1561, 115, 1767, 115, 168, kPanel}));
+  EXPECT_EQ(lines[1], (Segment{1564, 54, 1564, 54, 10, 0xFFFF0000u}));
+  EXPECT_EQ(lines[10], (Segment{1720, 59, 1720, 49, 1, kYellow}));  // 1824 - 103.14
+  auto texts = wide.device->Find(RecordedCall::DrawText);
   ASSERT_EQ(texts.size(), 7u);
-  EXPECT_EQ(texts[6]->rect.left, 380);
-  EXPECT_EQ(texts[6]->rect.top, 430);
+  EXPECT_EQ(texts[6]->rect.left, 1564);
+  EXPECT_EQ(texts[6]->rect.top, 183);
+}
+
+TEST_F(DebugOverlayTest, HiddenWithTheDebugFlagOff) {
+  debugFlag = false;
+  DrawDebugOverlay();
+  debugFlag = true;
+  EXPECT_TRUE(rec().calls.empty());
+  EXPECT_TRUE(cpuHistory.empty());  // no sample is taken while hidden
+  DrawDebugOverlay();
+  EXPECT_EQ(rec().Texts().size(), 7u);
 }
 
 // The overlay in the running game: drawn last on every presented pass, not on the set-up pass.
@@ -246,6 +266,29 @@ TEST(DebugOverlayInGame, DrawnOnEveryPresentedPassAfterAStartUpOfTwoSeconds) {
   // One sample per presented pass, the last 100 kept.
   EXPECT_EQ(cpuHistory.size(), std::min<size_t>(historyBefore + 4, 100));
   game.Stop();
+  ResetFrameStats();
+}
+
+// The settings key "debug" and the console's \debug show and hide it.
+TEST(DebugOverlayInGame, TheDebugSettingAndCommandShowAndHideIt) {
+  auto overlayDrawn = [](ScriptedGame& game) {
+    game.device()->ClearCalls();
+    EXPECT_TRUE(game.Pass(16));
+    std::vector<std::string> texts = game.device()->Texts();
+    return std::find(texts.begin(), texts.end(), "Alloc.: 67.109 MB") != texts.end();
+  };
+  ScriptedGame game(
+      "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
+      "fullscreen=0\ndebug=0\nlog=0\n");
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.Pass(16));  // set-up pass
+  EXPECT_FALSE(overlayDrawn(game));
+  RunConsoleLine("\\debug 1");
+  EXPECT_TRUE(overlayDrawn(game));
+  RunConsoleLine("\\debug 0");
+  EXPECT_FALSE(overlayDrawn(game));
+  game.Stop();
+  debugFlag = true;
   ResetFrameStats();
 }
 

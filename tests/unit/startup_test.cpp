@@ -28,8 +28,9 @@ TEST(Startup, StopsWithAMessageWhenNoGraphicsDeviceCanBeMade) {
     EXPECT_FALSE(started);
     EXPECT_NE(err.find("no graphics device"), std::string::npos) << err;
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(askedFor.backBufferWidth, 800);
-    EXPECT_EQ(askedFor.backBufferHeight, 600);
+    // An 800 x 600 window shows a 1024 x 768 back buffer scaled down.
+    EXPECT_EQ(askedFor.backBufferWidth, 1024);
+    EXPECT_EQ(askedFor.backBufferHeight, 768);
     EXPECT_TRUE(askedFor.windowed);
     EXPECT_TRUE(game.platform.windowCreated());
     EXPECT_EQ(graphicsDevice, nullptr);
@@ -50,3 +51,31 @@ TEST(Startup, StopsWithAMessageWhenNoGraphicsDeviceCanBeMade) {
 }
 
 }  // namespace
+
+// The screens are laid out for 1024 x 768 at least: a window that does not hold it gets the
+// smallest back buffer of its own aspect that does.
+TEST(BackBufferSize, NeverSmallerThanTheLayoutAndOfTheWindowsAspect) {
+  struct Case {
+    int32_t windowW, windowH, wantW, wantH;
+  } cases[] = {
+      {1024, 768, 1024, 768},
+      {1920, 1080, 1920, 1080},
+      {1280, 1024, 1280, 1024},
+      {800, 600, 1024, 768},
+      {640, 480, 1024, 768},
+      {1280, 720, 1366, 768},  // 1365.33 up
+      {1024, 600, 1311, 768},
+      {600, 800, 1024, 1366},
+      {1000, 2000, 1024, 2048},
+      {1023, 2000, 1024, 2002},  // tall: the width decides (2001.96 up)
+      {4000, 10, 8192, 768},     // a sliver of a window: the width stops at 8192
+      {0, 0, 0, 0},
+      {-5, 600, -5, 600},  // no size: left alone
+  };
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    BackBufferSizeFor(c.windowW, c.windowH, &w, &h);
+    EXPECT_EQ(w, c.wantW) << c.windowW << " x " << c.windowH;
+    EXPECT_EQ(h, c.wantH) << c.windowW << " x " << c.windowH;
+  }
+}

@@ -99,11 +99,3 @@ bool KeyHeldInState(const uint8_t* state, int count, int vk) {
   }
   return false;
 }
-
-void WindowToBackBuffer(int windowWidth, int windowHeight, int bufferWidth, int bufferHeight,
-                        int* x, int* y) {
-  if (windowWidth > 0 && bufferWidth > 0 && windowWidth != bufferWidth)
-    *x = static_cast<int>(static_cast<int64_t>(*x) * bufferWidth / windowWidth);
-  if (windowHeight > 0 && bufferHeight > 0 && windowHeight != bufferHeight)
-    *y = static_cast<int>(static_cast<int64_t>(*y) * bufferHeight / windowHeight);
-}

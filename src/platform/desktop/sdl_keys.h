@@ -1,5 +1,5 @@
 // Key and cursor mapping of the desktop platform: SDL's physical keys to the game's virtual-key
-// codes, the key-state query over SDL's keyboard state, and window pixels to back-buffer pixels.
+// codes and the key-state query over SDL's keyboard state.
 #pragma once
 #include <SDL2/SDL_scancode.h>
 
@@ -17,9 +17,3 @@ int MessageCodeOf(int vk);
 // entries): the key's own code (0xA0 left Shift) or the code its messages carry (0x10 either
 // Shift) answers.
 bool KeyHeldInState(const uint8_t* state, int count, int vk);
-
-// Turns a cursor position in window pixels into back-buffer pixels, for a back buffer that is
-// stretched over the whole window (a full-screen window of the desktop's size showing a back
-// buffer of the configured size). Unchanged when the sizes agree or either is unknown.
-void WindowToBackBuffer(int windowWidth, int windowHeight, int bufferWidth, int bufferHeight,
-                        int* x, int* y);
