@@ -1,6 +1,6 @@
 // Whole console lines on a running game: the game is started once on the scripted platform
 // with the recording device and the generated content; every input is a run of lines (split at
-// '\n') that go through RunConsoleLine, each followed by a frame, from the same starting state.
+// '\n') that go through RunConsoleLine, each followed by a frame, from a new game.
 // The weapon and the inventory stay consistent whatever is typed.
 #include <cstdint>
 #include <cstdio>
@@ -8,66 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/camera.h"
-#include "app/game_state.h"
+#include "app/reset_game.h"
 #include "app/settings.h"
 #include "console/commands.h"
-#include "firing/firing.h"
-#include "firing/shots.h"
-#include "items/chest.h"
-#include "items/inventory.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
+#include "weapon/content.h"
 
 namespace {
 
-// What the lines may change, as it stood after start-up.
-struct Snapshot {
-  GameStateData state;
-  Inventory inventory;
-  int32_t money = 0;
-  std::vector<int32_t> partSlots;
-  Weapon weapon;
-  std::vector<uint8_t> free;
-  int8_t freeCursor = 0;
-  Vec3 player;
-  int32_t model = 1;
-  bool debug = true;
-
-  void Take() {
-    state = GameState;
-    inventory = PlayerInventory;
-    money = ::money;
-    partSlots = partSlotIndices;
-    weapon = playerWeapon;
-    free = freeSlots;
-    freeCursor = freeSlotCursor;
-    player = playerPosition;
-    model = playerModel;
-    debug = debugFlag;
-  }
-  void Restore() const {
-    GameState = state;
-    PlayerInventory = inventory;
-    ::money = money;
-    partSlotIndices = partSlots;
-    playerWeapon = weapon;
-    freeSlots = free;
-    freeSlotCursor = freeCursor;
-    playerPosition = player;
-    playerModel = model;
-    debugFlag = debug;
-    shots.clear();
-    ResetConsoleCommands();
-    ResetWorkshop();
-    SetUpTestChest();  // the chest's contents and the screen's own state (no chest open)
-  }
-};
-
 ScriptedGame* game = nullptr;
-Snapshot start;
 
 void Check(const char* line) {
   std::string problem = WeaponProblem();
@@ -85,7 +35,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!game->Start()) std::abort();
   game->Passes(3);
   game->device()->ClearCalls();
-  start.Take();
   std::atexit([] {
     delete game;
     game = nullptr;
@@ -94,7 +43,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  start.Restore();
+  // A new game over the content already loaded: what start-up sets up, without reloading it.
+  ResetGame();
+  LoadSettings();
+  SetUpStartingGame();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   int lines = 0;
   while (!text.empty() && lines < 32) {

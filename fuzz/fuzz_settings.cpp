@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/ini.h"
+#include "app/reset_game.h"
 #include "app/settings.h"
 #include "testkit/scripted_platform.h"
 
@@ -23,12 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile ini;
   ini.Parse(text);
 
-  screenWidth = 0;
-  screenHeight = 0;
-  fullscreen = true;
-  debugFlag = true;
-  std::strcpy(versionText, "v0.9 P.ALPHA");
-  logEnabled = false;
+  ResetGame();
   LoadSettingsFrom(ini);
   if (screenWidth <= 0 || screenHeight <= 0) std::abort();
   if (std::memchr(versionText, '\0', sizeof versionText) == nullptr) std::abort();

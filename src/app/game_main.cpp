@@ -5,6 +5,7 @@
 #include "app/game_state.h"
 #include "app/graphics.h"
 #include "app/log.h"
+#include "app/reset_game.h"
 #include "app/settings.h"
 #include "app/sound.h"
 #include "console/console.h"
@@ -63,6 +64,7 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
 
 bool GameStartup() {
   lastMessage = Message{};
+  ResetGame();
   LoadSettings();
   if (logEnabled) LogOpen(kLogPath);
   WindowParams window;

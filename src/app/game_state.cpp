@@ -117,3 +117,7 @@ void OnEscapeKey() {
   GameState.menuOpen = false;
   ResetMenuBar();
 }
+
+void ResetGameState() {
+  GameState = GameStateData{};
+}

@@ -24,3 +24,5 @@ void RunFrame();
 void BeginFrame();
 void OnEscapeKey();
 void ResetMenuBar();
+// The state a run starts in: the firing phase, about to be set up, every overlay closed.
+void ResetGameState();

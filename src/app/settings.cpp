@@ -49,6 +49,15 @@ void LoadSettingsFrom(const IniFile& ini) {
   logEnabled = ini.GetInt("settings", "log", logEnabled ? 1 : 0) != 0;
 }
 
+void ResetSettings() {
+  screenWidth = 0;
+  screenHeight = 0;
+  fullscreen = true;
+  debugFlag = true;
+  std::strcpy(versionText, "v0.9 P.ALPHA");
+  logEnabled = false;
+}
+
 void LoadSettings() {
   IniFile ini;
   ini.Load(PlatformPath(kSettingsPath).c_str());

@@ -25,6 +25,8 @@ extern const char* const kLogPath;         // ".\log.txt"
 
 // Reads settings.ini from the current directory.
 void LoadSettings();
+// The values before any settings file was read.
+void ResetSettings();
 // The same rules over an already parsed file (tests use this).
 void LoadSettingsFrom(const IniFile& ini);
 

@@ -13,6 +13,10 @@
 
 int32_t playerModel = 1;
 
+void ResetFiring() {
+  playerModel = 1;
+}
+
 namespace {
 
 void SetAnisotropicSamplers() {

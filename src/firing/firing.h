@@ -8,6 +8,8 @@
 extern int32_t playerModel;
 
 void RunFiringFrame();
+// The firing phase as a run starts it: the character shown.
+void ResetFiring();
 // Fires channel 0..2 when it has emitters, is not cooling and its first source has ammunition.
 void FireChannel(uint8_t channel);
 // World transform of the emitter's muzzle (slot 0), or of the emitter itself without slots.

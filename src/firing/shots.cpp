@@ -45,6 +45,11 @@ void ResetGameRandom() {
   randomState = 1;
 }
 
+void ResetShots() {
+  shots.clear();
+  ResetGameRandom();
+}
+
 Matrix BeamMatrix(const Vec3& d, const Vec3& e, const Vec3& a) {
   Vec3 x = Vec3Normalize(d);
   Vec3 en = Vec3Normalize(e);

@@ -21,6 +21,8 @@ extern std::vector<Shot> shots;
 int GameRand();
 // Starts the sequence again from its beginning (tests and replays).
 void ResetGameRandom();
+// No shot in flight and the random sequence from its start.
+void ResetShots();
 
 void SpawnShot(int32_t type, const Matrix& muzzle);
 void UpdateAndDrawShots(const Vec3& eye);

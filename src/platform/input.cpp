@@ -48,3 +48,7 @@ void ReleaseInput() {
 bool KeyHeld(int virtualKey) {
   return CurrentPlatform().IsKeyHeld(virtualKey);
 }
+
+void ResetFrameInput() {
+  FrameInput = FrameInputData{};
+}

@@ -23,5 +23,7 @@ void SetCursorFree(bool free);
 void ReadMouseDevice();
 // Shutdown: gives the cursor back.
 void ReleaseInput();
+// No button held, no motion, the cursor at the origin, Shift up.
+void ResetFrameInput();
 // True when the key is held now (the sign bit of the key state).
 bool KeyHeld(int virtualKey);

@@ -315,18 +315,6 @@ void BuildStartingWeapon() {
   }
 }
 
-void ResetContentState() {
-  ReleaseContent();
-  shotTypes.clear();
-  floorMaterials.clear();
-  heldItems.clear();
-  playerWeapon = Weapon{};
-  freeSlots.clear();
-  freeSlotCursor = 0;
-  money = 0;
-  partSlotIndices.clear();
-  ScratchItem = Item{};
-}
 
 }  // namespace
 
@@ -348,11 +336,8 @@ Mesh* ContentMesh(const char* fileName) {
 
 void SetUpContent() {
   // A new game in the same process starts from nothing.
-  ResetContentState();
-
-  // The processor graph starts as a full row of zeros.
-  cpuHistory.clear();
-  cpuHistory.assign(100, 0);
+  ReleaseContent();
+  ResetContent();
 
   if (graphicsDevice) AdoptSprite(graphicsDevice->CreateSprite());
 
@@ -371,6 +356,23 @@ void SetUpContent() {
     markerIcons[i] = ContentTexture(name.c_str());
   }
 
+  if (graphicsDevice) {
+    std::unique_ptr<LineDrawer> line = graphicsDevice->CreateLine();
+    if (line) {
+      line->SetAntialias(false);
+      line->SetGLLines(true);
+    }
+    AdoptScreenLine(std::move(line));
+  }
+
+  SetUpStartingGame();
+}
+
+void SetUpStartingGame() {
+  // The processor graph starts as a full row of zeros.
+  cpuHistory.clear();
+  cpuHistory.assign(100, 0);
+
   InitButtons();
   FillPlayerInventory();
   CreateShotTypes();
@@ -385,16 +387,20 @@ void SetUpContent() {
   heldItems.push_back({&WrenchItem, false});
   heldItems.push_back({&PickaxeItem, false});
 
-  if (graphicsDevice) {
-    std::unique_ptr<LineDrawer> line = graphicsDevice->CreateLine();
-    if (line) {
-      line->SetAntialias(false);
-      line->SetGLLines(true);
-    }
-    AdoptScreenLine(std::move(line));
-  }
-
   SetUpTestChest();
+}
+
+void ResetContent() {
+  shotTypes.clear();
+  heldItems.clear();
+  playerWeapon = Weapon{};
+  freeSlots.clear();
+  freeSlotCursor = 0;
+  PlayerInventory = Inventory{};
+  money = 0;
+  partSlotIndices.clear();
+  ScratchItem = Item{};
+  testChest = Chest{};
 }
 
 void ReleaseContent() {
@@ -405,6 +411,7 @@ void ReleaseContent() {
   for (ShotType& s : shotTypes) s.texture = nullptr;
   for (Texture*& icon : markerIcons) icon = nullptr;
   floorMesh = characterMesh = markerQuadMesh = weaponPartsMesh = toolMesh = nullptr;
+  floorMaterials.clear();
   textureStore.clear();
   meshStore.clear();
 }

@@ -45,3 +45,10 @@ Mesh* ContentMesh(const char* fileName);
 void SetUpContent();
 // Releases what the set-up created (at shutdown, before the device goes).
 void ReleaseContent();
+// The game as it starts, over the loaded content: buttons, the player inventory, shot types, the
+// starting weapon with its channels, the held items, the test chest. The last step of
+// SetUpContent; with ResetGame it starts a new game without loading anything again.
+void SetUpStartingGame();
+// Empties what SetUpStartingGame fills (the loaded meshes and textures stay): shot types, held
+// items, the weapon and its free slots, the player inventory, money, the part slots, the chest.
+void ResetContent();

@@ -6,38 +6,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/camera.h"
 #include "app/game_main.h"
-#include "app/game_state.h"
-#include "app/settings.h"
-#include "firing/firing.h"
-#include "firing/shots.h"
-#include "platform/frame_stats.h"
-#include "platform/input.h"
-#include "weapon/workshop.h"
+#include "app/reset_game.h"
 
 const char* const kTestSettings =
     "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
     "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
-
-void ResetCoreGlobals() {
-  GameState = GameStateData{};
-  FrameInput = FrameInputData{};
-  screenWidth = 0;
-  screenHeight = 0;
-  fullscreen = true;
-  debugFlag = true;
-  std::strcpy(versionText, "v0.9 P.ALPHA");
-  logEnabled = false;
-  ResetFrameStats();
-  ResetCameras();
-  // Shots, the random sequence and the player model live across starts of the game; a test
-  // starts from the state of a fresh run.
-  shots.clear();
-  ResetGameRandom();
-  playerModel = 1;
-  ResetWorkshop();
-}
 
 std::filesystem::path GeneratedGameFolder() {
   if (const char* env = std::getenv("CINDER_GAME_DIR")) return env;
@@ -62,7 +36,7 @@ ScriptedGame::ScriptedGame(const std::string& settings, bool withContent,
   }
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_);
-  ResetCoreGlobals();
+  ResetGame();
   SetCurrentPlatform(&platform);
 }
 

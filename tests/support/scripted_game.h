@@ -37,8 +37,5 @@ class ScriptedGame {
   bool started_ = false;
 };
 
-// Puts the shared game state, frame input and settings back to their values before start-up.
-void ResetCoreGlobals();
-
 // The generated game folder of this build.
 std::filesystem::path GeneratedGameFolder();

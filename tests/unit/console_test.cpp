@@ -9,6 +9,7 @@
 
 #include "app/game_main.h"
 #include "app/game_state.h"
+#include "app/reset_game.h"
 #include "app/settings.h"
 #include "console/commands.h"
 #include "firing/firing.h"
@@ -29,10 +30,8 @@ class ConsoleEditor : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCurrentPlatform(&platform);
-    ResetCoreGlobals();
-    ResetConsole();
+    ResetGame();
     InitPlayerInventory();
-    money = 0;
   }
   void TearDown() override { SetCurrentPlatform(nullptr); }
 

@@ -1,12 +1,27 @@
-// Start-up without a graphics device: the game cannot run, so it says why and stops cleanly.
+// Start-up: without a graphics device the game says why and stops cleanly; every start begins a
+// new game (ResetGame), and so does ResetGame with the starting game over loaded content.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "app/camera.h"
+#include "app/game_state.h"
 #include "app/graphics.h"
+#include "app/reset_game.h"
+#include "app/settings.h"
+#include "console/commands.h"
+#include "console/console.h"
+#include "firing/firing.h"
+#include "firing/shots.h"
+#include "items/chest.h"
+#include "items/inventory.h"
+#include "items/inventory_screen.h"
 #include "support/scripted_game.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+#include "weapon/workshop.h"
 
 namespace {
 
@@ -48,6 +63,73 @@ TEST(Startup, StopsWithAMessageWhenNoGraphicsDeviceCanBeMade) {
   EXPECT_NE(graphicsDevice, nullptr);
   EXPECT_TRUE(next.Pass());
   EXPECT_EQ(next.Stop(), 0);
+}
+
+// What a new game starts with, read back: the inventory, money, the weapon and the chest.
+std::string StartingGame() {
+  std::string s = "money " + std::to_string(money) + "; weapon " +
+                  std::to_string(playerWeapon.parts.size()) + " parts; part slots";
+  for (int32_t i : partSlotIndices) s += " " + std::to_string(i);
+  for (const Item& item : PlayerInventory.slots)
+    s += "; " + item.name + " x" + std::to_string(item.count);
+  for (const Item& item : testChest.contents.slots) s += "; chest " + item.name;
+  return s;
+}
+
+// Play that leaves something changed in every module that keeps state.
+void PlayAFewThings(ScriptedGame& game) {
+  for (const char* line : {"\\model 0", "\\x 40", "\\give Battery 5", "\\clearinv", "\\chest"})
+    RunConsoleLine(line);
+  shots.emplace_back();
+  cameraZoom = 2.0f;
+  workshopSelection = 3;
+  GameState.pauseOpen = true;
+  consoleHistory.push_back("\\model 0");
+  game.Passes(2);
+}
+
+void ExpectAFreshGame(const std::string& starting) {
+  EXPECT_EQ(playerModel, 1);
+  EXPECT_TRUE(shots.empty());
+  EXPECT_EQ(cameraZoom, 0.5f);
+  EXPECT_EQ(playerPosition.x, 0.0f);
+  EXPECT_EQ(workshopSelection, 0);
+  EXPECT_FALSE(GameState.pauseOpen);
+  EXPECT_FALSE(GameState.menuOpen);
+  EXPECT_EQ(GameState.gamePhase, PhaseFiring);
+  EXPECT_TRUE(GameState.phaseChanged);
+  EXPECT_TRUE(consoleHistory.empty());
+  EXPECT_EQ(openChest, nullptr);
+  EXPECT_EQ(StartingGame(), starting);
+}
+
+TEST(ResetGame, ASecondStartInOneProcessBeginsANewGame) {
+  ScriptedGame game(kTestSettings, true);
+  ASSERT_TRUE(game.Start());
+  const std::string starting = StartingGame();
+  game.Passes(3);
+  PlayAFewThings(game);
+  ASSERT_NE(StartingGame(), starting);
+  game.Stop();
+  // Start-up itself starts the new game: nothing is reset in between.
+  ASSERT_TRUE(game.Start());
+  ExpectAFreshGame(starting);
+}
+
+TEST(ResetGame, WithTheStartingGameOverLoadedContentItIsANewGame) {
+  ScriptedGame game(kTestSettings, true);
+  ASSERT_TRUE(game.Start());
+  const std::string starting = StartingGame();
+  game.Passes(3);
+  PlayAFewThings(game);
+  ResetGame();
+  LoadSettings();
+  SetUpStartingGame();
+  ExpectAFreshGame(starting);
+  EXPECT_EQ(screenWidth, 1024);
+  // The content stays loaded: the buttons and shots still have their textures.
+  EXPECT_NE(ContentTexture("coin.png"), nullptr);
+  EXPECT_TRUE(game.Pass());
 }
 
 }  // namespace
