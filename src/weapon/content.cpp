@@ -315,7 +315,6 @@ void BuildStartingWeapon() {
   }
 }
 
-
 }  // namespace
 
 Texture* ContentTexture(const char* fileName) {
