@@ -28,7 +28,7 @@ namespace {
 constexpr float kOrbitRadius = 30.0f;
 constexpr float kTurnPerPixel = 0.004f;
 constexpr float kZoomPerWheelUnit = 0.0004f;
-constexpr float kMinZoom = 0.2f, kMaxZoom = 1.2f;
+constexpr float kMinZoom = kMinCameraZoom, kMaxZoom = kMaxCameraZoom;
 constexpr float kMinPitch = 0.0001f, kMaxPitch = 3.1414928f;
 constexpr float kDiagonalScale = 0.7071f;
 constexpr float kLiftRatio = 18.33f;
@@ -37,6 +37,13 @@ constexpr float kHomeArrival = 0.1f;
 // millisecond, whatever the frame duration.
 constexpr float kHomeKeptPerMs = 0.95f;
 const Vec3 kUp = {0, 1, 0};
+
+// The eye's direction and distance from the angles.
+void AimOrbit() {
+  cameraOffset =
+      kOrbitRadius * Vec3{std::cos(cameraYaw) * std::sin(cameraPitch), std::cos(cameraPitch),
+                          std::sin(cameraYaw) * std::sin(cameraPitch)};
+}
 
 // Turning and zooming, shared by both cameras.
 void TurnAndZoom(float dx, float dy) {
@@ -50,9 +57,7 @@ void TurnAndZoom(float dx, float dy) {
   } else if (cameraPitch <= 0) {
     cameraPitch = kMinPitch;
   }
-  cameraOffset =
-      kOrbitRadius * Vec3{std::cos(cameraYaw) * std::sin(cameraPitch), std::cos(cameraPitch),
-                          std::sin(cameraYaw) * std::sin(cameraPitch)};
+  AimOrbit();
 }
 
 // Movement on the ground plane by W A S D, 30 x s per key, relative to the viewing direction.
@@ -131,6 +136,14 @@ void UpdateFiringCamera() {
   const Vec3 moved =
       MovePlayer(cameraTarget, cameraYaw, 3.5f * FrameStep, 7.5f * FrameStep, 100 * FrameStep);
   playerPosition = cameraTarget = moved;
+  cameraEye = cameraTarget + cameraZoom * cameraOffset;
+  SetView(cameraEye, cameraTarget);
+  SetProjection();
+}
+
+void PlaceFiringCamera() {
+  AimOrbit();
+  cameraTarget = playerPosition;
   cameraEye = cameraTarget + cameraZoom * cameraOffset;
   SetView(cameraEye, cameraTarget);
   SetProjection();

@@ -8,8 +8,9 @@
 extern float cameraYaw;
 // Angle of the eye from the upward vertical, kept in [0.0001, 3.1414928].
 extern float cameraPitch;
-// Scale of the eye distance (30 x zoom units), kept in [0.2, 1.2].
+// Scale of the eye distance (30 x zoom units), kept in [kMinCameraZoom, kMaxCameraZoom].
 extern float cameraZoom;
+constexpr float kMinCameraZoom = 0.2f, kMaxCameraZoom = 1.2f;
 // Direction and unscaled distance (30) from the target to the eye.
 extern Vec3 cameraOffset;
 // The point looked at (before the workshop focus is added).
@@ -32,6 +33,9 @@ extern Vec3 workshopFocus;
 // Firing phase: the mouse turns the camera, W A S D walk the player (left Shift runs), the
 // player's heading turns towards the walking direction.
 void UpdateFiringCamera();
+// The firing camera placed from the angles, the zoom and playerPosition as they stand, without
+// reading any input (a loaded game shows its place at once, even behind the pause menu).
+void PlaceFiringCamera();
 // Workshop: the mouse turns the camera while the right button is held, W A S D and E Q move the
 // target freely, the middle button sends it home; the view looks at target + workshopFocus.
 void UpdateWorkshopCamera();

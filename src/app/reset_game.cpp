@@ -9,6 +9,7 @@
 #include "items/inventory_screen.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
+#include "ui/pause_menu.h"
 #include "weapon/content.h"
 #include "weapon/workshop.h"
 
@@ -24,4 +25,5 @@ void ResetGame() {
   ResetWorkshop();
   ResetContent();
   ResetInventoryScreen();
+  ResetPauseMenu();
 }

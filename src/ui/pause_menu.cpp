@@ -1,8 +1,12 @@
 #include "ui/pause_menu.h"
 
+#include <utility>
+
 #include "app/game_state.h"
 #include "app/graphics.h"
 #include "app/settings.h"
+#include "app/save_game.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "ui/button.h"
@@ -11,7 +15,54 @@
 namespace {
 constexpr uint32_t kDarkening = 0x66000000u;
 constexpr uint32_t kVersionColour = 0xFFFFC896u;
+constexpr uint32_t kFeedbackColour = 0xFFFFFFFFu;
+constexpr uint32_t kFailureColour = 0xFFFF7864u;
+
+struct Feedback {
+  std::string text;
+  bool failed = false;
+  int32_t shownAt = 0;  // frameClock when it appeared
+};
+Feedback feedback;
+
+bool FeedbackShown() {
+  if (feedback.text.empty()) return false;
+  const int64_t age = static_cast<int64_t>(frameClock) - feedback.shownAt;
+  return age >= 0 && age < kPauseFeedbackMs;
+}
+
+void SaveClicked() {
+  const SaveOutcome outcome = SaveGame();
+  if (outcome.status == SaveStatus::Ok)
+    ShowPauseFeedback("Game saved", false);
+  else
+    ShowPauseFeedback("Save failed: " + outcome.reason, true);
+}
+
+void LoadClicked() {
+  const SaveOutcome outcome = LoadGame();
+  if (outcome.status == SaveStatus::Ok)
+    ShowPauseFeedback("Game loaded", false);
+  else if (outcome.status == SaveStatus::NoSave)
+    ShowPauseFeedback("No saved game", false);
+  else
+    ShowPauseFeedback("Load failed: " + outcome.reason, true);
+}
+
 }  // namespace
+
+void ShowPauseFeedback(std::string text, bool failed) {
+  feedback = Feedback{std::move(text), failed, frameClock};
+}
+
+const std::string& PauseFeedback() {
+  static const std::string none;
+  return FeedbackShown() ? feedback.text : none;
+}
+
+void ResetPauseMenu() {
+  feedback = Feedback{};
+}
 
 void DrawPauseMenu() {
   DrawScreenGradient(kDarkening, kDarkening, kDarkening, kDarkening);
@@ -21,14 +72,24 @@ void DrawPauseMenu() {
   DrawFlatButton(resumeButton);
   DrawFlatButton(quitGameButton);
 
-  // The buttons are tested after drawing: the frame of the click still shows the menu.
+  // The buttons are tested after drawing: the frame of the click still shows the menu. A load
+  // leaves the menu open, as Resume would find the game.
   if (UpdateButton(resumeButton, 0)) {
     GameState.pauseOpen = false;
     if (GameState.gamePhase != PhaseWorkshop) SetCursorFree(false);
   }
   if (UpdateButton(quitGameButton, 0)) CurrentPlatform().PostQuitMessage(0);
+  if (UpdateButton(saveGameButton, 0)) SaveClicked();
+  if (UpdateButton(loadGameButton, 0)) LoadClicked();
 
   if (!fontSmall) return;
   Rect r{screenWidth - 150, screenHeight - 28, screenWidth - 150, screenHeight - 28};
   fontSmall->DrawText(versionText, -1, &r, kTextNoClip, kVersionColour);
+
+  // One line under the buttons, centred on them.
+  if (!FeedbackShown()) return;
+  const int32_t top = static_cast<int32_t>(resumeButton.y) + 10;
+  Rect line{screenWidth / 2 - 150, top, screenWidth / 2 + 150, top + 13};
+  fontSmall->DrawText(feedback.text.c_str(), -1, &line, kTextCenter | kTextNoClip,
+                      feedback.failed ? kFailureColour : kFeedbackColour);
 }

@@ -1,4 +1,15 @@
-// The pause menu: darkening, the five entries, Resume and Quit Game, the version text.
+// The pause menu: darkening, the five entries, Resume, Quit Game, Save Game and Load Game with
+// the line that tells how the last save or load went, the version text.
 #pragma once
+#include <string>
 
 void DrawPauseMenu();
+
+// The line under the buttons, shown for kPauseFeedbackMs from now ("Game saved", "Load failed:
+// ..."); failed draws it in the colour of a failure.
+constexpr int kPauseFeedbackMs = 3000;
+void ShowPauseFeedback(std::string text, bool failed);
+// The text of the line while it is shown, else empty.
+const std::string& PauseFeedback();
+// No line (a new game).
+void ResetPauseMenu();

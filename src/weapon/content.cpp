@@ -191,10 +191,10 @@ void InitButtons() {
   const uint32_t greyText = 0xFF9B9B9Bu, whiteText = 0xFFFFFFFFu;
   InitButton(settingsButton, w2 - 150, h2 - 130, 300, 40, false, "Settings", 2, menuFill,
              menuOutline, greyText);
-  InitButton(saveGameButton, w2 - 150, h2 - 30, 300, 40, false, "Save Game", 2, menuFill,
-             menuOutline, greyText);
-  InitButton(loadGameButton, w2 - 150, h2 + 20, 300, 40, false, "Load Game", 2, menuFill,
-             menuOutline, greyText);
+  InitButton(saveGameButton, w2 - 150, h2 - 30, 300, 40, true, "Save Game", 2, menuFill,
+             menuOutline, whiteText);
+  InitButton(loadGameButton, w2 - 150, h2 + 20, 300, 40, true, "Load Game", 2, menuFill,
+             menuOutline, whiteText);
   InitButton(resumeButton, w2 - 150, h2 + 120, 145, 40, true, "Resume", 2, menuFill, menuOutline,
              whiteText);
   InitButton(quitGameButton, w2 + 5, h2 + 120, 145, 40, true, "Quit Game", 2, menuFill, menuOutline,

@@ -34,6 +34,10 @@ extern Mesh* markerQuadMesh;   // cross.x: slot markers and billboard shots
 extern Mesh* weaponPartsMesh;  // weap_parts.x: one subset per part
 extern Mesh* toolMesh;         // wrench_pick.x: one subset per tool
 
+// Subsets of weap_parts.x (one per part definition, the root's included) and of wrench_pick.x.
+constexpr uint32_t kWeaponPartSubsets = 12;
+constexpr uint32_t kToolSubsets = 2;
+
 // The marker icons pips\pip00.png .. pips\pip03.png, indexed by marker code.
 extern Texture* markerIcons[4];
 

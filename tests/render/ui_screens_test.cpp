@@ -94,8 +94,8 @@ TEST_F(UiScreens, PauseMenu) {
   // The menu entries of a 640 x 480 screen: W/2 = 320, H/2 = 240.
   const uint32_t fill = 0xFF003DF5u, outline = 0xFF00B8F5u;
   InitButton(settingsButton, 170, 110, 300, 40, false, "Settings", 2, fill, outline, 0xFF9B9B9Bu);
-  InitButton(saveGameButton, 170, 210, 300, 40, false, "Save Game", 2, fill, outline, 0xFF9B9B9Bu);
-  InitButton(loadGameButton, 170, 260, 300, 40, false, "Load Game", 2, fill, outline, 0xFF9B9B9Bu);
+  InitButton(saveGameButton, 170, 210, 300, 40, true, "Save Game", 2, fill, outline, 0xFFFFFFFFu);
+  InitButton(loadGameButton, 170, 260, 300, 40, true, "Load Game", 2, fill, outline, 0xFFFFFFFFu);
   InitButton(resumeButton, 170, 360, 145, 40, true, "Resume", 2, fill, outline, 0xFFFFFFFFu);
   InitButton(quitGameButton, 325, 360, 145, 40, true, "Quit Game", 2, fill, outline, 0xFFFFFFFFu);
   GameState = GameStateData{};

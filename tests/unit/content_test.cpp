@@ -306,8 +306,8 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {&lootAllButton, 540, 0, 30, 30, true, "Loot All", loot},
       {&storeAllButton, 575, 0, 30, 30, true, "Store All", store},
       {&settingsButton, 362, 254, 300, 40, false, "Settings", {}},
-      {&saveGameButton, 362, 354, 300, 40, false, "Save Game", {}},
-      {&loadGameButton, 362, 404, 300, 40, false, "Load Game", {}},
+      {&saveGameButton, 362, 354, 300, 40, true, "Save Game", {}},
+      {&loadGameButton, 362, 404, 300, 40, true, "Load Game", {}},
       {&resumeButton, 362, 504, 145, 40, true, "Resume", {}},
       {&quitGameButton, 517, 504, 145, 40, true, "Quit Game", {}},
   };

@@ -19,8 +19,8 @@ namespace {
 void MakeMenuButtons() {
   const uint32_t fill = 0xFF003DF5u, outline = 0xFF00B8F5u, grey = 0xFF9B9B9Bu, white = 0xFFFFFFFFu;
   InitButton(settingsButton, 362, 254, 300, 40, false, "Settings", 2, fill, outline, grey);
-  InitButton(saveGameButton, 362, 354, 300, 40, false, "Save Game", 2, fill, outline, grey);
-  InitButton(loadGameButton, 362, 404, 300, 40, false, "Load Game", 2, fill, outline, grey);
+  InitButton(saveGameButton, 362, 354, 300, 40, true, "Save Game", 2, fill, outline, white);
+  InitButton(loadGameButton, 362, 404, 300, 40, true, "Load Game", 2, fill, outline, white);
   InitButton(resumeButton, 362, 504, 145, 40, true, "Resume", 2, fill, outline, white);
   InitButton(quitGameButton, 517, 504, 145, 40, true, "Quit Game", 2, fill, outline, white);
 }
@@ -84,8 +84,8 @@ TEST_F(PauseMenuTest, DarkensTheScreenThenDrawsTheEntriesAndTheVersion) {
     Segment fill;
     Rect rect;
   } entries[] = {
-      {"Save Game", 0xFF9B9B9Bu, {362, 334, 662, 334, 40, 0xFF003DF5u}, {362, 314, 662, 354}},
-      {"Load Game", 0xFF9B9B9Bu, {362, 384, 662, 384, 40, 0xFF003DF5u}, {362, 364, 662, 404}},
+      {"Save Game", 0xFFFFFFFFu, {362, 334, 662, 334, 40, 0xFF003DF5u}, {362, 314, 662, 354}},
+      {"Load Game", 0xFFFFFFFFu, {362, 384, 662, 384, 40, 0xFF003DF5u}, {362, 364, 662, 404}},
       {"Settings", 0xFF9B9B9Bu, {362, 234, 662, 234, 40, 0xFF003DF5u}, {362, 214, 662, 254}},
       {"Resume", 0xFFFFFFFFu, {362, 484, 507, 484, 40, 0xFF003DF5u}, {362, 464, 507, 504}},
       {"Quit Game", 0xFFFFFFFFu, {517, 484, 662, 484, 40, 0xFF003DF5u}, {517, 464, 662, 504}},
@@ -131,13 +131,14 @@ TEST_F(PauseMenuTest, VersionTextKeepsItsDistanceFromTheCornerAtAnyResolution) {
   EXPECT_EQ((*version)->rect.top, 872);
 }
 
-TEST_F(PauseMenuTest, GreyedEntriesAndClicksBesideTheButtonsDoNothing) {
+TEST_F(PauseMenuTest, TheGreyedEntryAndClicksBesideTheButtonsDoNothing) {
   struct Case {
     const char* name;
     int x, y;
   } cases[] = {
-      {"Settings", 512, 234},     {"Save Game", 512, 334},
-      {"Load Game", 362, 404},    {"between Resume and Quit Game", 512, 484},
+      {"Settings", 512, 234},
+      {"between Resume and Quit Game", 512, 484},
+      {"between Load Game and Resume", 512, 430},
       {"below Resume", 400, 505},
   };
   for (const Case& k : cases) {

@@ -1,0 +1,69 @@
+// Saved games: the build, the inventories and the player kept across runs in one JSON document,
+// Saves/save.json in the game's data folder. A save holds the weapon whole (every part with its
+// slots, the parent links, the channel bindings, intervals and cooldowns), the player inventory
+// and the test chest (every slot with every item field, the selection, partSlotIndices), the
+// money, the player's position and heading, the camera's angles and zoom, the workshop's
+// selection, rotation and cursors, and the game phase. Shots in flight, open overlays, the console
+// and the statistics are not saved. Content is named by its index in the content tables (shot
+// types, mesh subsets), never by a pointer; floats read back to the same bits.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "items/item.h"
+#include "platform/maths.h"
+#include "weapon/weapon.h"
+
+extern const char* const kSavesFolder;  // ".\Saves"
+extern const char* const kSavePath;     // ".\Saves\save.json"
+
+// The document's format name and version, the first two members of every save.
+extern const char* const kSaveFormatName;  // "cinder-hollow-save"
+constexpr int kSaveFormatVersion = 1;
+// A larger file is not a save (the largest weapon with full inventories is far smaller).
+constexpr size_t kMaxSaveBytes = 16u << 20;
+
+// Everything a save holds, read and checked, before it goes into the game.
+struct SavedGame {
+  int32_t gamePhase = 0;
+  int32_t money = 0;
+  Vec3 playerPosition;
+  float playerHeading = 0;
+  float cameraYaw = 0, cameraPitch = 0, cameraZoom = 0;
+  int32_t workshopSelection = 0;
+  float previewRotation = 0;
+  int8_t candidateCursor = 0;
+  int8_t freeSlotCursor = 0;
+  Weapon weapon;  // parts, channels, selection, cooldowns; no markers, hover or placement
+  std::vector<Item> playerSlots;
+  int32_t playerUsedSlots = 0;
+  std::vector<int32_t> partSlotIndices;
+  std::vector<Item> chestSlots;
+  int32_t chestUsedSlots = 0;
+};
+
+// The running game as a save document.
+std::string WriteSaveText();
+// Reads a document and checks every value (ranges, table indices, the part tree, the channel
+// lists, the inventories' order and counts). False with *problem naming the field and the fault
+// ("weapon.parts[3].parentIndex: 7 is not an earlier part"); the game is not touched either way.
+bool ReadSaveText(const std::string& text, SavedGame* out, std::string* problem);
+// Puts a checked save into the running game. The phase is set up again when it changes; shots in
+// flight are dropped.
+void ApplySavedGame(const SavedGame& saved);
+
+enum class SaveStatus { Ok, NoSave, Failed };
+struct SaveOutcome {
+  SaveStatus status = SaveStatus::Ok;
+  std::string reason;  // for Failed: what went wrong, for the player
+};
+
+// Writes the running game to Saves/save.json (the previous save becomes save.json.bak). A failure
+// leaves both files as they were and is also reported on standard error.
+SaveOutcome SaveGame();
+// Reads Saves/save.json and, only when every check passes, puts it into the game. NoSave when
+// there is no save; a failure is also reported on standard error, naming the file and the field.
+SaveOutcome LoadGame();
