@@ -2,6 +2,7 @@
 
 #include "app/camera.h"
 #include "app/graphics.h"
+#include "app/save_game.h"
 #include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
@@ -72,7 +73,7 @@ void RunFrame() {
       RunFiringFrame();
   }
   if (GameState.consoleOpen) DrawConsole(screenWidth - 20);
-  if (GameState.pauseOpen) DrawPauseMenu();
+  if (GameState.pauseOpen) RunPauseEntry(DrawPauseMenu());
   if (GameState.menuOpen) DrawInventoryOverlay();
   if (GameState.setupPass) {
     GameState.setupPass = false;

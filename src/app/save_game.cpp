@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "app/game_files.h"
+#include "app/camera.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "firing/shots.h"
 #include "items/chest.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
+#include "platform/files.h"
 #include "weapon/content.h"
 #include "weapon/workshop.h"
 
@@ -666,4 +666,22 @@ SaveOutcome LoadGame() {
   }
   ApplySavedGame(saved);
   return {SaveStatus::Ok, {}};
+}
+
+void RunPauseEntry(PauseEntry entry) {
+  if (entry == PauseEntry::SaveGame) {
+    const SaveOutcome outcome = SaveGame();
+    if (outcome.status == SaveStatus::Ok)
+      ShowPauseFeedback("Game saved", false);
+    else
+      ShowPauseFeedback("Save failed: " + outcome.reason, true);
+  } else if (entry == PauseEntry::LoadGame) {
+    const SaveOutcome outcome = LoadGame();
+    if (outcome.status == SaveStatus::Ok)
+      ShowPauseFeedback("Game loaded", false);
+    else if (outcome.status == SaveStatus::NoSave)
+      ShowPauseFeedback("No saved game", false);
+    else
+      ShowPauseFeedback("Load failed: " + outcome.reason, true);
+  }
 }

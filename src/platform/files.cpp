@@ -1,5 +1,12 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 std::string PlatformPath(const char* gamePath) {
   std::string path(gamePath ? gamePath : "");
   for (char& c : path)
@@ -9,4 +16,156 @@ std::string PlatformPath(const char* gamePath) {
 
 FILE* OpenGameFile(const char* gamePath, const char* mode) {
   return std::fopen(PlatformPath(gamePath).c_str(), mode);
+}
+
+namespace {
+
+const FileOps kSystemOps = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    ::write,
+    ::fsync,
+    ::close,
+    ::rename,
+    ::unlink,
+    ::mkdir,
+};
+
+const FileOps* currentOps = &kSystemOps;
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
+
+std::string ParentFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Writes bytes to path (created or truncated) and flushes them to the disk.
+bool WriteWholeFile(const FileOps& ops, const std::string& path, const std::string& bytes,
+                    std::string* error) {
+  const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = "cannot create " + path + " (" + ErrorText(errno) + ")";
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = "cannot write " + path + " (" + ErrorText(n < 0 ? errno : EIO) + ")";
+      ops.close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ops.fsync(fd) != 0) {
+    *error = "cannot flush " + path + " to the disk (" + ErrorText(errno) + ")";
+    ops.close(fd);
+    return false;
+  }
+  if (ops.close(fd) != 0) {
+    *error = "cannot close " + path + " (" + ErrorText(errno) + ")";
+    return false;
+  }
+  return true;
+}
+
+// Flushes the folder's entries (the renames) to the disk where the file system can.
+void SyncFolder(const FileOps& ops, const std::string& folder) {
+  const int fd = ops.open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  ops.fsync(fd);
+  ops.close(fd);
+}
+
+}  // namespace
+
+const FileOps& SystemFileOps() {
+  return kSystemOps;
+}
+
+void SetFileOps(const FileOps* ops) {
+  currentOps = ops ? ops : &kSystemOps;
+}
+
+ReadStatus ReadGameFile(const char* gamePath, size_t maxBytes, std::string* bytes,
+                        std::string* error) {
+  bytes->clear();
+  const std::string path = PlatformPath(gamePath);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    if (errno == ENOENT) return ReadStatus::Missing;
+    *error = "cannot open " + path + " (" + ErrorText(errno) + ")";
+    return ReadStatus::Failed;
+  }
+  char chunk[65536];
+  bool failed = false;
+  while (true) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, file);
+    if (bytes->size() + n > maxBytes) {
+      *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+      failed = true;
+      break;
+    }
+    bytes->append(chunk, n);
+    if (n < sizeof chunk) {
+      if (std::ferror(file)) {
+        *error = "cannot read " + path;
+        failed = true;
+      }
+      break;
+    }
+  }
+  std::fclose(file);
+  if (failed) bytes->clear();
+  return failed ? ReadStatus::Failed : ReadStatus::Ok;
+}
+
+bool WriteGameFileSafely(const char* gamePath, const std::string& bytes, std::string* error,
+                         std::string* warning) {
+  const FileOps& ops = *currentOps;
+  const std::string path = PlatformPath(gamePath);
+  const std::string folder = ParentFolder(path);
+  const std::string temporary = path + ".tmp";
+  const std::string backup = path + ".bak";
+  const std::string newBackup = backup + ".tmp";
+  warning->clear();
+
+  if (!folder.empty() && ops.mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    *error = "cannot create the folder " + folder + " (" + ErrorText(errno) + ")";
+    return false;
+  }
+  // The old file is read before anything is written, to become the backup.
+  std::string old;
+  std::string readError;
+  const ReadStatus oldStatus = ReadGameFile(gamePath, static_cast<size_t>(-1), &old, &readError);
+  if (oldStatus == ReadStatus::Failed) {
+    *error = readError + "; it is kept as it is";
+    return false;
+  }
+  if (!WriteWholeFile(ops, temporary, bytes, error)) {
+    ops.unlink(temporary.c_str());
+    return false;
+  }
+  const bool hadOld = oldStatus == ReadStatus::Ok;
+  if (hadOld && !WriteWholeFile(ops, newBackup, old, error)) {
+    ops.unlink(temporary.c_str());
+    ops.unlink(newBackup.c_str());
+    return false;
+  }
+  if (ops.rename(temporary.c_str(), path.c_str()) != 0) {
+    *error = "cannot rename " + temporary + " to " + path + " (" + ErrorText(errno) + ")";
+    ops.unlink(temporary.c_str());
+    if (hadOld) ops.unlink(newBackup.c_str());
+    return false;
+  }
+  if (hadOld && ops.rename(newBackup.c_str(), backup.c_str()) != 0) {
+    *warning = "cannot rename " + newBackup + " to " + backup + " (" + ErrorText(errno) +
+               "); the older backup is kept";
+    ops.unlink(newBackup.c_str());
+  }
+  SyncFolder(ops, folder);
+  return true;
 }

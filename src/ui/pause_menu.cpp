@@ -5,7 +5,6 @@
 #include "app/game_state.h"
 #include "app/graphics.h"
 #include "app/settings.h"
-#include "app/save_game.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -31,24 +30,6 @@ bool FeedbackShown() {
   return age >= 0 && age < kPauseFeedbackMs;
 }
 
-void SaveClicked() {
-  const SaveOutcome outcome = SaveGame();
-  if (outcome.status == SaveStatus::Ok)
-    ShowPauseFeedback("Game saved", false);
-  else
-    ShowPauseFeedback("Save failed: " + outcome.reason, true);
-}
-
-void LoadClicked() {
-  const SaveOutcome outcome = LoadGame();
-  if (outcome.status == SaveStatus::Ok)
-    ShowPauseFeedback("Game loaded", false);
-  else if (outcome.status == SaveStatus::NoSave)
-    ShowPauseFeedback("No saved game", false);
-  else
-    ShowPauseFeedback("Load failed: " + outcome.reason, true);
-}
-
 }  // namespace
 
 void ShowPauseFeedback(std::string text, bool failed) {
@@ -64,7 +45,7 @@ void ResetPauseMenu() {
   feedback = Feedback{};
 }
 
-void DrawPauseMenu() {
+PauseEntry DrawPauseMenu() {
   DrawScreenGradient(kDarkening, kDarkening, kDarkening, kDarkening);
   DrawFlatButton(saveGameButton);
   DrawFlatButton(loadGameButton);
@@ -72,24 +53,25 @@ void DrawPauseMenu() {
   DrawFlatButton(resumeButton);
   DrawFlatButton(quitGameButton);
 
-  // The buttons are tested after drawing: the frame of the click still shows the menu. A load
-  // leaves the menu open, as Resume would find the game.
+  // The buttons are tested after drawing: the frame of the click still shows the menu.
   if (UpdateButton(resumeButton, 0)) {
     GameState.pauseOpen = false;
     if (GameState.gamePhase != PhaseWorkshop) SetCursorFree(false);
   }
   if (UpdateButton(quitGameButton, 0)) CurrentPlatform().PostQuitMessage(0);
-  if (UpdateButton(saveGameButton, 0)) SaveClicked();
-  if (UpdateButton(loadGameButton, 0)) LoadClicked();
+  PauseEntry clicked = PauseEntry::None;
+  if (UpdateButton(saveGameButton, 0)) clicked = PauseEntry::SaveGame;
+  if (UpdateButton(loadGameButton, 0)) clicked = PauseEntry::LoadGame;
 
-  if (!fontSmall) return;
+  if (!fontSmall) return clicked;
   Rect r{screenWidth - 150, screenHeight - 28, screenWidth - 150, screenHeight - 28};
   fontSmall->DrawText(versionText, -1, &r, kTextNoClip, kVersionColour);
 
   // One line under the buttons, centred on them.
-  if (!FeedbackShown()) return;
+  if (!FeedbackShown()) return clicked;
   const int32_t top = static_cast<int32_t>(resumeButton.y) + 10;
   Rect line{screenWidth / 2 - 150, top, screenWidth / 2 + 150, top + 13};
   fontSmall->DrawText(feedback.text.c_str(), -1, &line, kTextCenter | kTextNoClip,
                       feedback.failed ? kFailureColour : kFeedbackColour);
+  return clicked;
 }

@@ -3,7 +3,12 @@
 #pragma once
 #include <string>
 
-void DrawPauseMenu();
+// The two entries the frame driver carries out for the menu (they act on the whole game).
+enum class PauseEntry { None, SaveGame, LoadGame };
+
+// Draws the menu and acts on Resume and Quit Game; returns the entry clicked among Save Game and
+// Load Game.
+PauseEntry DrawPauseMenu();
 
 // The line under the buttons, shown for kPauseFeedbackMs from now ("Game saved", "Load failed:
 // ..."); failed draws it in the colour of a failure.

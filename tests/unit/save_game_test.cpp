@@ -16,13 +16,13 @@
 #include <random>
 #include <sstream>
 
-#include "app/game_files.h"
+#include "app/camera.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "firing/shots.h"
 #include "items/chest.h"
 #include "items/inventory.h"
-#include "platform/camera.h"
-#include "platform/graphics.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
