@@ -34,6 +34,7 @@
 #include "firing/shots.h"
 #include "null_device.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/png_io.h"
 #include "platform/keys.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
@@ -344,6 +345,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Textures decode as in the game, on the OpenGL device and on the one that draws nothing.
+  ScriptedPlatform::SetDefaultPngDecoder(DecodePng);
   Options options;
   std::string child;
   std::vector<char*> rest = {argv[0]};

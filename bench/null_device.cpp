@@ -4,16 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
-#include "platform/xfile.h"
-#include "testkit/recording_device.h"
-
 namespace {
 
 // A texture with the size of its PNG header.
 class NullTexture : public Texture {
  public:
-  explicit NullTexture(const char* path) { ReadPngHeaderSize(path, &width_, &height_); }
+  NullTexture(int width, int height) : width_(width), height_(height) {}
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   bool Empty() const override { return width_ <= 0 || height_ <= 0; }
@@ -136,13 +132,11 @@ void NullDevice::Upload(const void* bytes, size_t size) {
   ++frameDraws_;
 }
 
-std::unique_ptr<Texture> NullDevice::LoadTexture(const char* path) {
-  return std::make_unique<NullTexture>(path);
+std::unique_ptr<Texture> NullDevice::CreateTexture(const Image& image, const char*) {
+  return std::make_unique<NullTexture>(image.width, image.height);
 }
 
-std::unique_ptr<Mesh> NullDevice::LoadMesh(const char* path) {
-  MeshData data;
-  ReadXFile(path, &data);
+std::unique_ptr<Mesh> NullDevice::CreateMesh(MeshData data, const char*) {
   return std::make_unique<NullMesh>(this, std::move(data));
 }
 

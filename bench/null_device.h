@@ -31,8 +31,8 @@ class NullDevice : public GraphicsDevice {
   Viewport GetViewport() const override;
   void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
                           uint32_t primitiveCount, uint32_t stride) override;
-  std::unique_ptr<Texture> LoadTexture(const char* path) override;
-  std::unique_ptr<Mesh> LoadMesh(const char* path) override;
+  std::unique_ptr<Texture> CreateTexture(const Image& image, const char* name) override;
+  std::unique_ptr<Mesh> CreateMesh(MeshData data, const char* name) override;
   std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) override;
   std::unique_ptr<Sprite> CreateSprite() override;
   std::unique_ptr<LineDrawer> CreateLine() override;

@@ -89,6 +89,14 @@ struct Light {
         phi = 0;
 };
 
+// A decoded image: RGBA bytes, rows top first, colours and alpha as stored. An image that knows
+// only its size (a test platform's decoder) has no pixels.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width x height x 4 bytes, or empty
+  bool Empty() const { return width <= 0 || height <= 0; }
+};
+
 // A texture. An empty texture (failed load) draws as nothing.
 class Texture {
  public:
@@ -220,10 +228,12 @@ class GraphicsDevice {
   virtual void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
                                   uint32_t primitiveCount, uint32_t stride) = 0;
 
-  // Objects. Loads never fail hard: a missing or broken file gives a message on standard error
-  // naming it and an empty object.
-  virtual std::unique_ptr<Texture> LoadTexture(const char* path) = 0;
-  virtual std::unique_ptr<Mesh> LoadMesh(const char* path) = 0;
+  // Objects made from data the game has read and decoded (platform/assets.h reads the files).
+  // name is the file the data came from, for messages and records. An empty image or mesh, or
+  // one the device cannot take (with a message on standard error naming it), gives an empty
+  // object; nothing fails hard.
+  virtual std::unique_ptr<Texture> CreateTexture(const Image& image, const char* name) = 0;
+  virtual std::unique_ptr<Mesh> CreateMesh(MeshData data, const char* name) = 0;
   virtual std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) = 0;
   virtual std::unique_ptr<Sprite> CreateSprite() = 0;
   virtual std::unique_ptr<LineDrawer> CreateLine() = 0;

@@ -3,14 +3,17 @@
 // audio engine. The desktop backend implements it over SDL2; the scripted platform implements it
 // for tests and replays.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/keys.h"
 
 class GraphicsDevice;
 struct DeviceParams;
 class AudioEngine;
+struct Image;
 
 struct WindowParams {
   const char* title = "";
@@ -61,6 +64,10 @@ class Platform {
   virtual uint64_t TotalPhysicalBytes() = 0;
   virtual uint32_t WorkingSetBytes() = 0;
   virtual bool ReadCpuTimes(CpuTimes* out) = 0;
+
+  // Images: decodes the bytes of a PNG file into *out. False, with *out empty and *error saying
+  // why (without the file's name), for bytes that are no usable PNG.
+  virtual bool DecodePng(const uint8_t* bytes, size_t size, Image* out, std::string* error) = 0;
 
   // Factories. Either may return null when the machine cannot provide one.
   virtual std::unique_ptr<GraphicsDevice> CreateGraphicsDevice(const DeviceParams& params) = 0;

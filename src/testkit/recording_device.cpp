@@ -3,17 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/xfile.h"
-
 namespace {
 
-// A texture that knows only its file and its size (read from the PNG header).
+// A texture that knows only its file and its size.
 class RecordingTexture : public Texture {
  public:
-  explicit RecordingTexture(const char* path) : path_(path ? path : "") {
-    ReadPngHeaderSize(path_.c_str(), &width_, &height_);
-  }
+  RecordingTexture(const char* path, int width, int height)
+      : path_(path ? path : ""), width_(width), height_(height) {}
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   bool Empty() const override { return width_ <= 0 || height_ <= 0; }
@@ -119,19 +115,6 @@ class RecordingLine : public LineDrawer {
 };
 
 }  // namespace
-
-bool ReadPngHeaderSize(const char* gamePath, int* width, int* height) {
-  FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
-  if (!f) return false;
-  unsigned char header[24];
-  bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
-            std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0;
-  std::fclose(f);
-  if (!ok) return false;
-  *width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
-  *height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
-  return true;
-}
 
 void RecordingDevice::RecordSubset(const void* mesh, const std::string& name, uint32_t attribute) {
   RecordedCall c{RecordedCall::DrawSubset};
@@ -284,16 +267,12 @@ void RecordingDevice::DrawUserPrimitives(PrimitiveType type, uint32_t vertexForm
   calls.push_back(std::move(c));
 }
 
-std::unique_ptr<Texture> RecordingDevice::LoadTexture(const char* path) {
-  auto t = std::make_unique<RecordingTexture>(path);
-  if (t->Empty()) std::fprintf(stderr, "%s: cannot load texture\n", path ? path : "(null)");
-  return t;
+std::unique_ptr<Texture> RecordingDevice::CreateTexture(const Image& image, const char* name) {
+  return std::make_unique<RecordingTexture>(name, image.width, image.height);
 }
 
-std::unique_ptr<Mesh> RecordingDevice::LoadMesh(const char* path) {
-  MeshData data;
-  ReadXFile(path, &data);  // a bad file says so on standard error and leaves the mesh empty
-  return std::make_unique<RecordingMesh>(this, path ? path : "", std::move(data));
+std::unique_ptr<Mesh> RecordingDevice::CreateMesh(MeshData data, const char* name) {
+  return std::make_unique<RecordingMesh>(this, name ? name : "", std::move(data));
 }
 
 std::unique_ptr<Font> RecordingDevice::CreateFont(const char* face, int height, bool) {

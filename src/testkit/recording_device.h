@@ -82,8 +82,8 @@ class RecordingDevice : public GraphicsDevice {
   Viewport GetViewport() const override;
   void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
                           uint32_t primitiveCount, uint32_t stride) override;
-  std::unique_ptr<Texture> LoadTexture(const char* path) override;
-  std::unique_ptr<Mesh> LoadMesh(const char* path) override;
+  std::unique_ptr<Texture> CreateTexture(const Image& image, const char* name) override;
+  std::unique_ptr<Mesh> CreateMesh(MeshData data, const char* name) override;
   std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) override;
   std::unique_ptr<Sprite> CreateSprite() override;
   std::unique_ptr<LineDrawer> CreateLine() override;
@@ -106,7 +106,3 @@ class RecordingDevice : public GraphicsDevice {
   Light lights_[2];
   bool lightOn_[2] = {false, false};
 };
-
-// The size a PNG file's header gives (a texture that knows only its file); false when the file
-// cannot be read or is no PNG.
-bool ReadPngHeaderSize(const char* gamePath, int* width, int* height);

@@ -1,7 +1,15 @@
 #include "testkit/scripted_platform.h"
 
+#include <cstring>
+
+#include "platform/gfx.h"
 #include "platform/sound_engine.h"
 #include "testkit/recording_device.h"
+
+ScriptedPlatform::PngDecoder& ScriptedPlatform::DefaultPngDecoder() {
+  static PngDecoder decoder;
+  return decoder;
+}
 
 ScriptedPlatform::ScriptedPlatform(DeviceFactory deviceFactory)
     : deviceFactory_(std::move(deviceFactory)) {}
@@ -128,4 +136,27 @@ std::unique_ptr<GraphicsDevice> ScriptedPlatform::CreateGraphicsDevice(const Dev
 std::unique_ptr<AudioEngine> ScriptedPlatform::CreateAudioEngine() {
   if (audioFactory_) return audioFactory_();
   return nullptr;
+}
+
+bool ScriptedPlatform::DecodePng(const uint8_t* bytes, size_t size, Image* out,
+                                 std::string* error) {
+  if (pngDecoder_) return pngDecoder_(bytes, size, out, error);
+  // The size from the header (the signature, then IHDR's width and height, big-endian).
+  *out = Image{};
+  if (!bytes || size < 24 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0) {
+    if (error) *error = "not a PNG file";
+    return false;
+  }
+  auto word = [&](size_t at) {
+    return static_cast<int>((uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                            (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3]);
+  };
+  out->width = word(16);
+  out->height = word(20);
+  if (out->Empty()) {
+    *out = Image{};
+    if (error) *error = "image size not supported";
+    return false;
+  }
+  return true;
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -15,6 +16,7 @@ class ScriptedPlatform : public Platform {
  public:
   using DeviceFactory = std::function<std::unique_ptr<GraphicsDevice>(const DeviceParams&)>;
   using AudioFactory = std::function<std::unique_ptr<AudioEngine>()>;
+  using PngDecoder = std::function<bool(const uint8_t*, size_t, Image*, std::string*)>;
 
   // Without a factory the device is a RecordingDevice (see recording()).
   explicit ScriptedPlatform(DeviceFactory deviceFactory = nullptr);
@@ -48,6 +50,11 @@ class ScriptedPlatform : public Platform {
     cpu_ = t, cpuAvailable_ = available;
   }
   void SetAudioFactory(AudioFactory f) { audioFactory_ = std::move(f); }
+  // Without a decoder an image knows only the size its PNG header gives, which is all the
+  // recording device keeps; a real device needs the desktop's decoder (DecodePng of png_io.h).
+  // The default decoder is the one every scripted platform made afterwards starts with.
+  void SetPngDecoder(PngDecoder d) { pngDecoder_ = std::move(d); }
+  static void SetDefaultPngDecoder(PngDecoder d) { DefaultPngDecoder() = std::move(d); }
   // Window creation fails when set.
   void SetWindowFails(bool fails) { windowFails_ = fails; }
 
@@ -76,10 +83,14 @@ class ScriptedPlatform : public Platform {
   bool ReadCpuTimes(CpuTimes* out) override;
   std::unique_ptr<GraphicsDevice> CreateGraphicsDevice(const DeviceParams& params) override;
   std::unique_ptr<AudioEngine> CreateAudioEngine() override;
+  bool DecodePng(const uint8_t* bytes, size_t size, Image* out, std::string* error) override;
 
  private:
+  static PngDecoder& DefaultPngDecoder();
+
   DeviceFactory deviceFactory_;
   AudioFactory audioFactory_;
+  PngDecoder pngDecoder_ = DefaultPngDecoder();
   RecordingDevice* recording_ = nullptr;
   std::deque<Message> queue_;
   std::set<int> held_;

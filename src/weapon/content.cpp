@@ -10,6 +10,7 @@
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
+#include "platform/assets.h"
 #include "platform/frame_stats.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
@@ -63,7 +64,7 @@ bool SameFileName(const std::string& stored, const char* asked) {
 
 Mesh* LoadContentMesh(const char* fileName) {
   std::unique_ptr<Mesh> mesh;
-  if (graphicsDevice) mesh = graphicsDevice->LoadMesh(JoinPath(kModelsFolder, fileName));
+  if (graphicsDevice) mesh = LoadMeshFile(*graphicsDevice, JoinPath(kModelsFolder, fileName));
   if (!mesh) mesh = std::make_unique<EmptyMesh>();
   Mesh* raw = mesh.get();
   meshStore.push_back({fileName, std::move(mesh)});
@@ -72,7 +73,8 @@ Mesh* LoadContentMesh(const char* fileName) {
 
 Texture* LoadContentTexture(const char* fileName) {
   std::unique_ptr<Texture> texture;
-  if (graphicsDevice) texture = graphicsDevice->LoadTexture(JoinPath(kTexturesFolder, fileName));
+  if (graphicsDevice)
+    texture = LoadTextureFile(*graphicsDevice, JoinPath(kTexturesFolder, fileName));
   Texture* raw = texture.get();
   textureStore.push_back({fileName, std::move(texture)});
   return raw;

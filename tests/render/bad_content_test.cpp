@@ -1,7 +1,8 @@
 // The game started with one asset of its folder missing, cut short or replaced by garbage: it
 // starts, names that file on standard error (and no other), draws its frames with every other
 // mesh, and quits with exit code 0. The meshes go through the X reader, the textures through the
-// PNG decoder and the sounds through the WAV reader, on the recording device and audio engine.
+// PNG decoder (the render tests' scripted platforms decode with the desktop's) and the sounds
+// through the WAV reader, on the recording device and audio engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/png_io.h"
 #include "platform/keys.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
@@ -20,30 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class EmptyTexture : public Texture {
- public:
-  int Width() const override { return 0; }
-  int Height() const override { return 0; }
-  bool Empty() const override { return true; }
-};
-
-// The recording device with the desktop's PNG decoder: a texture that does not decode is empty,
-// with the OpenGL device's message.
-class DecodingDevice : public RecordingDevice {
- public:
-  using RecordingDevice::RecordingDevice;
-  std::unique_ptr<Texture> LoadTexture(const char* path) override {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    std::string error;
-    if (!ReadPng(path, &rgba, &w, &h, &error)) {
-      std::fprintf(stderr, "%s: cannot load texture: %s\n", path, error.c_str());
-      return std::make_unique<EmptyTexture>();
-    }
-    return RecordingDevice::LoadTexture(path);
-  }
-};
 
 enum class Damage { None, Missing, Truncated, Garbage };
 
@@ -103,9 +79,9 @@ class BadContent : public testing::TestWithParam<Case> {};
 
 TEST_P(BadContent, StartsNamesTheFileDrawsTheRestAndQuits) {
   const Case& c = GetParam();
-  DecodingDevice* device = nullptr;
+  RecordingDevice* device = nullptr;
   ScriptedGame game(kTestSettings, false, [&device](const DeviceParams& params) {
-    auto made = std::make_unique<DecodingDevice>(params);
+    auto made = std::make_unique<RecordingDevice>(params);
     device = made.get();
     return made;
   });

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
 #include "support/image_compare.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 
@@ -39,7 +41,9 @@ std::string OutputPath(const char* file) {
 
 class GlDevice : public testing::Test {
  protected:
+  // The platform decodes the textures the tests load.
   void SetUp() override {
+    SetCurrentPlatform(&platform_);
     device_ = CreateHeadlessDevice(kW, kH);
     ASSERT_NE(device_, nullptr) << "no headless OpenGL 3.3 device";
     ASSERT_TRUE(device_->BeginScene());
@@ -88,6 +92,9 @@ class GlDevice : public testing::Test {
     return s;
   }
 
+  void TearDown() override { SetCurrentPlatform(nullptr); }
+
+  ScriptedPlatform platform_;
   std::unique_ptr<GraphicsDevice> device_;
 };
 
@@ -127,7 +134,7 @@ struct LightCase {
 };
 
 TEST_F(GlDevice, LightsMeshesPerVertexAsTheFixedPipeline) {
-  auto quad = device_->LoadMesh(DataPath("xfiles/quad.x").c_str());
+  auto quad = LoadMeshFile(*device_, DataPath("xfiles/quad.x").c_str());
   ASSERT_FALSE(quad->Empty());
   const Material plain{{0.6f, 0.6f, 0.6f, 1}, {0.5f, 0.5f, 0.5f, 1}, {}, {}, 0};
   const Material selected{{0.3f, 0.3f, 1.7f, 1}, {0.9f, 0.9f, 0.9f, 1}, {}, {}, 0};
@@ -190,7 +197,7 @@ TEST_F(GlDevice, LightingOffUsesVertexColourOrWhite) {
                           {0, -1, 0.5f, 0xFF00FF00}};
   device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyz | kFvfDiffuse, v, 2,
                               sizeof(XyzColourVertex));
-  auto quad = device_->LoadMesh(DataPath("xfiles/quad.x").c_str());
+  auto quad = LoadMeshFile(*device_, DataPath("xfiles/quad.x").c_str());
   device_->SetTransform(TransformKind::World, MatrixTranslation(0.5f, 0, 0.5f));
   quad->DrawSubset(0);  // a mesh has no vertex colour: opaque white
   Screenshot s = Finish();
@@ -204,7 +211,7 @@ TEST_F(GlDevice, DrawsTheGamesOwnVertexLayouts) {
   const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255};  // red | green
   const std::string path = OutputPath("two_texels.png");
   ASSERT_TRUE(WritePng(path, pixels, 2, 1));
-  auto tex = device_->LoadTexture(path.c_str());
+  auto tex = LoadTextureFile(*device_, path.c_str());
   struct BeamVertex {
     float x, y, z, u, v;
     uint32_t colour;
@@ -279,7 +286,7 @@ TEST_F(GlDevice, TexturesKeepOrientationColoursAndWrap) {
                                        0,   0, 255, 255, 255, 255, 255, 255};
   const std::string path = OutputPath("orientation.png");
   ASSERT_TRUE(WritePng(path, pixels, 2, 2));
-  auto tex = device_->LoadTexture(path.c_str());
+  auto tex = LoadTextureFile(*device_, path.c_str());
   ASSERT_FALSE(tex->Empty());
   EXPECT_EQ(tex->Width(), 2);
   GameStates();
@@ -311,7 +318,7 @@ TEST_F(GlDevice, MipmapsAreMadeAndTheMipFilterIsHonoured) {
             0;
   const std::string path = OutputPath("checker.png");
   ASSERT_TRUE(WritePng(path, checker, 64, 64));
-  auto tex = device_->LoadTexture(path.c_str());
+  auto tex = LoadTextureFile(*device_, path.c_str());
   struct Case {
     const char* name;
     uint32_t minFilter, mipFilter;
@@ -357,7 +364,7 @@ TEST_F(GlDevice, MissingOrBrokenTexturesAreEmptyAndDrawNothing) {
   for (const std::string& path : {DataPath("no/such/file.png"), broken}) {
     SCOPED_TRACE(path);
     testing::internal::CaptureStderr();
-    auto tex = device_->LoadTexture(path.c_str());
+    auto tex = LoadTextureFile(*device_, path.c_str());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(tex->Empty());
     EXPECT_NE(err.find(path), std::string::npos) << err;
@@ -372,7 +379,7 @@ TEST_F(GlDevice, MissingOrBrokenTexturesAreEmptyAndDrawNothing) {
 }
 
 TEST_F(GlDevice, CullsCounterClockwiseMeshFacesOnly) {
-  auto halves = device_->LoadMesh(DataPath("xfiles/cull.x").c_str());
+  auto halves = LoadMeshFile(*device_, DataPath("xfiles/cull.x").c_str());
   ASSERT_FALSE(halves->Empty());
   GameStates();
   device_->SetRenderState(RenderState::Lighting, 0);
@@ -415,7 +422,7 @@ TEST_F(GlDevice, DepthTestOrdersAndCanBeSwitchedOff) {
 }
 
 TEST_F(GlDevice, DrawsSubsetsByAttribute) {
-  auto halves = device_->LoadMesh(DataPath("xfiles/cull.x").c_str());
+  auto halves = LoadMeshFile(*device_, DataPath("xfiles/cull.x").c_str());
   GameStates();
   device_->SetRenderState(RenderState::Lighting, 0);
   // Seen from +z the right half turns clockwise and the left half is the back.
@@ -474,7 +481,7 @@ TEST_F(GlDevice, SpriteDrawsTheWholeTextureWithColourAndTransform) {
   img[3] = 0;  // top-left pixel transparent
   const std::string path = OutputPath("sprite.png");
   ASSERT_TRUE(WritePng(path, img, 4, 4));
-  auto tex = device_->LoadTexture(path.c_str());
+  auto tex = LoadTextureFile(*device_, path.c_str());
   auto sprite = device_->CreateSprite();
   GameStates();
   device_->ClearColour(0xFF000000);
@@ -619,7 +626,7 @@ TEST_F(GlDevice, ASingleLineTextKeepsItsLineFeedsOnItsLine) {
 }
 
 TEST_F(GlDevice, SceneMatchesItsReference) {
-  auto cube = device_->LoadMesh(DataPath("xfiles/cube.x").c_str());
+  auto cube = LoadMeshFile(*device_, DataPath("xfiles/cube.x").c_str());
   auto font = device_->CreateFont("Arial", 16, false);
   auto line = device_->CreateLine();
   GameStates();

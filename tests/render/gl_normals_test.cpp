@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gfx.h"
 #include "support/image_compare.h"
@@ -25,7 +26,7 @@ struct NormalCase {
 TEST(GlNormals, RenormalisingUndoesTheWorldScaleAndWithoutItTheScaledNormalLights) {
   auto device = CreateHeadlessDevice(kSize, kSize);
   ASSERT_NE(device, nullptr) << "no headless OpenGL 3.3 device";
-  auto quad = device->LoadMesh((std::string(CINDER_TEST_DATA) + "/xfiles/quad.x").c_str());
+  auto quad = LoadMeshFile(*device, (std::string(CINDER_TEST_DATA) + "/xfiles/quad.x").c_str());
   ASSERT_FALSE(quad->Empty());  // a unit square facing -z, normal (0, 0, -1)
 
   // Light diffuse 1 at 60 degrees to the normal: N.L = 0.5 for a unit normal. Material ambient

@@ -16,9 +16,11 @@
 
 #include "app/settings.h"
 #include "assets/content_list.h"
+#include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "support/scripted_game.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 
@@ -140,10 +142,14 @@ struct BrokenCase {
 
 class PngLoader : public testing::Test {
  protected:
+  // The platform decodes the textures the tests load.
   void SetUp() override {
+    SetCurrentPlatform(&platform_);
     device_ = CreateHeadlessDevice(16, 16);
     ASSERT_NE(device_, nullptr) << "no headless OpenGL 3.3 device";
   }
+  void TearDown() override { SetCurrentPlatform(nullptr); }
+  ScriptedPlatform platform_;
   std::unique_ptr<GraphicsDevice> device_;
 };
 
@@ -170,7 +176,7 @@ TEST_F(PngLoader, BrokenAndLyingFilesGiveAMessageAndAnEmptyTexture) {
     const std::string path = OutputPath("png-broken.png");
     WriteFile(path, c.bytes);
     testing::internal::CaptureStderr();
-    auto tex = device_->LoadTexture(path.c_str());
+    auto tex = LoadTextureFile(*device_, path.c_str());
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(tex, nullptr);
     EXPECT_TRUE(tex->Empty());
@@ -195,7 +201,7 @@ TEST_F(PngLoader, SidesUpToTheLimitLoad) {
     std::vector<uint8_t> pixels(4 * static_cast<size_t>(w) * h, 200);
     const std::string path = OutputPath("png-limit.png");
     ASSERT_TRUE(WritePng(path, pixels, w, h));
-    auto tex = device_->LoadTexture(path.c_str());
+    auto tex = LoadTextureFile(*device_, path.c_str());
     EXPECT_FALSE(tex->Empty());
     EXPECT_EQ(tex->Width(), w);
     EXPECT_EQ(tex->Height(), h);
@@ -266,7 +272,7 @@ TEST_F(PngLoader, EveryGeneratedTextureDecodesAtItsDrawnSize) {
     EXPECT_GT(covered, 0u) << "fully transparent";
     EXPECT_EQ(overAlpha, 0u) << "colour above alpha";
 
-    auto tex = device_->LoadTexture(path.c_str());
+    auto tex = LoadTextureFile(*device_, path.c_str());
     EXPECT_FALSE(tex->Empty());
     EXPECT_EQ(tex->Width(), t.width);
     EXPECT_EQ(tex->Height(), t.height);

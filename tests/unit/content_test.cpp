@@ -350,13 +350,13 @@ std::vector<std::string> loadLog;
 class LoadListDevice : public RecordingDevice {
  public:
   using RecordingDevice::RecordingDevice;
-  std::unique_ptr<Texture> LoadTexture(const char* path) override {
-    loadLog.push_back(path);
-    return RecordingDevice::LoadTexture(path);
+  std::unique_ptr<Texture> CreateTexture(const Image& image, const char* name) override {
+    loadLog.push_back(name);
+    return RecordingDevice::CreateTexture(image, name);
   }
-  std::unique_ptr<Mesh> LoadMesh(const char* path) override {
-    loadLog.push_back(path);
-    return RecordingDevice::LoadMesh(path);
+  std::unique_ptr<Mesh> CreateMesh(MeshData data, const char* name) override {
+    loadLog.push_back(name);
+    return RecordingDevice::CreateMesh(std::move(data), name);
   }
 };
 

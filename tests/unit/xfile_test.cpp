@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/assets.h"
 #include "testkit/recording_device.h"
 
 namespace {
@@ -263,7 +264,7 @@ TEST(XFileReader, EveryTruncationIsHandled) {
 
 TEST(XFileReader, LoadsFixtureFilesThroughTheRecordingDevice) {
   RecordingDevice device;
-  auto cube = device.LoadMesh(CINDER_TEST_DATA "/xfiles/cube.x");
+  auto cube = LoadMeshFile(device, CINDER_TEST_DATA "/xfiles/cube.x");
   const MeshData& m = cube->Data();
   ASSERT_FALSE(cube->Empty());
   EXPECT_EQ(m.vertices.size(), 24u);  // eight corners, three normals each
@@ -284,7 +285,7 @@ TEST(XFileReader, LoadsFixtureFilesThroughTheRecordingDevice) {
   for (const char* bad : {"/xfiles/truncated.x", "/xfiles/garbage.x", "/xfiles/missing.x"}) {
     SCOPED_TRACE(bad);
     testing::internal::CaptureStderr();
-    auto mesh = device.LoadMesh((std::string(CINDER_TEST_DATA) + bad).c_str());
+    auto mesh = LoadMeshFile(device, (std::string(CINDER_TEST_DATA) + bad).c_str());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(mesh->Empty());
     EXPECT_NE(err.find(bad), std::string::npos) << err;

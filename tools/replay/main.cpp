@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/png_io.h"
 #include "platform/desktop/png_writer.h"
 #include "testkit/recording_device.h"
 #include "testkit/replay_script.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
       return std::make_unique<RecordingDevice>(params);
     };
   }
+  // Textures decode as in the game, whichever device draws them.
+  ScriptedPlatform::SetDefaultPngDecoder(DecodePng);
   ScriptedPlatform platform(factory);
   SetCurrentPlatform(&platform);
   ReplayOptions options;

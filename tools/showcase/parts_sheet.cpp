@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<GraphicsDevice> device = CreateHeadlessDevice(kWidth, kHeight);
   if (!device) return 1;
   std::string meshPath = (std::filesystem::path(argv[1]) / "Models" / "weap_parts.x").string();
-  std::unique_ptr<Mesh> mesh = device->LoadMesh(meshPath.c_str());
+  std::unique_ptr<Mesh> mesh = LoadMeshFile(*device, meshPath.c_str());
   if (!mesh || mesh->Empty()) return 1;
   std::unique_ptr<Font> font = device->CreateFont("Arial", 16, false);
 

@@ -12,8 +12,6 @@
 #include <utility>
 
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/png_io.h"
-#include "platform/xfile.h"
 
 namespace gl {
 
@@ -224,8 +222,8 @@ class Device : public GraphicsDevice {
   void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
                           uint32_t primitiveCount, uint32_t stride) override;
 
-  std::unique_ptr<Texture> LoadTexture(const char* path) override;
-  std::unique_ptr<Mesh> LoadMesh(const char* path) override;
+  std::unique_ptr<Texture> CreateTexture(const Image& image, const char* name) override;
+  std::unique_ptr<Mesh> CreateMesh(MeshData data, const char* name) override;
   std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) override {
     return CreateFreeTypeFont(Link(), face, height, fixedPitch);
   }
@@ -872,15 +870,15 @@ void Device::UploadGameUniforms() {
 // ---------------------------------------------------------------------------------------------
 // Objects.
 
-std::unique_ptr<Texture> Device::LoadTexture(const char* path) {
-  std::vector<uint8_t> rgba;
-  int w = 0, h = 0;
-  std::string error;
-  const char* name = path ? path : "(null)";
-  if (!ReadPng(path, &rgba, &w, &h, &error)) {
-    std::fprintf(stderr, "%s: cannot load texture: %s\n", name, error.c_str());
+std::unique_ptr<Texture> Device::CreateTexture(const Image& image, const char* name) {
+  const int w = image.width, h = image.height;
+  if (!name) name = "(null)";
+  if (image.Empty()) return std::make_unique<GlTexture>(this, alive_, 0, 0, 0);
+  if (image.rgba.size() != 4 * static_cast<size_t>(w) * static_cast<size_t>(h)) {
+    std::fprintf(stderr, "%s: cannot load texture: the image has no pixels of its size\n", name);
     return std::make_unique<GlTexture>(this, alive_, 0, 0, 0);
   }
+  const std::vector<uint8_t>& rgba = image.rgba;
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (w > maxSize || h > maxSize) {
@@ -897,9 +895,8 @@ std::unique_ptr<Texture> Device::LoadTexture(const char* path) {
   return std::make_unique<GlTexture>(this, alive_, id, w, h);
 }
 
-std::unique_ptr<Mesh> Device::LoadMesh(const char* path) {
-  MeshData data;
-  ReadXFile(path, &data);  // a bad file says so and leaves the mesh empty
+std::unique_ptr<Mesh> Device::CreateMesh(MeshData data, const char* name) {
+  (void)name;
   Flush();
   auto mesh = std::make_unique<GlMesh>(this, alive_, std::move(data));
   boundVao_ = 0;  // the mesh's set-up bound its own

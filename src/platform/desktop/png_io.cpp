@@ -4,9 +4,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/assets.h"
 
 namespace {
 
@@ -25,6 +26,20 @@ void OnError(png_structp png, png_const_charp message) {
 }
 
 void OnWarning(png_structp, png_const_charp) {}
+
+// The bytes libpng reads from, front first.
+struct Source {
+  const uint8_t* bytes;
+  size_t left;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (count > source->left) png_error(png, "the file ends early");
+  std::memcpy(out, source->bytes, count);
+  source->bytes += count;
+  source->left -= count;
+}
 
 // The pixel buffer and its row pointers; false, with both left empty, when the memory cannot be
 // had (the exception stays in here, between the set-up of libpng's jump and any jump).
@@ -45,14 +60,14 @@ bool AllocatePixels(std::vector<uint8_t>* rgba, std::vector<png_bytep>* rows, pn
 
 // Decodes into *rgba, with *rows for libpng's row pointers. Kept apart from the caller, which owns
 // both buffers, so that nothing with a destructor lives in the frame that longjmp leaves.
-bool Decode(FILE* f, std::vector<uint8_t>* rgba, std::vector<png_bytep>* rows, png_uint_32* w,
-            png_uint_32* h, ErrorText* err) {
+bool Decode(Source* source, std::vector<uint8_t>* rgba, std::vector<png_bytep>* rows,
+            png_uint_32* w, png_uint_32* h, ErrorText* err) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, OnError, OnWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
+    png_set_read_fn(png, source, ReadFromMemory);
     png_read_info(png, info);
     *w = png_get_image_width(png, info);
     *h = png_get_image_height(png, info);
@@ -89,29 +104,34 @@ bool Decode(FILE* f, std::vector<uint8_t>* rgba, std::vector<png_bytep>* rows, p
 
 }  // namespace
 
+bool DecodePng(const uint8_t* bytes, size_t size, Image* out, std::string* error) {
+  *out = Image{};
+  const bool isPng = bytes && size >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
+  ErrorText err;
+  png_uint_32 w = 0, h = 0;
+  std::vector<png_bytep> rows;
+  Source source{bytes, size};
+  if (!isPng || !Decode(&source, &out->rgba, &rows, &w, &h, &err)) {
+    std::vector<uint8_t>().swap(out->rgba);
+    if (error) *error = !isPng ? "not a PNG file" : (err.text[0] ? err.text : "cannot decode");
+    return false;
+  }
+  out->width = static_cast<int>(w);
+  out->height = static_cast<int>(h);
+  return true;
+}
+
 bool ReadPng(const char* gamePath, std::vector<uint8_t>* rgba, int* width, int* height,
              std::string* error) {
   rgba->clear();
   *width = *height = 0;
-  FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
-  if (!f) {
-    if (error) *error = "cannot open the file";
+  std::vector<uint8_t> bytes;
+  Image image;
+  if (!ReadGameFile(gamePath, &bytes, error) ||
+      !DecodePng(bytes.data(), bytes.size(), &image, error))
     return false;
-  }
-  unsigned char sig[8] = {};
-  bool isPng = std::fread(sig, 1, 8, f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
-  std::rewind(f);
-  ErrorText err;
-  png_uint_32 w = 0, h = 0;
-  std::vector<png_bytep> rows;
-  bool ok = isPng && Decode(f, rgba, &rows, &w, &h, &err);
-  std::fclose(f);
-  if (!ok) {
-    std::vector<uint8_t>().swap(*rgba);
-    if (error) *error = !isPng ? "not a PNG file" : (err.text[0] ? err.text : "cannot decode");
-    return false;
-  }
-  *width = static_cast<int>(w);
-  *height = static_cast<int>(h);
+  rgba->swap(image.rgba);
+  *width = image.width;
+  *height = image.height;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/png_io.h"
 #include "platform/desktop/sdl_keys.h"
 #include "platform/gfx.h"
 #include "platform/sound_engine.h"
@@ -125,6 +126,9 @@ class DesktopPlatform : public Platform {
     return CreateGlDevice(window_, params);
   }
   std::unique_ptr<AudioEngine> CreateAudioEngine() override { return CreateSdlAudioEngine(); }
+  bool DecodePng(const uint8_t* bytes, size_t size, Image* out, std::string* error) override {
+    return ::DecodePng(bytes, size, out, error);
+  }
 
  private:
   // Moves every waiting SDL event into the message queue.
