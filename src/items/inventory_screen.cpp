@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "app/camera.h"
 #include "app/game_state.h"
@@ -53,18 +54,24 @@ constexpr float kCarouselKeptPerMs = 0.99f;
 constexpr float kCarouselRest = 0.002f;
 constexpr int32_t kWheelNotch = 120;
 
+// Widths the texts are cut to with "…": a row's name runs from x + 3 up to the count at x + 200,
+// the chest's title across its 340-pixel footer.
+constexpr int32_t kNameWidth = 195;
+constexpr int32_t kFooterTextWidth = 330;
+// The front held item's name: from x 8, its band from 8 pixels below the half circle (whose
+// bottom is at H/2 + 140), at most 200 pixels wide.
+constexpr int32_t kHeldNameLeft = 8;
+constexpr int32_t kHeldNameTop = 148;
+constexpr int32_t kHeldNameWidth = 200;
+
 int32_t I(float v) {
   return static_cast<int32_t>(v);
 }
 
 // Formats into the shared text buffer; a text too long for it is cut there, at a character
 // boundary, so the font never sees half a character.
-const char* Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-const char* Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+const char* FormatV(const char* format, va_list args) {
   int n = std::vsnprintf(textBuffer, sizeof textBuffer, format, args);
-  va_end(args);
   if (n < 0) {
     textBuffer[0] = '\0';
   } else if (static_cast<size_t>(n) >= sizeof textBuffer) {
@@ -79,6 +86,27 @@ const char* Format(const char* format, ...) {
       if (end - (start - 1) < need) textBuffer[start - 1] = '\0';
     }
   }
+  return textBuffer;
+}
+
+const char* Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+const char* Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatV(format, args);
+  va_end(args);
+  return textBuffer;
+}
+
+// Formats as Format does, then cuts the text with "…" where it would be wider than maxWidth.
+const char* FormatFitted(Font* font, int32_t maxWidth, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+const char* FormatFitted(Font* font, int32_t maxWidth, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatV(format, args);
+  va_end(args);
+  FitTextToWidth(font, textBuffer, sizeof textBuffer, maxWidth);
   return textBuffer;
 }
 
@@ -217,10 +245,17 @@ void DrawChestFooter(Inventory& chest, float x, const Button& down, Inventory* p
   DrawTexturedQuad(x, d + 60, 340, 5, ContentTexture("invmenu_down.png"));
   DrawTexturedQuad(x, d + 56, 340, 50, ContentTexture("invmenu_middle.png"));
   DrawTexturedQuad(x, d + 7, 340, 7, ContentTexture("invmenu_up.png"));
-  DrawText(fontMedium,
-           Format("%s: %i/%i", chest.title.c_str(), chest.usedSlots,
-                  static_cast<int>(chest.slots.size())),
-           I(x + 5), I(d + 5), I(x + 5), I(d + 5), kTextLeft | kTextTop, kWhite);
+  // A long title is cut with "…" so that the counts still show.
+  char counts[32];
+  std::snprintf(counts, sizeof counts, ": %i/%i", chest.usedSlots,
+                static_cast<int>(chest.slots.size()));
+  const size_t countsLength = std::strlen(counts);
+  Format("%s", chest.title.c_str());
+  FitTextToWidth(fontMedium, textBuffer, sizeof textBuffer - countsLength,
+                 kFooterTextWidth - MeasureText(fontMedium, counts, countsLength));
+  std::strncat(textBuffer, counts, sizeof textBuffer - std::strlen(textBuffer) - 1);
+  DrawText(fontMedium, textBuffer, I(x + 5), I(d + 5), I(x + 5), I(d + 5), kTextLeft | kTextTop,
+           kWhite);
 
   lootAllButton.y = d + 52;
   storeAllButton.y = d + 52;
@@ -270,13 +305,15 @@ void DrawRow(Inventory& list, int32_t slot, float x, float width, float rowH, fl
     DrawRectOutline(x, rowBottom - 1, I(width - 21), I(rowH), 1, kSelectionOutline);
   const int32_t bandY = I(rowBottom - rowH / 2);
   DrawLine(I(x + 2), bandY, I(x + width - 22), bandY, I(rowH - 2), kRowShade);
-  DrawText(fontLarge, Format("%s", item.name.c_str()), I(x + 3), I(rowTop), I(x + 3),
-           I(rowBottom + 1), kTextLeft | kTextVCenter, nameColour);
+  DrawText(fontLarge, FormatFitted(fontLarge, kNameWidth, "%s", item.name.c_str()), I(x + 3),
+           I(rowTop), I(x + 3), I(rowBottom + 1), kTextLeft | kTextVCenter, nameColour);
+  // The count runs from x + 200 to the end of the row's band.
+  const int32_t countWidth = I(width) - 22 - 200;
   const char* countText = nullptr;
   if (item.count > 1)
-    countText = Format("%ix", item.count);
+    countText = FormatFitted(fontMedium, countWidth, "%ix", item.count);
   else if (item.count <= 0)
-    countText = Format("unlimited");
+    countText = FormatFitted(fontMedium, countWidth, "unlimited");
   if (countText)
     DrawText(fontMedium, countText, I(x + 200), I(rowTop), I(x + 200), I(rowBottom + 1),
              kTextLeft | kTextVCenter, kCountColour);
@@ -290,6 +327,19 @@ void DrawRow(Inventory& list, int32_t slot, float x, float width, float rowH, fl
     InventorySlot(list, slot).selected = true;
   }
   RowButtons(list, slot, rowBottom, other);
+}
+
+// The name of the held item in front (the entry nearest q = 0) under the half circle, on a shade
+// band, cut with "…" to the band's width.
+void DrawHeldItemName(int32_t entry) {
+  const HeldItemEntry& held = heldItems[static_cast<size_t>(entry)];
+  if (!held.item || !fontMedium) return;
+  const int32_t top = screenHeight / 2 + kHeldNameTop;
+  FormatFitted(fontMedium, kHeldNameWidth, "%s", held.item->name.c_str());
+  const int32_t width = MeasureText(fontMedium, textBuffer, std::strlen(textBuffer));
+  DrawLine(0, top + 10, width + 2 * kHeldNameLeft, top + 10, 20, kRowShade);
+  DrawText(fontMedium, textBuffer, kHeldNameLeft, top, kHeldNameLeft, top + 20,
+           kTextLeft | kTextVCenter, kCountColour);
 }
 
 // The carousel's easing on the held-item page: the wheel moves the target by whole positions.
@@ -332,6 +382,7 @@ void DrawTurningCarousel() {
   const int32_t n = static_cast<int32_t>(heldItems.size());
   if (spin > 0 && n > 0) DrawHeldItem(((carouselTurn % n) + n) % n, 0, spin - 1.0f);
   DrawHeldItemCarousel(spin);
+  if (n > 0) DrawHeldItemName(((carouselTurn + (spin < 0.5f ? 3 : 2)) % n + n) % n);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/pause_menu.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "app/game_state.h"
@@ -64,8 +65,12 @@ PauseEntry DrawPauseMenu() {
   if (UpdateButton(loadGameButton, 0)) clicked = PauseEntry::LoadGame;
 
   if (!fontSmall) return clicked;
+  // The version text runs from 150 pixels left of the right edge: a longer one is cut with "…"
+  // 4 pixels before the edge.
+  std::snprintf(textBuffer, sizeof textBuffer, "%s", versionText);
+  FitTextToWidth(fontSmall, textBuffer, sizeof textBuffer, 146);
   Rect r{screenWidth - 150, screenHeight - 28, screenWidth - 150, screenHeight - 28};
-  fontSmall->DrawText(versionText, -1, &r, kTextNoClip, kVersionColour);
+  fontSmall->DrawText(textBuffer, -1, &r, kTextNoClip, kVersionColour);
 
   // One line under the buttons, centred on them.
   if (!FeedbackShown()) return clicked;

@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/graphics.h"
@@ -7,6 +8,40 @@
 #include "platform/input.h"
 
 char textBuffer[64];
+
+namespace {
+constexpr char kEllipsis = '\x85';
+}  // namespace
+
+int32_t MeasureText(Font* font, const char* text, size_t length) {
+  if (!font) return 0;
+  Rect r{0, 0, 0, 0};
+  font->DrawText(text, static_cast<int>(length), &r, kTextCalcRect | kTextSingleLine, 0);
+  return r.right - r.left;
+}
+
+void FitTextToWidth(Font* font, char* text, size_t size, int32_t maxWidth) {
+  if (!font || !text || size == 0) return;
+  const size_t length = strnlen(text, size - 1);
+  text[length] = '\0';
+  if (MeasureText(font, text, length) <= maxWidth) return;
+  const int32_t room = maxWidth - MeasureText(font, &kEllipsis, 1);
+  if (room < 0) {
+    text[0] = '\0';
+    return;
+  }
+  // The longest start that fits beside the ellipsis: widths grow with the length.
+  size_t lo = 0, hi = std::min(length, size - 2);
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (MeasureText(font, text, mid) <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  text[lo] = kEllipsis;
+  text[lo + 1] = '\0';
+}
 
 namespace {
 

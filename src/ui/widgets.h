@@ -14,6 +14,18 @@ class Texture;
 // The shared text buffer the screens format a text into just before drawing it.
 extern char textBuffer[64];
 
+class Font;
+
+// The drawn width in pixels of the first length bytes of a text on one line (0 without a font).
+int32_t MeasureText(Font* font, const char* text, size_t length);
+
+// Cuts a terminated text in place so that drawn on one line with the font it is at most maxWidth
+// pixels wide: a text that is wider keeps as many of its first characters as fit together with
+// "\x85" (the ellipsis "…" in Windows-1252, which the fonts draw). size is the buffer's size; the
+// ellipsis needs one byte of room, so a text that fills the buffer loses one more character. A
+// width too small even for the ellipsis leaves the text empty; no font leaves it as it is.
+void FitTextToWidth(Font* font, char* text, size_t size, int32_t maxWidth);
+
 // Four float components to ARGB: 1 or more gives 255, 0 or less gives 0, otherwise the integer
 // part of component x 255 + 0.5.
 uint32_t ColourToArgb(const ColorF& colour);

@@ -56,6 +56,36 @@ TEST_F(InventoryRender, HeldItemPage) {
   EXPECT_TRUE(Matches("inventory_held_items"));
 }
 
+// One notch of the wheel brings the pickaxe to the front, its name under the half circle.
+TEST_F(InventoryRender, HeldItemPageTurnedToThePickaxe) {
+  Open(PageHeldItems);
+  game.platform.MoveMouse(0, 0, 120);
+  game.Passes(100);
+  EXPECT_TRUE(Matches("inventory_held_items_turned"));
+}
+
+// At 16:9 (a 1280 x 720 window, drawn at 1366 x 768) the front slot stands right of the half
+// circle.
+TEST(InventoryRenderWide, HeldItemPageAtSixteenByNine) {
+  ScriptedGame game{
+      "[settings]\nresolution_detect=0\nresolution_width=1280\nresolution_height=720\n"
+      "fullscreen=0\ndebug=0\nlog=0\n",
+      true, [](const DeviceParams& params) {
+        return CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
+      }};
+  ASSERT_TRUE(game.Start());
+  game.platform.SetCursor(1300, 600);
+  ASSERT_TRUE(game.Pass());
+  GameState.gamePhase = 2;
+  GameState.menuOpen = true;
+  GameState.menuPage = PageHeldItems;
+  game.Passes(3);
+  Screenshot shot;
+  ASSERT_TRUE(graphicsDevice && CaptureFrame(*graphicsDevice, &shot));
+  EXPECT_EQ(shot.width, 1366);
+  EXPECT_TRUE(MatchesReference("inventory_held_items_16x9", shot));
+}
+
 TEST_F(InventoryRender, InventoryPage) {
   money = 500;
   Open(PageInventory);

@@ -11,6 +11,7 @@
 
 #include "app/camera.h"
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
@@ -323,28 +324,23 @@ TEST_F(InventoryScreen, RowsShowTheRarityColourAndTheCountText) {
   EXPECT_EQ(lines[1], (Segment{154, 210, 470, 210, 18, 0x44000000u}));
 }
 
-TEST_F(InventoryScreen, LongNamesAreCutForDisplayOnlyAndNeverInHalfACharacter) {
-  struct Case {
-    std::string name, shown;
-  } cases[] = {
-      {std::string(300, 'x'), std::string(63, 'x')},
-      {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},               // é would be cut
-      {std::string(61, 'a') + "\xC3\xA9", std::string(61, 'a') + "\xC3\xA9"},  // é fits
-      {std::string(60, 'a') + "\xE2\x82\xAC" + "b", std::string(60, 'a') + "\xE2\x82\xAC"},
-  };
-  for (const Case& c : cases) {
+TEST_F(InventoryScreen, LongNamesAreCutForDisplayOnly) {
+  // Cut by the shared 64-byte buffer first, then to the name column's 195 pixels (18 characters
+  // of the recording font with "…").
+  for (const std::string& name : {std::string(300, 'x'), std::string(20, 'x')}) {
     Inventory list = MakeInventory(2);
-    AddItem(list, Plain(c.name), 1);
+    AddItem(list, Plain(name), 1);
     DrawList(list);
     ASSERT_EQ(Names().size(), 1u);
-    EXPECT_EQ(Names()[0], c.shown);
-    EXPECT_EQ(list.slots[0].name, c.name);
+    EXPECT_EQ(Names()[0], std::string(18, 'x') + "\x85");
+    EXPECT_EQ(list.slots[0].name, name);
   }
-  // The chest's title goes through the same bounded formatting.
+  // The chest's title is cut before its counts, all within the footer's 330 pixels (8 a
+  // character: 34 of the title, "…" and ": 3/30").
   testChest.contents.title = std::string(500, 'T');
   OpenChest(testChest);
   Away();
-  EXPECT_TRUE(Drew(rec(), std::string(63, 'T')));
+  EXPECT_TRUE(Drew(rec(), std::string(34, 'T') + "\x85: 3/30"));
 }
 
 TEST_F(InventoryScreen, AClickSelectsTheRowInBothListsAndItsAbandonButtonAbandons) {
@@ -803,3 +799,110 @@ TEST_F(InventoryScreen, TheWheelTurnsTheCarouselByWholePositionsEasingIntoPlace)
 }
 
 }  // namespace
+
+// --- what the held-item page shows of its items ---
+
+// The share of a front tool's vertices, drawn with the world matrix of its draw, that land on a
+// W x H screen, and the share inside the half circle (centre (-10, H/2), radius 140, x from 0).
+struct Showing {
+  double onScreen = 0, inCircle = 0;
+};
+Showing FrontToolShowing(const RecordingDevice& device, int w, int h) {
+  const RecordedCall* front = nullptr;
+  for (const RecordedCall* c : device.Find(Kind::DrawSubset))
+    if (c->object == toolMesh && std::fabs(RowLength(c->matrix, 0) - 0.5f) < 1e-3f) front = c;
+  if (!front) return {};
+  const MeshData& mesh = toolMesh->Data();
+  const Viewport viewport{0, 0, w, h, 0, 1};
+  int total = 0, onScreen = 0, inCircle = 0;
+  for (size_t t = 0; t < mesh.attributes.size(); ++t) {
+    if (mesh.attributes[t] != static_cast<uint32_t>(front->index)) continue;
+    for (size_t k = 0; k < 3; ++k) {
+      const Vec3 p = Vec3Project(mesh.vertices[mesh.indices[3 * t + k]].position, viewport,
+                                 projectionMatrix, viewMatrix, front->matrix);
+      ++total;
+      if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) ++onScreen;
+      const float dx = p.x + 10, dy = p.y - h / 2;
+      if (p.x >= 0 && dx * dx + dy * dy <= 140.0f * 140.0f) ++inCircle;
+    }
+  }
+  return {static_cast<double>(onScreen) / total, static_cast<double>(inCircle) / total};
+}
+
+TEST_F(InventoryScreen, TheFrontItemsNameStandsUnderTheHalfCircleAndFollowsTheTurn) {
+  GameState.menuPage = PageHeldItems;
+  auto frontName = [&]() -> std::string {
+    for (const RecordedCall* c : TextsOf(rec(), fontMedium))
+      if (c->rect.left == 8) {
+        EXPECT_EQ(c->rect.top, 768 / 2 + 148);  // 8 pixels under the half circle
+        return c->text;
+      }
+    return "";
+  };
+  Away();
+  EXPECT_EQ(frontName(), "Test Weapon");
+  Frame(1000, 700, ButtonUp, false, 120);
+  for (int i = 0; i < 200 && carousel.rotation != 1.0f; ++i) Away();
+  EXPECT_EQ(frontName(), "Pickaxe");
+  Frame(1000, 700, ButtonUp, false, 120);
+  for (int i = 0; i < 200 && carousel.rotation != 0.0f; ++i) Away();  // wrapped modulo three
+  EXPECT_EQ(frontName(), "Wrenchy(TM) 5001");
+  // Halfway through a turn the name is already the coming item's.
+  Frame(1000, 700, ButtonUp, false, 120);
+  for (int i = 0; i < 200 && carousel.rotation - std::floor(carousel.rotation) < 0.6f; ++i) Away();
+  EXPECT_EQ(frontName(), "Test Weapon");
+}
+
+TEST_F(InventoryScreen, AFrontToolShowsMostlyInsideTheHalfCircleAtFourByThree) {
+  GameState.menuPage = PageHeldItems;
+  for (const char* tool : {"pickaxe", "wrench"}) {
+    SCOPED_TRACE(tool);
+    Frame(1000, 700, ButtonUp, false, 120);
+    for (int i = 0; i < 200 && carousel.rotation != static_cast<float>(carousel.target); ++i)
+      Away();
+    Away();
+    const Showing s = FrontToolShowing(rec(), 1024, 768);
+    EXPECT_GE(s.onScreen, 0.75);
+    EXPECT_GE(s.inCircle, 0.75);
+  }
+}
+
+// At 16:9 (a 1280 x 720 window draws 1366 x 768) the front slot lies right of the half circle:
+// the front tool is wholly on the screen beside it.
+TEST(HeldItemsAtSixteenByNine, AFrontToolIsWhollyOnTheScreen) {
+  ScriptedGame game(
+      "[settings]\nresolution_detect=0\nresolution_width=1280\nresolution_height=720\n"
+      "fullscreen=0\ndebug=0\nlog=0\n",
+      true);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.Pass());
+  ASSERT_EQ(screenWidth, 1366);
+  GameState.menuOpen = true;
+  GameState.menuPage = PageHeldItems;
+  game.platform.MoveMouse(0, 0, 120);  // one notch: the pickaxe comes to the front
+  game.Passes(100);
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  const Showing s = FrontToolShowing(*game.device(), 1366, 768);
+  EXPECT_EQ(s.onScreen, 1.0);
+  game.Stop();
+}
+
+// Names and counts stay inside their columns: a name runs from x + 3 to the count at x + 200, a
+// count to the end of the row's band (x + 318); longer ones are cut with "…" (recording fonts:
+// 10 pixels a character for the names, 8 for the counts).
+TEST_F(InventoryScreen, LongNamesAndCountsAreCutWithAnEllipsisToTheirColumns) {
+  ClearInventory();
+  Item long_ =
+      MakeItem(KindNone, 0, std::string(40, 'M'), "", 1, 0, false, false, DefaultPart, nullptr, 0);
+  ASSERT_TRUE(AddItem(PlayerInventory, long_, 2147483647));
+  Item shortName = long_;
+  shortName.name = "Old map";
+  ASSERT_TRUE(AddItem(PlayerInventory, shortName, 3));
+  Away();
+  EXPECT_EQ(Names(), (std::vector<std::string>{std::string(18, 'M') + "\x85", "Old map"}));
+  std::vector<std::string> counts;
+  for (const RecordedCall* c : TextsOf(rec(), fontMedium))
+    if (c->rect.left == 352) counts.push_back(c->text);
+  EXPECT_EQ(counts, (std::vector<std::string>{"2147483647x", "3x"}));  // 88 of 118 pixels
+}

@@ -131,6 +131,24 @@ TEST_F(PauseMenuTest, VersionTextKeepsItsDistanceFromTheCornerAtAnyResolution) {
   EXPECT_EQ((*version)->rect.top, 872);
 }
 
+// A version text of the longest kind (31 characters) would run past the screen's right edge: it
+// is cut with "…" to the 146 pixels left of it (the recording small font: 5 pixels a character).
+TEST_F(PauseMenuTest, ALongVersionTextIsCutWithAnEllipsisBeforeTheEdge) {
+  game.Stop();
+  ScriptedGame longVersion(
+      "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
+      "fullscreen=0\nlog=0\n[global]\nversion=v0.9 P.ALPHA build 2026-12-22 xx\n");
+  ASSERT_TRUE(longVersion.Start());
+  AdoptScreenLine(longVersion.device()->CreateLine());
+  GameState.pauseOpen = true;
+  longVersion.Pass();
+  auto texts = longVersion.device()->Find(RecordedCall::DrawText);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back()->rect.left, 874);
+  // The setting keeps 31 characters; 28 of them and "…" are 145 pixels.
+  EXPECT_EQ(texts.back()->text, "v0.9 P.ALPHA build 2026-12-2\x85");
+}
+
 TEST_F(PauseMenuTest, TheGreyedEntryAndClicksBesideTheButtonsDoNothing) {
   struct Case {
     const char* name;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/input.h"
 #include "screen_calls.h"
 
@@ -453,6 +456,41 @@ TEST_F(WidgetsTest, TooltipAtTheCursorOnlyWhenHoveredAndEnabled) {
     EXPECT_EQ(texts[0]->rect.right, right);
     EXPECT_EQ(texts[0]->rect.bottom, 400);
   }
+}
+
+// Texts cut to a width with "…" (0x85), measured by the recording font of height 16: 8 pixels a
+// character.
+TEST(FitTextToWidth, KeepsWhatFitsAndEndsACutTextWithAnEllipsis) {
+  RecordingScreen screen;
+  struct Case {
+    const char* text;
+    int32_t width;
+    const char* want;
+  } cases[] = {
+      {"Hello", 40, "Hello"},    // exactly as wide: kept
+      {"Hello", 39, "Hel\x85"},  // four characters with the ellipsis would be 40
+      {"Hello", 8, "\x85"},      // room for the ellipsis only
+      {"Hello", 7, ""},          // not even that
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s", c.text);
+    FitTextToWidth(fontMedium, buffer, sizeof buffer, c.width);
+    EXPECT_STREQ(buffer, c.want);
+  }
+  // A text that fills its buffer leaves the byte the ellipsis needs: 63 characters cut to 61.
+  char full[64];
+  std::memset(full, 'W', 63);
+  full[63] = '\0';
+  FitTextToWidth(fontMedium, full, sizeof full, 62 * 8);
+  EXPECT_EQ(std::strlen(full), 62u);
+  EXPECT_EQ(full[61], '\x85');
+  // Without a font the text stays as it is.
+  char kept[8] = "abcdef";
+  FitTextToWidth(nullptr, kept, sizeof kept, 1);
+  EXPECT_STREQ(kept, "abcdef");
 }
 
 }  // namespace

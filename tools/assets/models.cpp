@@ -602,10 +602,17 @@ Mesh BuildCharacter() {
   return mesh;
 }
 
+// The held-item carousel draws each tool at its slot's point with a scale of 0.5 in front, and at
+// 4:3 the front slot's point lies on the screen's left edge, in the middle of the half circle's
+// flat side. So the tools are drawn 1.5 times their modelled size (about 10 units long: some
+// 110 pixels in front at a height of 768) and stand 4 units right of their origin, inside the half
+// circle; at 16:9, where the slot lies further right, they stand beside its edge.
+const Mat4 kCarouselTool = Scaling(1.5) * Translation(4.0, 0.0, 0.0);
+
 Mesh BuildTools() {
   Mesh mesh(2);
-  mesh.Add(0, Wrench());
-  mesh.Add(1, Pickaxe());
+  mesh.Add(0, Wrench(), kCarouselTool);
+  mesh.Add(1, Pickaxe(), kCarouselTool);
   mesh.MaterialOf(0) = Colour(0.7, 0.72, 0.76, 40, 0.8);
   mesh.MaterialOf(1) = Colour(0.5, 0.42, 0.33, 12, 0.3);
   return mesh;
