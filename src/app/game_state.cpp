@@ -52,8 +52,7 @@ void FiringSetup() {
 // Enters the inventory menu from the workshop or from a menu page: the firing phase is set up
 // again with the menu open on the held-item page.
 void EnterMenu() {
-  GameState.phaseChanged = true;
-  GameState.gamePhase = PhaseFiring;
+  EnterPhase(PhaseFiring);
   GameState.menuOpen = true;
 }
 
@@ -84,12 +83,21 @@ void RunFrame() {
   graphicsDevice->Present();
 }
 
-void ResetMenuBar() {
-  GameState.menuPage = PageHeldItems;
+void EnterPhase(int32_t phase) {
+  GameState.gamePhase = phase;
+  GameState.phaseChanged = true;
+}
+
+void OpenMenuPage(int32_t page) {
+  GameState.menuPage = page;
   workshopTabButton.enabled = true;
   workshopTabButton.pulse = 0.02f;
   inventoryTabButton.enabled = true;
   inventoryTabButton.pulse = 0.02f;
+}
+
+void ResetMenuBar() {
+  OpenMenuPage(PageHeldItems);
 }
 
 void OnEscapeKey() {

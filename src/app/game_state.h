@@ -24,5 +24,9 @@ void RunFrame();
 void BeginFrame();
 void OnEscapeKey();
 void ResetMenuBar();
+// Switches to a phase (any number a command gives); its set-up runs on the next pass.
+void EnterPhase(int32_t phase);
+// Shows a page of the inventory menu with both tabs enabled and resting.
+void OpenMenuPage(int32_t page);
 // The state a run starts in: the firing phase, about to be set up, every overlay closed.
 void ResetGameState();

@@ -97,8 +97,7 @@ void ThirdPersonCommand() {
 }
 
 void PhaseCommand() {
-  GameState.gamePhase = ConsoleInteger(consoleArg1);
-  GameState.phaseChanged = true;
+  EnterPhase(ConsoleInteger(consoleArg1));
 }
 
 void XCommand() {

@@ -493,8 +493,7 @@ void DrawInventoryOverlay() {
     inventoryTabButton.enabled = true;
     workshopTabButton.enabled = false;
     GameState.menuOpen = false;
-    GameState.gamePhase = PhaseWorkshop;
-    GameState.phaseChanged = true;
+    EnterPhase(PhaseWorkshop);
   }
   if (UpdateButton(inventoryTabButton, 0)) {
     GameState.menuPage = PageInventory;
@@ -539,18 +538,11 @@ void DrawInventoryOverlay() {
 
 void OpenChest(Chest& chest) {
   // The menu lives in the firing phase: from the workshop the chest opens there as Escape would.
-  if (GameState.gamePhase == PhaseWorkshop) {
-    GameState.gamePhase = PhaseFiring;
-    GameState.phaseChanged = true;
-  }
+  if (GameState.gamePhase == PhaseWorkshop) EnterPhase(PhaseFiring);
   openChest = &chest;
   GameState.menuOpen = true;
-  GameState.menuPage = PageChest;
   // Neither tab is the current one on the chest page.
-  workshopTabButton.enabled = true;
-  workshopTabButton.pulse = 0.02f;
-  inventoryTabButton.enabled = true;
-  inventoryTabButton.pulse = 0.02f;
+  OpenMenuPage(PageChest);
   SetCursorFree(true);
   PlaySound(chestOpenSound);
 }

@@ -247,33 +247,6 @@ const Field* FindField(std::string_view name) {
   return nullptr;
 }
 
-struct NamedButton {
-  const char* name;
-  Button* button;
-};
-
-const NamedButton kButtons[] = {
-    {"workshopTabButton", &workshopTabButton}, {"inventoryTabButton", &inventoryTabButton},
-    {"playerUpArrow", &playerUpArrow},         {"chestUpArrow", &chestUpArrow},
-    {"playerDownArrow", &playerDownArrow},     {"chestDownArrow", &chestDownArrow},
-    {"playerSlider", &playerSlider},           {"chestSlider", &chestSlider},
-    {"removePartButton", &removePartButton},   {"addPartButton", &addPartButton},
-    {"rotateLeftButton", &rotateLeftButton},   {"rotateRightButton", &rotateRightButton},
-    {"nextPartButton", &nextPartButton},       {"previousPartButton", &previousPartButton},
-    {"enableButton", &enableButton},           {"storeButton", &storeButton},
-    {"abandonButton", &abandonButton},         {"lootButton", &lootButton},
-    {"lootAllButton", &lootAllButton},         {"storeAllButton", &storeAllButton},
-    {"settingsButton", &settingsButton},       {"saveGameButton", &saveGameButton},
-    {"loadGameButton", &loadGameButton},       {"resumeButton", &resumeButton},
-    {"quitGameButton", &quitGameButton},
-};
-
-Button* FindButton(std::string_view name) {
-  for (const NamedButton& b : kButtons)
-    if (name == b.name) return b.button;
-  return nullptr;
-}
-
 // The part the workshop's pick would find under (x, y): the nearest hit, the later part on a tie,
 // with the ray origin the weapon drawing uses. -1 when none.
 int PartPickedAt(int x, int y) {
@@ -420,7 +393,7 @@ int ReplayKeyCharacter(int vk, bool shift) {
 
 std::vector<std::string> ReplayButtonNames() {
   std::vector<std::string> names;
-  for (const NamedButton& b : kButtons) names.emplace_back(b.name);
+  for (const NamedButton& b : ButtonTable()) names.emplace_back(b.name);
   return names;
 }
 

@@ -2,7 +2,9 @@
 // the content set-up creates.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/maths.h"
 
@@ -50,3 +52,13 @@ extern Button saveGameButton;
 extern Button loadGameButton;
 extern Button resumeButton;
 extern Button quitGameButton;
+
+// The one list of the game's buttons, each with the name the code gives it: the content set-up
+// and release walk it, the replay runner clicks by it.
+struct NamedButton {
+  const char* name;
+  Button* button;
+};
+std::span<const NamedButton> ButtonTable();
+// The button of that name; null for a name the table does not hold.
+Button* FindButton(std::string_view name);

@@ -136,14 +136,6 @@ const char* const kTextureFiles[] = {
     "flame3.png",      "flame4.png",       "flame5.png",
 };
 
-Button* const kAllButtons[] = {
-    &workshopTabButton, &inventoryTabButton, &playerUpArrow,  &chestUpArrow,       &playerDownArrow,
-    &chestDownArrow,    &playerSlider,       &chestSlider,    &removePartButton,   &addPartButton,
-    &rotateLeftButton,  &rotateRightButton,  &nextPartButton, &previousPartButton, &enableButton,
-    &storeButton,       &abandonButton,      &lootButton,     &lootAllButton,      &storeAllButton,
-    &settingsButton,    &saveGameButton,     &loadGameButton, &resumeButton,       &quitGameButton,
-};
-
 void InitButtons() {
   const float w2 = static_cast<float>(screenWidth / 2);
   const float h2 = static_cast<float>(screenHeight / 2);
@@ -406,8 +398,8 @@ void ResetContent() {
 
 void ReleaseContent() {
   // Nothing may keep pointing at a released object.
-  for (Button* button : kAllButtons) {
-    for (Texture*& t : button->textures) t = nullptr;
+  for (const NamedButton& b : ButtonTable()) {
+    for (Texture*& t : b.button->textures) t = nullptr;
   }
   for (ShotType& s : shotTypes) s.texture = nullptr;
   for (Texture*& icon : markerIcons) icon = nullptr;

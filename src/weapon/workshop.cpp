@@ -99,8 +99,7 @@ void AttachCandidate() {
 }
 
 void LeaveForInventory() {
-  GameState.phaseChanged = true;
-  GameState.gamePhase = PhaseFiring;
+  EnterPhase(PhaseFiring);
   GameState.menuOpen = true;
   GameState.menuPage = PageInventory;
   inventoryTabButton.enabled = false;

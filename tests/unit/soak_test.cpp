@@ -54,14 +54,14 @@ int SoakFrames() {
   return frames > 0 ? frames : 6000;
 }
 
-// Every button of the game; a click on one that the current screen does not show does nothing.
-Button* const kButtons[] = {
-    &workshopTabButton, &inventoryTabButton, &playerUpArrow,  &chestUpArrow,       &playerDownArrow,
-    &chestDownArrow,    &playerSlider,       &chestSlider,    &removePartButton,   &addPartButton,
-    &rotateLeftButton,  &rotateRightButton,  &nextPartButton, &previousPartButton, &enableButton,
-    &storeButton,       &abandonButton,      &lootButton,     &lootAllButton,      &storeAllButton,
-    &settingsButton,    &saveGameButton,     &loadGameButton, &resumeButton,
-};
+// Every button of the game but Quit Game; a click on one that the current screen does not show
+// does nothing.
+std::vector<const Button*> PlayableButtons() {
+  std::vector<const Button*> buttons;
+  for (const NamedButton& b : ButtonTable())
+    if (b.button != &quitGameButton) buttons.push_back(b.button);
+  return buttons;
+}
 
 const char* const kConsoleLines[] = {
     "\\give Pickaxe 3",   "\\give money 25", "\\give Widget",
@@ -191,7 +191,7 @@ class Soak : public testing::Test {
       ++consoleLines_;
     } else if (choice < 70) {
       // A button of the game (its centre), the workshop's above all.
-      const Button* b = kButtons[rng_() % (sizeof kButtons / sizeof kButtons[0])];
+      const Button* b = buttons_[rng_() % buttons_.size()];
       if (rng_() % 2) b = (rng_() % 2) ? &addPartButton : &removePartButton;
       const size_t before = playerWeapon.parts.size();
       ClickAt(static_cast<int>(b->x + b->width / 2.0f), static_cast<int>(b->y - b->height / 2.0f));
@@ -239,6 +239,7 @@ class Soak : public testing::Test {
 
   ScriptedGame game_{kTestSettings, true};
   std::mt19937 rng_{20261222};
+  const std::vector<const Button*> buttons_ = PlayableButtons();
   Inventory start_;
   std::vector<int32_t> startParts_;
   int frames_ = SoakFrames();
