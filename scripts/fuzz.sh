@@ -5,17 +5,17 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60); TARGETs among fuzz_xfile fuzz_png fuzz_wav fuzz_settings
-# fuzz_console (default all). Each target starts from its seed corpus (the generated content and
-# the fixtures) and keeps what it finds in build-fuzz/corpus/TARGET for the next run; a crashing
-# input is written to build-fuzz/findings/ and the script fails naming it. Logs are in
-# build-fuzz/logs/.
+# fuzz_console fuzz_save (default all). Each target starts from its seed corpus (the generated
+# content, the fixtures and two saved games) and keeps what it finds in build-fuzz/corpus/TARGET
+# for the next run; a crashing input is written to build-fuzz/findings/ and the script fails
+# naming it. Logs are in build-fuzz/logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_xfile fuzz_png fuzz_wav fuzz_settings fuzz_console)
+  targets=(fuzz_xfile fuzz_png fuzz_wav fuzz_settings fuzz_console fuzz_save)
 fi
 build="${CINDER_FUZZ_BUILD_DIR:-build-fuzz}"
 
@@ -32,7 +32,7 @@ mkdir -p "$seeds" "$build/corpus" "$build/findings" "$build/logs"
 
 # The seed corpora: real files of the game and small hand-made ones.
 mkdir -p "$seeds/fuzz_xfile" "$seeds/fuzz_png" "$seeds/fuzz_wav" "$seeds/fuzz_settings" \
-  "$seeds/fuzz_console"
+  "$seeds/fuzz_console" "$seeds/fuzz_save"
 cp "$game"/Models/*.x tests/data/xfiles/*.x "$seeds/fuzz_xfile/"
 find "$game/Materials/Textures" -name '*.png' | while read -r f; do
   cp "$f" "$seeds/fuzz_png/$(echo "${f#"$game"/}" | tr '/' '_')"
@@ -53,10 +53,11 @@ wav float_mono.wav 0300010044ac000010b1020004002000 0000803f000080bf
 wav list_first.wav 0100010044ac00008858010002001000 0100ff7f 4c4953540400000061626364
 cp "$game/settings.ini" fuzz/seeds/settings/* "$seeds/fuzz_settings/"
 cp fuzz/seeds/console/* "$seeds/fuzz_console/"
+cp fuzz/seeds/save/* "$seeds/fuzz_save/"
 
 # Every target at once, each bounded in time and memory.
 declare -A max_len=([fuzz_xfile]=65536 [fuzz_png]=65536 [fuzz_wav]=16384 [fuzz_settings]=4096
-                    [fuzz_console]=1024)
+                    [fuzz_console]=1024 [fuzz_save]=131072)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 pids=()

@@ -9,11 +9,13 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   set_tests_properties(e2e_close_window PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
   if(IMPORT_PROGRAM)
     # Screens grabbed from the X server go to tests/output/e2e/.
-    foreach(name desktop_session broken_assets)
+    foreach(name desktop_session broken_assets save_load)
       add_test(NAME e2e_${name}
                COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.sh ${CINDER_GAME_DIR}
                        ${CMAKE_CURRENT_BINARY_DIR}/output/e2e/${name})
       set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 120 RESOURCE_LOCK xserver)
     endforeach()
+    # Two runs of the game, one after the other.
+    set_tests_properties(e2e_save_load PROPERTIES TIMEOUT 240)
   endif()
 endif()
