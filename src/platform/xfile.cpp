@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content_budget.h"
 #include "platform/files.h"
 
 namespace {
@@ -130,6 +131,12 @@ class Lexer {
 };
 
 constexpr int kMaxFrameDepth = 64;
+// What a corner costs in the map that finds the vertex of a (position, normal) pair.
+constexpr uint64_t kCornerMapBytes = 48;
+
+uint64_t MaterialBytes(const MeshMaterial& m) {
+  return sizeof(MeshMaterial) + m.textureFile.size();
+}
 
 struct ParsedMesh {
   std::vector<Vec3> positions;
@@ -206,7 +213,8 @@ class Parser {
       if (materialsOnly && SameWord(t.text, "Material")) {
         MeshMaterial m;
         if (!MaterialBody(&m)) return false;
-        if (!objName.empty()) named_.emplace_back(std::string(objName), std::move(m));
+        // A name defined again stands for its last definition.
+        if (!objName.empty()) named_.insert_or_assign(objName, std::move(m));
       } else if (!materialsOnly && SameWord(t.text, "Frame")) {
         if (!FrameBody(1)) return false;
       } else if (!materialsOnly && SameWord(t.text, "Mesh")) {
@@ -267,13 +275,23 @@ class Parser {
     return true;
   }
 
-  // A count of elements of `per` values each; no count may promise more values than there are
-  // bytes left in the file.
+  // A count of elements of `per` values each. Every value takes at least two bytes (a digit and
+  // the separator before the next one), so no count may promise more values than the bytes left
+  // in the file can hold.
   bool ReadCount(uint32_t* out, uint32_t per, const char* what) {
     int line = lex_.Peek().line;
     if (!ReadIndex(out, UINT32_MAX, what)) return false;
-    if (static_cast<uint64_t>(*out) * per > lex_.Remaining())
+    if (2 * static_cast<uint64_t>(*out) * per > lex_.Remaining() + 1)
       return Fail(line, "%s %u is more than the file holds", what, *out);
+    return true;
+  }
+
+  // Counts what the records about to be made will take; a file that would need more than the
+  // reader may hold is refused before the memory is taken.
+  bool Hold(uint64_t bytes, int line) {
+    held_ += bytes;
+    if (held_ > kMaxMeshReadBytes)
+      return Fail(line, "the mesh needs more than %u MiB", unsigned(kMaxMeshReadBytes / kMiB));
     return true;
   }
 
@@ -355,17 +373,26 @@ class Parser {
   bool MeshBody() {
     ParsedMesh m;
     uint32_t nv = 0, nf = 0;
-    if (!ReadCount(&nv, 3, "vertex count")) return false;
+    int line = lex_.Peek().line;
+    if (!ReadCount(&nv, 3, "vertex count") ||
+        !Hold(uint64_t{nv} * (sizeof(Vec3) + sizeof(MeshVertex)), line))
+      return false;
     m.positions.resize(nv);
     for (Vec3& p : m.positions)
       if (!ReadFloat(&p.x) || !ReadFloat(&p.y) || !ReadFloat(&p.z)) return false;
-    if (!ReadCount(&nf, 4, "face count")) return false;
+    line = lex_.Peek().line;
+    if (!ReadCount(&nf, 4, "face count") || !Hold(uint64_t{nf + 1} * sizeof(uint32_t), line))
+      return false;
     m.faceStart.reserve(nf + 1);
     for (uint32_t f = 0; f < nf; ++f) {
       uint32_t n = 0;
-      int line = lex_.Peek().line;
+      line = lex_.Peek().line;
       if (!ReadCount(&n, 1, "face vertex count")) return false;
       if (n < 3) return Fail(line, "face %u has %u vertices", f, n);
+      // Each corner: its index and its merged vertex; each fan triangle: three indices and an
+      // attribute.
+      if (!Hold(uint64_t{n} * 2 * sizeof(uint32_t) + uint64_t{n - 2} * 4 * sizeof(uint32_t), line))
+        return false;
       m.faceStart.push_back(static_cast<uint32_t>(m.corners.size()));
       for (uint32_t k = 0; k < n; ++k) {
         uint32_t idx = 0;
@@ -402,11 +429,17 @@ class Parser {
 
   bool Normals(ParsedMesh* m, uint32_t nf) {
     uint32_t nn = 0, nfn = 0;
-    if (!ReadCount(&nn, 3, "normal count")) return false;
+    int line = lex_.Peek().line;
+    // The normals, each corner's normal index and, at worst, a vertex of its own per corner.
+    if (!ReadCount(&nn, 3, "normal count") ||
+        !Hold(uint64_t{nn} * sizeof(Vec3) +
+                  m->corners.size() * (sizeof(uint32_t) + sizeof(MeshVertex) + kCornerMapBytes),
+              line))
+      return false;
     m->normals.assign(nn, Vec3{});
     for (Vec3& n : m->normals)
       if (!ReadFloat(&n.x) || !ReadFloat(&n.y) || !ReadFloat(&n.z)) return false;
-    int line = lex_.Peek().line;
+    line = lex_.Peek().line;
     if (!ReadCount(&nfn, 4, "normal face count")) return false;
     if (nfn != nf) return Fail(line, "%u normal faces for %u faces", nfn, nf);
     m->normalCorners.assign(m->corners.size(), 0);
@@ -425,7 +458,9 @@ class Parser {
   bool TextureCoords(ParsedMesh* m, uint32_t nv) {
     uint32_t nt = 0;
     int line = lex_.Peek().line;
-    if (!ReadCount(&nt, 2, "texture coordinate count")) return false;
+    if (!ReadCount(&nt, 2, "texture coordinate count") ||
+        !Hold(uint64_t{nt} * 2 * sizeof(float), line))
+      return false;
     if (nt != nv) return Fail(line, "%u texture coordinates for %u vertices", nt, nv);
     m->uv.assign(2 * static_cast<size_t>(nt), 0.0f);
     for (float& f : m->uv)
@@ -437,7 +472,8 @@ class Parser {
     uint32_t nm = 0, ni = 0;
     if (!ReadCount(&nm, 1, "material count")) return false;
     int line = lex_.Peek().line;
-    if (!ReadCount(&ni, 1, "material face count")) return false;
+    if (!ReadCount(&ni, 1, "material face count") || !Hold(uint64_t{nf} * sizeof(uint32_t), line))
+      return false;
     if (ni > nf) return Fail(line, "%u material faces for %u faces", ni, nf);
     if (ni == 0 && nf > 0) return Fail(line, "no material faces for %u faces", nf);
     m->faceMaterial.assign(ni, 0);
@@ -455,14 +491,13 @@ class Parser {
         if (ref.type != Tok::Word) return FailAt(ref, "a material name");
         if (lex_.Peek().type == Tok::Guid) lex_.Next();
         if (!Expect(Tok::Close, "'}'")) return false;
-        const MeshMaterial* found = nullptr;
-        for (const auto& [n, mat] : named_)
-          if (n == ref.text) found = &mat;
-        if (!found)
+        auto found = named_.find(ref.text);
+        if (found == named_.end())
           return Fail(ref.line, "unknown material '%.*s'", static_cast<int>(ref.text.size()),
                       ref.text.data());
         if (m->materials.size() >= nm) return Fail(ref.line, "more than %u materials", nm);
-        m->materials.push_back(*found);
+        if (!Hold(2 * MaterialBytes(found->second), ref.line)) return false;
+        m->materials.push_back(found->second);
         continue;
       }
       if (t.type != Tok::Word) return FailAt(t, "'}'");
@@ -471,7 +506,9 @@ class Parser {
       if (SameWord(t.text, "Material")) {
         if (m->materials.size() >= nm) return Fail(t.line, "more than %u materials", nm);
         m->materials.emplace_back();
-        if (!MaterialBody(&m->materials.back())) return false;
+        if (!MaterialBody(&m->materials.back()) ||
+            !Hold(2 * MaterialBytes(m->materials.back()), t.line))
+          return false;
       } else if (!SkipBody()) {
         return false;
       }
@@ -529,6 +566,9 @@ class Parser {
       }
     }
     size_t faces = m.faceStart.size() - 1;
+    const size_t triangles = m.corners.size() - 2 * faces;
+    out_->indices.reserve(out_->indices.size() + 3 * triangles);
+    out_->attributes.reserve(out_->attributes.size() + triangles);
     for (size_t f = 0; f < faces; ++f) {
       uint32_t s = m.faceStart[f], e = m.faceStart[f + 1];
       uint32_t attr = attrBase + (m.faceMaterial.empty() ? 0 : m.faceMaterial[f]);
@@ -547,10 +587,12 @@ class Parser {
   MeshData* out_;
   Lexer lex_{nullptr, 0, 0};
   std::string error_;
-  std::vector<std::pair<std::string, MeshMaterial>> named_;
+  uint64_t held_ = 0;
+  // The top-level named materials by name (case-sensitive); the names point into the text.
+  std::unordered_map<std::string_view, MeshMaterial> named_;
 };
 
-constexpr long kMaxFileBytes = 256L << 20;
+constexpr long kMaxFileBytes = static_cast<long>(kMaxMeshFileBytes);
 
 }  // namespace
 
@@ -571,7 +613,13 @@ bool ReadXFile(const char* gamePath, MeshData* out) {
   std::string text;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 0 || size > kMaxFileBytes || std::fseek(f, 0, SEEK_SET) != 0) {
+  if (size > kMaxFileBytes) {
+    std::fclose(f);
+    std::fprintf(stderr, "%s: mesh file larger than %ld MiB, not read\n", name,
+                 kMaxFileBytes >> 20);
+    return false;
+  }
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
     std::fprintf(stderr, "%s: cannot read mesh file\n", name);
     return false;
