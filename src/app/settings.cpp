@@ -1,8 +1,14 @@
 #include "app/settings.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "app/ini.h"
+#include "platform/content_budget.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 int32_t screenWidth = 0;
@@ -60,7 +66,14 @@ void ResetSettings() {
 
 void LoadSettings() {
   IniFile ini;
-  ini.Load(PlatformPath(kSettingsPath).c_str());
+  const std::string path = PlatformPath(kSettingsPath);
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxSettingsBytes)
+    std::fprintf(stderr, "%s: larger than %u MiB, not read; the defaults stand\n", kSettingsPath,
+                 static_cast<unsigned>(kMaxSettingsBytes / kMiB));
+  else
+    ini.Load(path.c_str());
   LoadSettingsFrom(ini);
 }
 

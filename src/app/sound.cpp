@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "platform/content_budget.h"
 #include "platform/platform.h"
 
 SoundSlot chestOpenSound;
@@ -219,7 +220,10 @@ bool LoadSound(ByteReader& reader, const char* name, float volume, SoundSlot* sl
 
   if (!FindWholeChunk(reader, kChunkData, "data", &size, &position, &why))
     return Skipped(slot, name, why);
-  // The size is bounded by the file's size (checked above).
+  // The size is bounded by the file's size (checked above) and by what one sound may take.
+  if (size > kMaxSoundBytes)
+    return Skipped(slot, name,
+                   "its samples take more than " + std::to_string(kMaxSoundBytes / kMiB) + " MiB");
   slot->samples.resize(size);
   error = reader.SetPosition(position);
   if (!error) error = reader.Read(slot->samples.data(), size, &got);

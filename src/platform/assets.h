@@ -9,16 +9,26 @@
 
 #include "platform/gfx.h"
 
-// The largest asset file read whole: far above any texture of the largest accepted size.
-inline constexpr size_t kMaxGameFileBytes = size_t{256} << 20;
+// The largest asset file read whole: above any texture of the largest accepted size, even one of
+// 16-bit channels stored without compression (134 MB).
+inline constexpr size_t kMaxGameFileBytes = size_t{144} << 20;
 
 // Reads a game path (backslashes allowed) whole. False, with *bytes empty and *error saying why,
 // when it cannot be opened or read or holds more than kMaxGameFileBytes.
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>* bytes, std::string* error);
 
-// A texture from a PNG file, decoded by the current platform. A missing or broken file gives one
-// message on standard error naming it and an empty texture.
-std::unique_ptr<Texture> LoadTextureFile(GraphicsDevice& device, const char* gamePath);
-// A mesh from an X file. A missing or malformed file gives one message on standard error naming
-// it (and the line) and an empty mesh.
-std::unique_ptr<Mesh> LoadMeshFile(GraphicsDevice& device, const char* gamePath);
+// A texture from a PNG file, decoded by the current platform. A missing or broken file, or one
+// whose pixels would take more than maxPixelBytes (told from its header, before it is decoded),
+// gives one message on standard error naming it and an empty texture.
+std::unique_ptr<Texture> LoadTextureFile(GraphicsDevice& device, const char* gamePath,
+                                         uint64_t maxPixelBytes = UINT64_MAX);
+// A mesh from an X file. A missing or malformed file, or one whose mesh data would take more than
+// maxDataBytes, gives one message on standard error naming it (and the line) and an empty mesh.
+std::unique_ptr<Mesh> LoadMeshFile(GraphicsDevice& device, const char* gamePath,
+                                   uint64_t maxDataBytes = UINT64_MAX);
+
+// The width and height a PNG file's header gives (the signature, then IHDR's, big-endian); false
+// for bytes that start no PNG.
+bool PngHeaderSize(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height);
+// What mesh data takes in memory: its vertices, indices, attributes and materials.
+uint64_t MeshDataBytes(const MeshData& data);

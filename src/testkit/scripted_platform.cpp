@@ -1,7 +1,6 @@
 #include "testkit/scripted_platform.h"
 
-#include <cstring>
-
+#include "platform/assets.h"
 #include "platform/gfx.h"
 #include "platform/sound_engine.h"
 #include "testkit/recording_device.h"
@@ -141,18 +140,15 @@ std::unique_ptr<AudioEngine> ScriptedPlatform::CreateAudioEngine() {
 bool ScriptedPlatform::DecodePng(const uint8_t* bytes, size_t size, Image* out,
                                  std::string* error) {
   if (pngDecoder_) return pngDecoder_(bytes, size, out, error);
-  // The size from the header (the signature, then IHDR's width and height, big-endian).
+  // The size from the header.
   *out = Image{};
-  if (!bytes || size < 24 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0) {
+  uint32_t w = 0, h = 0;
+  if (!PngHeaderSize(bytes, size, &w, &h)) {
     if (error) *error = "not a PNG file";
     return false;
   }
-  auto word = [&](size_t at) {
-    return static_cast<int>((uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-                            (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3]);
-  };
-  out->width = word(16);
-  out->height = word(20);
+  out->width = static_cast<int>(w);
+  out->height = static_cast<int>(h);
   if (out->Empty()) {
     *out = Image{};
     if (error) *error = "image size not supported";

@@ -11,6 +11,7 @@
 #include "items/inventory.h"
 #include "items/item.h"
 #include "platform/assets.h"
+#include "platform/content_budget.h"
 #include "platform/frame_stats.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
@@ -50,6 +51,9 @@ struct MeshEntry {
 
 std::vector<TextureEntry> textureStore;
 std::vector<MeshEntry> meshStore;
+// What the meshes and textures loaded so far take of their budgets.
+uint64_t meshBytes = 0;
+uint64_t textureBytes = 0;
 
 // File names compare with either separator, so "pips/pip00.png" finds "pips\pip00.png".
 bool SameFileName(const std::string& stored, const char* asked) {
@@ -62,19 +66,29 @@ bool SameFileName(const std::string& stored, const char* asked) {
   return i == stored.size();
 }
 
+// A mesh whose data would pass what all meshes together may take is refused, with a message.
 Mesh* LoadContentMesh(const char* fileName) {
   std::unique_ptr<Mesh> mesh;
-  if (graphicsDevice) mesh = LoadMeshFile(*graphicsDevice, JoinPath(kModelsFolder, fileName));
+  const char* path = JoinPath(kModelsFolder, fileName);
+  if (graphicsDevice) mesh = LoadMeshFile(*graphicsDevice, path, kMeshBudgetBytes - meshBytes);
+  if (mesh) meshBytes += MeshDataBytes(mesh->Data());
   if (!mesh) mesh = std::make_unique<EmptyMesh>();
   Mesh* raw = mesh.get();
   meshStore.push_back({fileName, std::move(mesh)});
   return raw;
 }
 
+// A texture whose pixels would pass what all textures together may take is refused from its
+// header, before it is decoded, with a message.
 Texture* LoadContentTexture(const char* fileName) {
   std::unique_ptr<Texture> texture;
-  if (graphicsDevice)
-    texture = LoadTextureFile(*graphicsDevice, JoinPath(kTexturesFolder, fileName));
+  if (graphicsDevice) {
+    texture = LoadTextureFile(*graphicsDevice, JoinPath(kTexturesFolder, fileName),
+                              kTextureBudgetBytes - textureBytes);
+    if (texture && !texture->Empty())
+      textureBytes += 4 * uint64_t{static_cast<uint32_t>(texture->Width())} *
+                      static_cast<uint32_t>(texture->Height());
+  }
   Texture* raw = texture.get();
   textureStore.push_back({fileName, std::move(texture)});
   return raw;
@@ -407,4 +421,5 @@ void ReleaseContent() {
   floorMaterials.clear();
   textureStore.clear();
   meshStore.clear();
+  textureBytes = meshBytes = 0;
 }

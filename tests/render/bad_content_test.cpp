@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/png_writer.h"
 #include "platform/keys.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
 #include "testkit/recording_device.h"
+#include "weapon/content.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +54,14 @@ std::vector<Case> Cases() {
   return cases;
 }
 
+// The textures of the generated folder, as the content set-up names them ("pips/pip00.png").
+std::vector<std::string> TextureFiles() {
+  std::vector<std::string> files;
+  for (const std::string& f : ContentFiles())
+    if (f.rfind("Materials/Textures/", 0) == 0) files.push_back(f.substr(19));
+  return files;
+}
+
 std::string BaseName(const std::string& path) {
   return fs::path(path).filename().string();
 }
@@ -75,10 +87,18 @@ void Damaged(const fs::path& file, Damage damage) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class BadContent : public testing::TestWithParam<Case> {};
+// What a session in a changed copy of the generated folder showed: the player fires all three
+// channels, opens the held-item carousel, goes to the workshop and closes the window.
+struct Session {
+  bool started = false, quitInTime = false;
+  int exitCode = -1, presents = 0;
+  std::string errors;
+  std::vector<std::string> drawnMeshes;
+  int texturesLoaded = 0, texturesEmpty = 0;
+};
 
-TEST_P(BadContent, StartsNamesTheFileDrawsTheRestAndQuits) {
-  const Case& c = GetParam();
+Session Play(const std::function<void(const fs::path& folder)>& change) {
+  Session s;
   RecordingDevice* device = nullptr;
   ScriptedGame game(kTestSettings, false, [&device](const DeviceParams& params) {
     auto made = std::make_unique<RecordingDevice>(params);
@@ -89,19 +109,21 @@ TEST_P(BadContent, StartsNamesTheFileDrawsTheRestAndQuits) {
   const fs::path root = GeneratedGameFolder();
   for (const char* sub : {"Models", "Materials", "Sounds"})
     fs::copy(root / sub, game.folder() / sub, fs::copy_options::recursive);
-  if (c.damage != Damage::None) Damaged(game.folder() / c.file, c.damage);
+  change(game.folder());
 
   testing::internal::CaptureStderr();
-  const bool started = game.Start();
-  std::vector<std::string> drawnMeshes;
-  int presents = 0;
+  s.started = game.Start();
+  for (const std::string& file : TextureFiles()) {
+    const Texture* t = ContentTexture(file.c_str());
+    ++(t && !t->Empty() ? s.texturesLoaded : s.texturesEmpty);
+  }
   auto pass = [&] {
     const bool going = game.Pass();
     for (const RecordedCall& call : device->calls) {
-      if (call.kind == RecordedCall::Present) ++presents;
+      if (call.kind == RecordedCall::Present) ++s.presents;
       if (call.kind == RecordedCall::DrawSubset &&
-          std::find(drawnMeshes.begin(), drawnMeshes.end(), call.text) == drawnMeshes.end())
-        drawnMeshes.push_back(call.text);
+          std::find(s.drawnMeshes.begin(), s.drawnMeshes.end(), call.text) == s.drawnMeshes.end())
+        s.drawnMeshes.push_back(call.text);
     }
     device->ClearCalls();
     return going;
@@ -112,9 +134,7 @@ TEST_P(BadContent, StartsNamesTheFileDrawsTheRestAndQuits) {
     game.platform.TypeText(line + "\r");
     pass();
   };
-  int exitCode = -1;
-  bool quitInTime = false;
-  if (started) {
+  if (s.started) {
     pass();  // the firing set-up
     // All three channels for a while: sparks, beams and flames in flight.
     for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
@@ -133,29 +153,88 @@ TEST_P(BadContent, StartsNamesTheFileDrawsTheRestAndQuits) {
     console("phase 0");
     for (int i = 0; i < 3; ++i) pass();
     game.platform.QueueMessage(kMsgDestroy);
-    for (int i = 0; i < 3 && !quitInTime; ++i) quitInTime = !pass();
-    exitCode = game.Stop();
+    for (int i = 0; i < 3 && !s.quitInTime; ++i) s.quitInTime = !pass();
+    s.exitCode = game.Stop();
   }
-  const std::string errors = testing::internal::GetCapturedStderr();
+  s.errors = testing::internal::GetCapturedStderr();
+  return s;
+}
 
-  ASSERT_TRUE(started) << errors;
-  EXPECT_TRUE(quitInTime) << "the window's close did not end the loop";
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_GE(presents, 35) << errors;
+void ExpectPlayedAndQuit(const Session& s) {
+  ASSERT_TRUE(s.started) << s.errors;
+  EXPECT_TRUE(s.quitInTime) << "the window's close did not end the loop";
+  EXPECT_EQ(s.exitCode, 0);
+  EXPECT_GE(s.presents, 35) << s.errors;
+}
+
+class BadContent : public testing::TestWithParam<Case> {};
+
+TEST_P(BadContent, StartsNamesTheFileDrawsTheRestAndQuits) {
+  const Case& c = GetParam();
+  const Session s = Play([&](const fs::path& folder) {
+    if (c.damage != Damage::None) Damaged(folder / c.file, c.damage);
+  });
+  ExpectPlayedAndQuit(s);
   for (const std::string& f : ContentFiles()) {
-    const bool named = errors.find(BaseName(f)) != std::string::npos;
+    const bool named = s.errors.find(BaseName(f)) != std::string::npos;
     if (f == c.file) {
-      EXPECT_TRUE(named) << "standard error does not name " << f << ":\n" << errors;
+      EXPECT_TRUE(named) << "standard error does not name " << f << ":\n" << s.errors;
     } else {
-      EXPECT_FALSE(named) << "standard error names " << f << ":\n" << errors;
+      EXPECT_FALSE(named) << "standard error names " << f << ":\n" << s.errors;
     }
     if (fs::path(f).extension() == ".x" && f != c.file) {
       const bool drawn = std::any_of(
-          drawnMeshes.begin(), drawnMeshes.end(),
+          s.drawnMeshes.begin(), s.drawnMeshes.end(),
           [&](const std::string& m) { return m.find(BaseName(f)) != std::string::npos; });
       EXPECT_TRUE(drawn) << BaseName(f) << " was never drawn";
     }
   }
+}
+
+// A folder whose content would take more memory than the game allows it: what would pass the
+// budget is refused with a message naming the file, and the game plays on.
+TEST(ContentBudget, TexturesPastTheBudgetAreRefusedAndTheGamePlaysOn) {
+  // One 4096 x 4096 image (64 MiB decoded, a few kilobytes on disk) in place of every texture.
+  const fs::path big = fs::path(CINDER_TEST_OUTPUT) / "budget_4096.png";
+  fs::create_directories(big.parent_path());
+  ASSERT_TRUE(WritePng(big.string(), std::vector<uint8_t>(4u * 4096 * 4096, 0x80), 4096, 4096));
+  const std::vector<std::string> textures = TextureFiles();
+  const Session s = Play([&](const fs::path& folder) {
+    for (const std::string& file : textures)
+      fs::copy_file(big, folder / "Materials" / "Textures" / file,
+                    fs::copy_options::overwrite_existing);
+  });
+  ExpectPlayedAndQuit(s);
+  // Three fill the 192 MiB; each of the others is named with the reason.
+  EXPECT_EQ(s.texturesLoaded, 3);
+  EXPECT_EQ(s.texturesEmpty, static_cast<int>(textures.size()) - 3);
+  size_t refusals = 0;
+  for (size_t at = 0;
+       (at = s.errors.find(
+            ": a 4096x4096 texture takes 64 MiB, more than the 0 MiB left for textures; not loaded",
+            at)) != std::string::npos;
+       ++at)
+    ++refusals;
+  EXPECT_EQ(refusals, textures.size() - 3) << s.errors;
+}
+
+TEST(ContentBudget, MeshesPastTheBudgetAreRefusedAndTheGamePlaysOn) {
+  // Two honest vertex lists of 13 MB, each within what one file may make (70 MB of mesh data),
+  // and both together more than all meshes may take.
+  std::string list = "xof 0303txt 0032\nMesh { 2200000;";
+  list.reserve(14u << 20);
+  for (int i = 0; i < 2'200'000; ++i) list += "0,0,0,";
+  list += "; 1; 3;0,1,2;; }";
+  const Session s = Play([&](const fs::path& folder) {
+    for (const char* mesh : {"chara_PH2.x", "weap_parts.x"})
+      std::ofstream(folder / "Models" / mesh, std::ios::binary) << list;
+  });
+  ExpectPlayedAndQuit(s);
+  EXPECT_EQ(s.errors.find("chara_PH2.x"), std::string::npos) << s.errors;
+  const size_t refused = s.errors.find("weap_parts.x: the mesh takes 68 MiB, more than the ");
+  EXPECT_NE(refused, std::string::npos) << s.errors;
+  EXPECT_NE(s.errors.find("MiB left for meshes; not loaded", refused), std::string::npos)
+      << s.errors;
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {

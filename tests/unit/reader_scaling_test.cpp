@@ -1,19 +1,20 @@
 // Every reader of outside files takes time in proportion to its input: a file twice as long
 // takes about twice as long to read, never four times (names are found through hash maps, not
 // by comparing each reference with every definition). The time of a file and of its double are
-// compared in the same run, each the best of several reads, so a loaded machine slows both.
+// compared in the same run, each the best of several reads in turns, in processor time, so a
+// loaded machine slows neither.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
 #include "app/ini.h"
-#include "platform/replay_script.h"
-#include "platform/sound.h"
+#include "app/sound.h"
 #include "platform/xfile.h"
 #include "support/wav_bytes.h"
+#include "testkit/replay_script.h"
 
 namespace {
 
@@ -71,10 +72,14 @@ std::string WavOf(int n) {
                    wav::Chunk("data", std::string(64, '\0')));
 }
 
+// The processor time of one read on this thread: time spent waiting for a processor while the
+// machine is busy with other work does not count.
 double Seconds(const std::function<bool()>& read) {
-  const auto start = std::chrono::steady_clock::now();
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
   EXPECT_TRUE(read());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 struct Reader {
@@ -118,7 +123,7 @@ TEST(ReaderScaling, TwiceTheInputTakesAtMostAboutTwiceTheTime) {
     ASSERT_GT(twice.size(), once.size() * 19 / 10);
     // The best of several reads of each, taken in turns so that both see the same load.
     double t1 = 1e9, t2 = 1e9;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < 11; ++run) {
       t1 = std::min(t1, Seconds([&] { return r.read(once); }));
       t2 = std::min(t2, Seconds([&] { return r.read(twice); }));
     }

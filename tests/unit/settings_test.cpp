@@ -21,6 +21,11 @@ struct SettingsCase {
   const char* version;
 };
 
+// A settings file of more than a mebibyte (its keys at the start) is not read at all.
+const std::string kHugeSettings =
+    "[settings]\nresolution_detect=0\nresolution_width=800\nresolution_height=600\nlog=1\n" +
+    std::string(1u << 20, ';');
+
 // The scripted desktop is 1600 x 900 in every case.
 const SettingsCase kSettingsCases[] = {
     {"no file", nullptr, 1600, 900, true, true, false, "v0.9 P.ALPHA"},
@@ -45,11 +50,13 @@ const SettingsCase kSettingsCases[] = {
      1600, 900, true, true, false, "0123456789012345678901234567890"},
     {"comments and text after the number", "; a comment\n[settings]\n;log=1\nfullscreen=0 ; off\n",
      1600, 900, false, true, false, "v0.9 P.ALPHA"},
-    {"a key without a value keeps the default", "[settings]\nfullscreen=\nlog=\n", 1600, 900,
-     true, true, false, "v0.9 P.ALPHA"},
+    {"a key without a value keeps the default", "[settings]\nfullscreen=\nlog=\n", 1600, 900, true,
+     true, false, "v0.9 P.ALPHA"},
     // A size that is not positive would open a window of no size; the desktop size stands in.
     {"detect off without sizes uses the desktop", "[settings]\nresolution_detect=0\n", 1600, 900,
      true, true, false, "v0.9 P.ALPHA"},
+    {"a file over a mebibyte keeps every default", kHugeSettings.c_str(), 1600, 900, true, true,
+     false, "v0.9 P.ALPHA"},
     {"negative width uses the desktop",
      "[settings]\nresolution_detect=0\nresolution_width=-5\nresolution_height=600\n", 1600, 900,
      true, true, false, "v0.9 P.ALPHA"},

@@ -208,6 +208,8 @@ const RefusedCase kRefused[] = {
      "its \"data\" chunk runs past the end of the file"},
     {"DataOneBytePastTheEnd", Riff(Chunk("fmt ", kMono16) + ChunkSized("data", 5, "abcd")),
      "its \"data\" chunk runs past the end of the file"},
+    {"SamplesOverTheBudget", File(kMono16, std::string((8u << 20) + 2, '\0')),
+     "its samples take more than 8 MiB"},
     {"ShortFormatRecord", File(kMono16.substr(0, 12), kDataTwo), "its format cannot be played"},
     {"Adpcm", File(Format(2, 1, 44100, 4), kDataTwo), "its format cannot be played"},
     {"Pcm24", File(Format(1, 2, 44100, 24), kDataTwo), "its format cannot be played"},

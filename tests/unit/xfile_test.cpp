@@ -158,6 +158,16 @@ TEST(XFileReader, ReadsGoodFiles) {
          ExpectVec(m.vertices[3].position, 0, 0, 1);
          EXPECT_EQ(m.materials[2].material.diffuse.b, 1.0f);
        }},
+      {"a material name defined again stands for its last definition",
+       "Material Twice { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; }\n"
+       "Material Twice { 0;0;1;1;; 0; 0;0;0;; 0;0;0;; }\n"
+       "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+       " MeshMaterialList { 1; 1; 0;; { Twice } } }\n",
+       3, 1, 1,
+       [](const MeshData& m) {
+         EXPECT_EQ(m.materials[0].material.diffuse.r, 0.0f);
+         EXPECT_EQ(m.materials[0].material.diffuse.b, 1.0f);
+       }},
       {"unknown objects inside a mesh and a frame are skipped",
        "Frame { AnimationKey { 1; 2; { x } } Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
        " VertexDuplicationIndices { 3; 3; 0, 1, 2; } } }",
@@ -199,6 +209,8 @@ TEST(XFileReader, RefusesMalformedFilesWithFileAndLine) {
       {"huge vertex count", h + "Mesh {\n4000000000;\n0;0;0;; }", "t.x:3: vertex count"},
       {"huge face vertex count", h + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;;\n1;\n99999999;0,1,2;; }",
        "t.x:4: face vertex count"},
+      {"more vertices than the bytes left could spell", h + "Mesh {\n4;\n0;0;0;,1;0;0;,1;1 }",
+       "t.x:3: vertex count 4 is more than the file holds"},
       {"face of two vertices", h + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1;\n2;0,1;; }",
        "t.x:3: face 0 has 2"},
       {"normal faces do not match the faces",
@@ -239,6 +251,33 @@ TEST(XFileReader, RefusesMalformedFilesWithFileAndLine) {
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(m.Empty());
     EXPECT_TRUE(m.vertices.empty() && m.materials.empty() && m.attributes.empty());
+  }
+}
+
+// Honest files that would take more memory than one mesh may: refused before the memory is
+// taken. A face of n corners makes n - 2 triangles, a reference of three bytes a whole material.
+TEST(XFileReader, RefusesMeshesLargerThanTheBudgetAllows) {
+  const int n = 6'000'000;
+  std::string fan =
+      std::string(kHeader) + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; " + std::to_string(n) + ";";
+  fan.reserve(fan.size() + 2 * n + 8);
+  for (int i = 0; i < n; ++i) fan += i % 3 == 0 ? "0," : i % 3 == 1 ? "1," : "2,";
+  fan += ";; }";
+  std::string list = std::string(kHeader) + "Mesh { 2500000;";
+  for (int i = 0; i < 2'500'000; ++i) list += "0,0,0,";
+  list += "; 1; 3;0,1,2;; }";
+  std::string materials = std::string(kHeader) + "Material a { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n" +
+                          kTriangle + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n" +
+                          "MeshMaterialList { 1000000; 1; 0;;";
+  for (int i = 0; i < 1'000'000; ++i) materials += "{a}";
+  materials += "} }";
+  for (const std::string* text : {&fan, &list, &materials}) {
+    ASSERT_LT(text->size(), 16u << 20);  // each file is within the size the reader reads
+    MeshData m;
+    std::string error;
+    EXPECT_FALSE(ParseXText(text->data(), text->size(), "big.x", &m, &error));
+    EXPECT_NE(error.find("the mesh needs more than 96 MiB"), std::string::npos) << error;
+    EXPECT_TRUE(m.Empty() && m.vertices.empty() && m.materials.empty());
   }
 }
 
