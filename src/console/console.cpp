@@ -20,6 +20,21 @@ bool caretVisible = false;
 
 namespace {
 
+// One line of console text from (x, y), unclipped: only the characters that start left of the
+// screen's right edge, each control byte as the placeholder sign, so nothing leaves the line.
+void DrawConsoleText(const std::string& text, int x, int y, uint32_t colour) {
+  static std::string shown;  // kept between frames, so drawing allocates nothing
+  const int64_t room = std::max<int64_t>(0, int64_t{screenWidth} - x);
+  const int64_t count = std::min<int64_t>(static_cast<int64_t>(text.size()),
+                                          (room + kConsoleCharWidth - 1) / kConsoleCharWidth);
+  shown.assign(text, 0, static_cast<size_t>(count));
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = kControlPlaceholder;
+  Rect rect{x, y, screenWidth, screenHeight};
+  fontSmall->DrawText(shown.data(), static_cast<int>(shown.size()), &rect,
+                      kTextNoClip | kTextSingleLine, colour);
+}
+
 // The caret is an index into the line; it never leaves 0..length.
 int32_t LineLength() {
   return static_cast<int32_t>(consoleLine.size());
@@ -34,6 +49,9 @@ void CloseConsole() {
 }
 
 void RunLine() {
+  if (consoleHistory.size() >= kMaxConsoleHistory)
+    consoleHistory.erase(consoleHistory.begin(),
+                         consoleHistory.end() - static_cast<ptrdiff_t>(kMaxConsoleHistory - 1));
   consoleHistory.push_back(consoleLine);
   RunConsoleCommand(consoleLine);
   consoleLine.clear();
@@ -102,8 +120,7 @@ void ConsoleChar(int character) {
       CloseConsole();
       break;
     default:
-      // The caret is a 32-bit index: a line stops growing before it would outrun it.
-      if (consoleLine.size() >= static_cast<size_t>(INT32_MAX)) break;
+      if (consoleLine.size() >= kMaxConsoleLine) break;
       consoleLine.insert(consoleLine.begin() + caretPos, static_cast<char>(character & 0xFF));
       ++caretPos;
       break;
@@ -118,8 +135,7 @@ void DrawConsole(int width) {
   if (fontSmall) {
     Rect prompt{12, 12, screenWidth, screenHeight};
     fontSmall->DrawText(">", 1, &prompt, kTextNoClip, kConsoleTextColour);
-    Rect line{20, 12, screenWidth, screenHeight};
-    fontSmall->DrawText(consoleLine.data(), LineLength(), &line, kTextNoClip, kConsoleTextColour);
+    DrawConsoleText(consoleLine, 20, 12, kConsoleTextColour);
   }
 
   if (++caretBlinkCounter >= kCaretBlinkFrames) {
@@ -134,12 +150,8 @@ void DrawConsole(int width) {
   }
 
   // The reply of the last unrecognised command, on one line under the bar.
-  if (consoleReplyPending && fontSmall) {
-    std::string reply = consoleCommand + consoleArg1;
-    Rect under{20, 32, screenWidth, screenHeight};
-    fontSmall->DrawText(reply.data(), static_cast<int>(std::min<size_t>(reply.size(), INT32_MAX)),
-                        &under, kTextNoClip | kTextSingleLine, kConsoleReplyColour);
-  }
+  if (consoleReplyPending && fontSmall)
+    DrawConsoleText(consoleCommand + consoleArg1, 20, 32, kConsoleReplyColour);
 }
 
 void ResetConsole() {

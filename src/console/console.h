@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-// The line being edited (no length limit) and the caret, 0 <= caretPos <= its length.
+// The line being edited (at most kMaxConsoleLine bytes) and the caret,
+// 0 <= caretPos <= its length.
 extern std::string consoleLine;
 extern int32_t caretPos;
-// Every line run with Enter, oldest first; never trimmed.
+// The lines run with Enter, oldest first: the newest kMaxConsoleHistory.
 extern std::vector<std::string> consoleHistory;
 // Number of history entries as of the last Enter.
 extern int32_t historyCount;
@@ -24,6 +25,13 @@ extern bool caretVisible;
 
 // Frames between two toggles of the caret.
 constexpr int32_t kCaretBlinkFrames = 50;
+// The longest line: further characters are ignored. The most lines kept: the oldest goes first.
+constexpr size_t kMaxConsoleLine = 4096;
+constexpr size_t kMaxConsoleHistory = 256;
+// The console's layout counts 8 pixels a character (fontSmall's cell). A control byte on the
+// line is drawn as this sign (the currency sign of the Windows code page) in its place.
+constexpr int32_t kConsoleCharWidth = 8;
+constexpr char kControlPlaceholder = static_cast<char>(0xA4);
 // Colours of the prompt and line, of the caret, and of the reply under the bar.
 constexpr uint32_t kConsoleTextColour = 0xFFFFC800u;
 constexpr uint32_t kConsoleCaretColour = 0xFFFFA500u;
@@ -37,7 +45,8 @@ void ConsoleKeyDown(int virtualKey);
 // A character message while the console is open; the code is used as one byte.
 void ConsoleChar(int character);
 // The translucent bar across the top with the prompt, the line and the blinking caret, and the
-// reply of the last unrecognised command under it. width is the bar's width in pixels.
+// reply of the last unrecognised command under it. width is the bar's width in pixels. Only the
+// part of the line that can be on the screen is laid out and drawn, on one line.
 void DrawConsole(int width);
 // Empties the line, the history and its counters, the caret blink and the commands' state
 // (done once at start-up; a second start in the same process begins as fresh as the first).

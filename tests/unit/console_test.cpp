@@ -184,6 +184,36 @@ TEST_F(ConsoleEditor, UpWalksBackThroughTheHistoryAndWraps) {
   EXPECT_EQ(consoleLine, "\\give money 50");
 }
 
+// The line takes 4096 bytes and ignores the rest wherever the caret is; the history keeps the
+// newest 256 lines and Up walks exactly those.
+TEST_F(ConsoleEditor, TheLineAndTheHistoryHaveTheirLimits) {
+  OpenAndType(std::string(5000, 'a'));
+  EXPECT_EQ(consoleLine.size(), kMaxConsoleLine);
+  EXPECT_EQ(caretPos, static_cast<int>(kMaxConsoleLine));
+  ConsoleKeyDown(key::kLeft);
+  Type("bc");
+  EXPECT_TRUE(consoleLine == "\\" + std::string(kMaxConsoleLine - 1, 'a'));
+  ConsoleChar(8);  // Backspace makes room for one
+  Type("bc");
+  EXPECT_TRUE(consoleLine == "\\" + std::string(kMaxConsoleLine - 3, 'a') + "ba");
+  Enter();
+
+  for (int i = 1; i < 300; ++i) {
+    OpenAndType("line " + std::to_string(i));
+    Enter();
+  }
+  ASSERT_EQ(consoleHistory.size(), kMaxConsoleHistory);
+  EXPECT_EQ(consoleHistory.front(), "\\line 44");
+  EXPECT_EQ(consoleHistory.back(), "\\line 299");
+  EXPECT_EQ(historyCount, 256);
+  EXPECT_EQ(historyCursor, 256);
+  OpenAndType("");
+  for (int i = 299; i >= 44; --i) ConsoleKeyDown(key::kUp);
+  EXPECT_EQ(consoleLine, "\\line 44");
+  ConsoleKeyDown(key::kUp);  // wraps to the newest
+  EXPECT_EQ(consoleLine, "\\line 299");
+}
+
 TEST_F(ConsoleEditor, EnterOnAnEmptyLineAppendsAnEmptyEntryAndRunsAnEmptyWord) {
   GameState.consoleOpen = true;
   Enter();
@@ -338,6 +368,33 @@ TEST_F(ConsoleDrawing, PromptLineAndCaretOfATenCharacterLine) {
   auto caret = TextsIn(kConsoleCaretColour);
   ASSERT_EQ(caret.size(), 1u);
   EXPECT_EQ(caret[0]->rect.left, 80);
+}
+
+// A full line draws the characters that start on the 1024-pixel screen, (1024 - 20) / 8 rounded
+// up, on one line with every control byte as the placeholder; so does the reply under the bar.
+TEST_F(ConsoleDrawing, OnlyTheVisiblePartIsDrawnAndControlBytesStayOnTheLine) {
+  std::string line = "x\n\ty\x01\x1F\x7F";
+  while (line.size() < kMaxConsoleLine - 1) line += "0123456789";
+  TypeLine(line);
+  ASSERT_TRUE(Pass());
+  auto texts = TextsIn(kConsoleTextColour);
+  ASSERT_EQ(texts.size(), 2u);
+  std::string expected = "\\" + line.substr(0, 125);
+  for (size_t i : {2, 3, 5, 6, 7}) expected[i] = kControlPlaceholder;
+  EXPECT_TRUE(texts[1]->text == expected) << texts[1]->text;
+  EXPECT_TRUE(texts[1]->value & kTextSingleLine);
+  EXPECT_TRUE(texts[1]->value & kTextNoClip);
+  EXPECT_EQ(consoleLine.size(), kMaxConsoleLine);  // the line itself keeps every byte
+
+  game.platform.TypeText("\r");  // an unknown command: its reply shows under the bar
+  ASSERT_TRUE(Pass());
+  TypeLine("");
+  ASSERT_TRUE(Pass());
+  auto reply = TextsIn(kConsoleReplyColour);
+  ASSERT_EQ(reply.size(), 1u);
+  EXPECT_EQ(reply[0]->text.size(), 126u);
+  EXPECT_EQ(reply[0]->text.find_first_of("\n\t\x01\x1F\x7F"), std::string::npos);
+  EXPECT_TRUE(reply[0]->value & kTextSingleLine);
 }
 
 TEST(ConsoleBar, IsATranslucentPanelAcrossTheTopWithBlendingOn) {
