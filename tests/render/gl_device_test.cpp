@@ -2,6 +2,7 @@
 // the lighting, blending and texturing rules the game relies on.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -602,6 +603,30 @@ TEST_F(GlDevice, CentredTextSitsInTheMiddleOfItsRectangle) {
   ASSERT_GT(n, 0);
   EXPECT_NEAR(sx / n, 32, 1.5);
   EXPECT_NEAR(sy / n, 32, 2.5);
+}
+
+// Rectangles at the ends of the 32-bit range lay out as on paper: text centred in the widest
+// rectangle sits round pixel (0, 0), and a measure past the range ends at its edge.
+TEST_F(GlDevice, TextLayoutHoldsForRectanglesAtTheEndsOfTheRange) {
+  auto small = device_->CreateFont("Courier", 10, true);
+  Rect far{INT32_MAX - 4, INT32_MAX - 4, 0, 0};
+  small->DrawText("MMMM\nMMMM", -1, &far, kTextCalcRect, 0);
+  EXPECT_EQ(far.right, INT32_MAX);
+  EXPECT_EQ(far.bottom, INT32_MAX);
+
+  GameStates();
+  device_->ClearColour(0xFF000000);
+  Rect all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  small->DrawText("MMMM", -1, &all, kTextCenter | kTextVCenter | kTextNoClip, 0xFFFFFFFF);
+  Rect right{INT32_MIN, 40, INT32_MIN + 64, 60};
+  small->DrawText("MMMM", -1, &right, kTextRight | kTextNoClip, 0xFFFFFFFF);  // far off the left
+  Screenshot s = Finish();
+  int lit = 0, litElsewhere = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (s.Channel(x, y, 0) > 0) ++(x < 16 && y < 7 ? lit : litElsewhere);
+  EXPECT_GT(lit, 10);  // the right half of the text's upper half
+  EXPECT_EQ(litElsewhere, 0);
 }
 
 TEST_F(GlDevice, ASingleLineTextKeepsItsLineFeedsOnItsLine) {

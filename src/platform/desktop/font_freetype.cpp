@@ -9,7 +9,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ const uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x
                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+int Clamp32(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 uint32_t CodePoint(unsigned char c) {
   return c >= 0x80 && c < 0xA0 ? kCp1252[c - 0x80] : c;
@@ -148,45 +154,50 @@ class FreeTypeFont : public Font {
         start = i + 1;
       }
     }
-    const int lineHeight = ascent_ + descent_;
-    const int totalHeight = static_cast<int>(lines.size()) * lineHeight;
+    // The layout is worked out in 64 bits (any rectangle, any length of text) and given back
+    // clamped to the 32-bit range.
+    const int64_t lineHeight = ascent_ + descent_;
+    const int totalHeight = Clamp32(static_cast<int64_t>(lines.size()) * lineHeight);
     auto lineWidth = [&](const std::pair<size_t, size_t>& l) {
-      int w = 0;
+      int64_t w = 0;
       for (size_t i = l.first; i < l.second; ++i)
         w += Load(static_cast<unsigned char>(s[i])).advance;
       return w;
     };
     if (flags & kTextCalcRect) {
-      int widest = 0;
+      int64_t widest = 0;
       for (const auto& l : lines) widest = std::max(widest, lineWidth(l));
-      rect->right = rect->left + widest;
-      rect->bottom = rect->top + totalHeight;
+      rect->right = Clamp32(int64_t{rect->left} + widest);
+      rect->bottom = Clamp32(int64_t{rect->top} + totalHeight);
       return totalHeight;
     }
     if (!face_ || !link_.Alive() || s.empty()) return totalHeight;
     if (!atlas_) atlas_ = CreateCoverageTexture(link_.device, kAtlasSize, kAtlasSize);
 
-    int y = rect->top;
+    const int64_t left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
+    int64_t y = top;
     const bool single = lines.size() == 1;
     if (single && (flags & kTextVCenter))
-      y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+      y = top + (bottom - top - lineHeight) / 2;
     else if (single && (flags & kTextBottom))
-      y = rect->bottom - lineHeight;
+      y = bottom - lineHeight;
     const Viewport vp = DeviceViewport(link_.device);
     const bool clip = !(flags & kTextNoClip);
     quads_.clear();
     for (const auto& l : lines) {
-      int w = lineWidth(l);
-      int x = rect->left;
+      const int64_t w = lineWidth(l);
+      int64_t x = left;
       if (flags & kTextCenter)
-        x = rect->left + (rect->right - rect->left - w) / 2;
+        x = left + (right - left - w) / 2;
       else if (flags & kTextRight)
-        x = rect->right - w;
-      const int baseline = y + ascent_;
+        x = right - w;
+      const int64_t baseline = y + ascent_;
       for (size_t i = l.first; i < l.second; ++i) {
         Glyph& g = Load(static_cast<unsigned char>(s[i]));
-        if (g.width > 0 && g.height > 0 && Upload(&g))
-          Quad(vp, g, x + g.left, baseline - g.top, clip, *rect, colour);
+        if (g.width > 0 && g.height > 0 && OnViewport(vp, x + g.left, baseline - g.top, g) &&
+            Upload(&g))
+          Quad(vp, g, static_cast<int>(x + g.left), static_cast<int>(baseline - g.top), clip, *rect,
+               colour);
         x += g.advance;
       }
       y += lineHeight;
@@ -331,6 +342,12 @@ class FreeTypeFont : public Font {
     g->bitmap.clear();
     g->bitmap.shrink_to_fit();
     return true;
+  }
+
+  // A glyph placed at (x, y), in pixels from the viewport's corner, shows on it. (A glyph that
+  // does lies within 32-bit pixels; the others are neither uploaded nor drawn.)
+  static bool OnViewport(const Viewport& vp, int64_t x, int64_t y, const Glyph& g) {
+    return x + g.width > 0 && x < vp.width && y + g.height > 0 && y < vp.height;
   }
 
   void Quad(const Viewport& vp, const Glyph& g, int x, int y, bool clip, const Rect& r,
