@@ -104,6 +104,11 @@ bool RunLoopPass() {
     WindowProc(message.message, message.wParam, message.lParam);
   }
   if (lastMessage.message == kMsgQuit) return false;
+  // Frames nobody can see are not drawn: a hidden or minimised window waits for its messages.
+  if (!platform.WindowShown()) {
+    platform.WaitForMessage(kHiddenWaitMs);
+    return true;
+  }
   ReadMouseDevice();
   RunFrame();
   return true;

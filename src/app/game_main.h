@@ -16,7 +16,9 @@ int GameMain();
 
 // The same run in steps, for tests and replays. GameStartup returns false (after saying why on
 // standard error) when no window or graphics device can be had. RunLoopPass drains the messages,
-// returns false when the last one was the quit message, else reads the mouse and runs one frame.
+// returns false when the last one was the quit message, else reads the mouse and runs one frame;
+// while the window cannot be seen it waits for a message (at most kHiddenWaitMs) instead.
+constexpr int kHiddenWaitMs = 100;
 bool GameStartup();
 bool RunLoopPass();
 int GameShutdown();

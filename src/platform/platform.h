@@ -45,6 +45,10 @@ class Platform {
   // followed by its character message within the same drain.
   virtual bool PeekMessage(Message* out) = 0;
   virtual void PostQuitMessage(int exitCode) = 0;
+  // Whether anything of the window can be seen (false while it is hidden or minimised), and a
+  // wait of at most timeoutMs for the next message while it cannot.
+  virtual bool WindowShown() { return true; }
+  virtual void WaitForMessage(int /*timeoutMs*/) {}
 
   // Keys and cursor: held state of a virtual key (mouse buttons 1, 2, 4 included) now, and the
   // cursor in client pixels.

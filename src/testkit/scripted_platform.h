@@ -38,6 +38,8 @@ class ScriptedPlatform : public Platform {
   // Adds relative motion that the next mouse read returns (and clears).
   void MoveMouse(int dx, int dy, int wheel = 0);
   void SetFocused(bool focused) { focused_ = focused; }
+  // Hides (minimises) or shows the window; each wait while hidden moves the clock by its timeout.
+  void SetWindowShown(bool shown) { shown_ = shown; }
   void AdvanceClock(int32_t ms) {
     clockMs_ += ms;
     tickMs_ += static_cast<uint64_t>(ms);
@@ -64,6 +66,7 @@ class ScriptedPlatform : public Platform {
   const WindowParams& window() const { return window_; }
   bool windowCreated() const { return windowCreated_; }
   size_t pendingMessages() const { return queue_.size(); }
+  int waits() const { return waits_; }
   // The recording device made by the default factory (null otherwise or before creation).
   RecordingDevice* recording() const { return recording_; }
 
@@ -72,6 +75,11 @@ class ScriptedPlatform : public Platform {
   void DesktopSize(int* width, int* height) override;
   bool PeekMessage(Message* out) override;
   void PostQuitMessage(int exitCode) override;
+  bool WindowShown() override { return shown_; }
+  void WaitForMessage(int timeoutMs) override {
+    ++waits_;
+    if (queue_.empty()) AdvanceClock(timeoutMs);
+  }
   bool IsKeyHeld(int virtualKey) override;
   void CursorPosition(int* x, int* y) override;
   void SetMouseCaptured(bool captured) override;
@@ -98,6 +106,8 @@ class ScriptedPlatform : public Platform {
   int bufferW_ = 0, bufferH_ = 0;  // the device's back buffer once created
   MouseMotion pendingMotion_;
   bool focused_ = true;
+  bool shown_ = true;
+  int waits_ = 0;
   bool captured_ = false;
   int captureSwitches_ = 0;
   int32_t clockMs_ = 0;

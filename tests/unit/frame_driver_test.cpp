@@ -113,6 +113,31 @@ TEST(Loop, AQuitPostedDuringAFrameEndsTheLoopOnTheNextPass) {
   EXPECT_EQ(game.Stop(), 0);
 }
 
+// While the window cannot be seen, each pass waits for a message instead of drawing a frame;
+// messages are still handled, and frames come back with the window.
+TEST(Loop, AHiddenWindowWaitsForMessagesInsteadOfDrawing) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  const int presents = game.device()->presents();
+  game.platform.SetWindowShown(false);
+  const int32_t clock = CurrentPlatform().ClockMs();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(RunLoopPass());
+  EXPECT_EQ(game.device()->presents(), presents);
+  EXPECT_EQ(game.platform.waits(), 20);
+  EXPECT_EQ(CurrentPlatform().ClockMs() - clock, 20 * kHiddenWaitMs);  // each wait timed out
+  game.platform.QueueMessage(kMsgKeyDown, key::kBackslash);
+  ASSERT_TRUE(RunLoopPass());
+  EXPECT_TRUE(GameState.consoleOpen);
+  game.platform.SetWindowShown(true);
+  ASSERT_TRUE(RunLoopPass());
+  EXPECT_EQ(game.device()->presents(), presents + 1);
+  game.platform.SetWindowShown(false);
+  game.platform.QueueMessage(kMsgDestroy);
+  EXPECT_FALSE(RunLoopPass());
+  EXPECT_EQ(game.Stop(), 0);
+}
+
 TEST(Loop, OnlyTheLastMessageOfTheDrainIsLookedAt) {
   ScriptedGame game;
   ASSERT_TRUE(game.Start());

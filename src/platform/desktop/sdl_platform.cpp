@@ -66,6 +66,14 @@ class DesktopPlatform : public Platform {
     queue_.push_back(Message{kMsgQuit, static_cast<uint64_t>(static_cast<uint32_t>(exitCode)), 0});
   }
 
+  // SDL keeps the flags up to date as it takes the window's events (unmapped, minimised).
+  bool WindowShown() override {
+    return !window_ || !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  }
+  void WaitForMessage(int timeoutMs) override {
+    if (queue_.empty()) SDL_WaitEventTimeout(nullptr, timeoutMs);
+  }
+
   bool IsKeyHeld(int vk) override {
     if (vk == key::kLeftMouse || vk == key::kRightMouse || vk == key::kMiddleMouse) {
       Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
