@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -56,16 +54,6 @@ void IniFile::Parse(std::string_view text) {
       value = value.substr(1, value.size() - 2);
     entries_.push_back({section, std::string(key), std::string(value)});
   }
-}
-
-bool IniFile::Load(const char* path) {
-  entries_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  Parse(ss.str());
-  return true;
 }
 
 bool IniFile::Find(std::string_view section, std::string_view key, std::string* value) const {

@@ -13,8 +13,6 @@ class IniFile {
  public:
   // Parses text; an empty text gives an empty file.
   void Parse(std::string_view text);
-  // Loads a file; false (and an empty file) when it cannot be read.
-  bool Load(const char* path);
 
   bool Find(std::string_view section, std::string_view key, std::string* value) const;
   int GetInt(std::string_view section, std::string_view key, int defaultValue) const;

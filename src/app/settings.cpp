@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/ini.h"
 #include "platform/content_budget.h"
@@ -66,14 +64,11 @@ void ResetSettings() {
 
 void LoadSettings() {
   IniFile ini;
-  const std::string path = PlatformPath(kSettingsPath);
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kMaxSettingsBytes)
-    std::fprintf(stderr, "%s: larger than %u MiB, not read; the defaults stand\n", kSettingsPath,
-                 static_cast<unsigned>(kMaxSettingsBytes / kMiB));
-  else
-    ini.Load(path.c_str());
+  std::string text, error;
+  // A file that cannot be read, or is larger than any settings file, gives the defaults.
+  if (ReadGameFile(kSettingsPath, kMaxSettingsBytes, &text, &error) == ReadStatus::Failed)
+    std::fprintf(stderr, "%s; the defaults stand\n", error.c_str());
+  ini.Parse(text);
   LoadSettingsFrom(ini);
 }
 
