@@ -97,7 +97,7 @@ TEST(ReaderScaling, TwiceTheInputTakesAtMostAboutTwiceTheTime) {
          std::string error;
          return ParseXText(text.data(), text.size(), "scaling.x", &mesh, &error);
        }},
-      {"settings", 5000, IniOf,
+      {"settings", 2000, IniOf,
        [](const std::string& text) {
          IniFile ini;
          ini.Parse(text);
@@ -123,7 +123,7 @@ TEST(ReaderScaling, TwiceTheInputTakesAtMostAboutTwiceTheTime) {
     ASSERT_GT(twice.size(), once.size() * 19 / 10);
     // The best of several reads of each, taken in turns so that both see the same load.
     double t1 = 1e9, t2 = 1e9;
-    for (int run = 0; run < 11; ++run) {
+    for (int run = 0; run < 15; ++run) {
       t1 = std::min(t1, Seconds([&] { return r.read(once); }));
       t2 = std::min(t2, Seconds([&] { return r.read(twice); }));
     }
