@@ -241,8 +241,12 @@ void DrawFlatButton(const Button& button) {
 }
 
 void DrawTooltip(const Button& button, const char* overrideText) {
-  if (!button.hovered || !button.enabled || !fontMedium) return;
-  const char* text = overrideText && overrideText[0] != '\0' ? overrideText : button.label.c_str();
+  if (!button.hovered || !button.enabled) return;
+  DrawCursorCaption(overrideText && overrideText[0] != '\0' ? overrideText : button.label.c_str());
+}
+
+void DrawCursorCaption(const char* text) {
+  if (!fontMedium || !text) return;
   Rect measure{0, 0, 0, 0};
   fontMedium->DrawText(text, -1, &measure, kTextCalcRect, kTooltipTextColour);
   int32_t tw = measure.right - measure.left;

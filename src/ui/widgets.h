@@ -67,3 +67,5 @@ void DrawFlatButton(const Button& button);
 // A caption at the cursor while the button is hovered and enabled: the override text when it is
 // not empty, else the label.
 void DrawTooltip(const Button& button, const char* overrideText);
+// The tooltip's caption at the cursor: a shade band with the text in the medium font.
+void DrawCursorCaption(const char* text);

@@ -325,6 +325,13 @@ void BuildStartingWeapon() {
 
 }  // namespace
 
+const char* PartName(uint32_t partId) {
+  static const std::vector<PartDefinition> definitions = PartDefinitions();
+  for (const PartDefinition& d : definitions)
+    if (d.part.partId == partId && d.name) return d.name;
+  return "";
+}
+
 Texture* ContentTexture(const char* fileName) {
   if (!fileName) return nullptr;
   for (const TextureEntry& e : textureStore) {

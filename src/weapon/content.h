@@ -47,6 +47,10 @@ Texture* ContentTexture(const char* fileName);
 Mesh* ContentMesh(const char* fileName);
 
 void SetUpContent();
+
+// The catalogue name of the weapon part with this part id ("Weapon body 01"); "" for the root,
+// which has none, and for an id no part has.
+const char* PartName(uint32_t partId);
 // Releases what the set-up created (at shutdown, before the device goes).
 void ReleaseContent();
 // The game as it starts, over the loaded content: buttons, the player inventory, shot types, the

@@ -1,6 +1,9 @@
 #include "weapon/workshop.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/camera.h"
@@ -23,6 +26,8 @@ float previewRotation = 0;
 int8_t candidateCursor = 0;
 bool arrowKeyLatch = true;
 bool ctrlKeyLatch = true;
+bool workshopHelpShown = true;
+bool helpKeyLatch = true;
 
 namespace {
 
@@ -30,6 +35,13 @@ constexpr uint32_t kGradientTop = 0xFF000099u;
 constexpr uint32_t kGradientBottom = 0xFF148AFFu;
 constexpr float kAxisLength = 3.0f;
 constexpr float kClickPulse = 0.02f;
+
+// The two lines at the bottom of the screen: the status line's band is 22 pixels high and ends
+// 6 pixels above the bottom edge, the key help's 18 pixels high right above it.
+constexpr int32_t kStatusBottom = 6, kStatusHeight = 22, kHelpHeight = 18, kLineLeft = 10;
+const ColorF kLineShade{0, 0, 0, 0.5f};
+constexpr uint32_t kStatusColour = 0xFFFFFFFFu;
+constexpr uint32_t kHelpColour = 0xFFDDDDDDu;
 
 // A cursor brought into 0..length-1 by whole turns of the list; 0 for an empty list.
 int8_t Wrapped(int cursor, size_t length) {
@@ -114,6 +126,46 @@ void DrawMenuBar() {
   DrawTexturedButton(workshopTabButton, 0);
   DrawTexturedButton(inventoryTabButton, 2);
   if (UpdateButton(inventoryTabButton, 0)) LeaveForInventory();
+}
+
+// A line of text on a shade band as wide as the text, from the left edge; the text is cut with
+// "…" where it would run past the screen.
+void DrawBottomLine(Font* font, const std::string& text, int32_t bottom, int32_t height,
+                    uint32_t colour) {
+  if (!font) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "%s", text.c_str());
+  FitTextToWidth(font, line, sizeof line, screenWidth - 2 * kLineLeft);
+  const int32_t width = MeasureText(font, line, std::strlen(line));
+  const int32_t middle = screenHeight - bottom - height / 2;
+  DrawLine(0, middle, width + 2 * kLineLeft, middle, height, kLineShade);
+  Rect r{kLineLeft, screenHeight - bottom - height, screenWidth, screenHeight - bottom};
+  font->DrawText(line, -1, &r, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoClip, colour);
+}
+
+bool AnyButtonHovered() {
+  for (const Button* b :
+       {&removePartButton, &addPartButton, &rotateLeftButton, &rotateRightButton, &nextPartButton,
+        &previousPartButton, &enableButton, &workshopTabButton, &inventoryTabButton})
+    if (b->hovered && b->enabled) return true;
+  return false;
+}
+
+// The name a part is shown by: its catalogue name; the root, which has none, is the grip.
+const char* ShownName(const WeaponPart& part) {
+  return part.isRoot ? "Grip" : PartName(part.partId);
+}
+
+void DrawWorkshopTexts(int8_t hovered) {
+  DrawBottomLine(fontMedium, WorkshopStatusLine(), kStatusBottom, kStatusHeight, kStatusColour);
+  if (workshopHelpShown)
+    DrawBottomLine(fontSmall, kWorkshopKeyHelp, kStatusBottom + kStatusHeight, kHelpHeight,
+                   kHelpColour);
+  // The part under the cursor, unless a button's own tooltip is showing there.
+  if (hovered < 0 || static_cast<size_t>(hovered) >= playerWeapon.parts.size() ||
+      AnyButtonHovered())
+    return;
+  DrawCursorCaption(ShownName(playerWeapon.parts[static_cast<size_t>(hovered)]));
 }
 
 }  // namespace
@@ -211,6 +263,29 @@ void RunWorkshopFrame() {
 
   // 15. Menu bar.
   DrawMenuBar();
+
+  // 16. The workshop's texts: F1 switches the key help; the hovered part is named at the cursor.
+  if (!GameState.consoleOpen && LatchedKey(helpKeyLatch, {key::kF1}) == key::kF1)
+    workshopHelpShown = !workshopHelpShown;
+  DrawWorkshopTexts(weapon.hoverPhase ? weapon.hoverB : weapon.hoverA);
+}
+
+std::string WorkshopStatusLine() {
+  const Weapon& weapon = playerWeapon;
+  std::string line;
+  if (weapon.selectedPart < weapon.parts.size()) {
+    line = ShownName(weapon.parts[weapon.selectedPart]);
+  }
+  line += " \x97 candidate: ";
+  const int32_t slot = CandidateInventorySlot();
+  line += slot >= 0 ? InventorySlot(PlayerInventory, slot).name : std::string("none");
+  if (freeSlots.empty()) {
+    line += ", no free slot";
+  } else {
+    line +=
+        ", slot " + std::to_string(freeSlotCursor + 1) + " of " + std::to_string(freeSlots.size());
+  }
+  return line;
 }
 
 void ResetWorkshop() {
@@ -220,4 +295,6 @@ void ResetWorkshop() {
   candidateCursor = 0;
   arrowKeyLatch = true;
   ctrlKeyLatch = true;
+  workshopHelpShown = true;
+  helpKeyLatch = true;
 }

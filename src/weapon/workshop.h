@@ -4,6 +4,7 @@
 // everything below it, and switches emitters on and off.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Index of the part the workshop wants selected; applied to the weapon at the start of a frame.
 extern int32_t workshopSelection;
@@ -15,6 +16,19 @@ extern int8_t candidateCursor;
 extern bool arrowKeyLatch;
 // Both Ctrl keys were up since the last Ctrl-key action.
 extern bool ctrlKeyLatch;
+
+// The key help line above the workshop's status line is shown; F1 hides and shows it.
+extern bool workshopHelpShown;
+// F1 was up since it last switched the key help.
+extern bool helpKeyLatch;
+
+// The workshop's own texts: the status line (the selected part, the candidate and the free slot
+// the preview stands at) and the key help above it.
+constexpr const char* kWorkshopKeyHelp =
+    "click: select \xB7 right drag: turn \xB7 wheel: zoom \xB7 Up/Down: part \xB7 Ctrl: slot \xB7 "
+    "Left/Right: rotate";
+// "Weapon body 01 — candidate: LASER barrel, slot 2 of 5" (Windows-1252 text).
+std::string WorkshopStatusLine();
 
 // One workshop frame, between the scene's begin and end.
 void RunWorkshopFrame();

@@ -503,4 +503,83 @@ TEST_F(WorkshopTest, MarkersMeasureFromTheFocusedEyeNotTheCamera) {
   }
 }
 
+// --- the workshop's names ---
+
+// The texts the last pass drew with a font, with the top-left corner of each.
+struct DrawnText {
+  std::string text;
+  int left, top;
+};
+std::vector<DrawnText> TextsWith(const RecordingDevice& device, const Font* font) {
+  std::vector<DrawnText> out;
+  for (const RecordedCall* c : device.Find(RecordedCall::DrawText))
+    if (c->object == font) out.push_back({c->text, c->rect.left, c->rect.top});
+  return out;
+}
+
+TEST_F(WorkshopTest, TheStatusLineNamesTheSelectedPartTheCandidateAndTheSlot) {
+  auto status = [&]() -> std::string {
+    game.device()->ClearCalls();
+    EXPECT_TRUE(game.Pass());
+    for (const DrawnText& t : TextsWith(*game.device(), fontMedium))
+      if (t.left == 10 && t.top == 768 - 28) return t.text;
+    return "";
+  };
+  // On entry the root (the grip) is selected and its one slot is taken.
+  EXPECT_EQ(status(), "Grip \x97 candidate: Weapon body 01, no free slot");
+  Select(kBody01);  // free slots 1 and 2
+  EXPECT_EQ(status(), "Weapon body 01 \x97 candidate: Weapon body 01, slot 1 of 2");
+  Tap({key::kDown});
+  EXPECT_EQ(status(), "Weapon body 01 \x97 candidate: Weapon body 02, slot 1 of 2");
+  Tap({key::kLeftControl});
+  EXPECT_EQ(status(), "Weapon body 01 \x97 candidate: Weapon body 02, slot 2 of 2");
+  Select(kLaser);  // a muzzle takes no part
+  EXPECT_EQ(status(), "LASER barrel \x97 candidate: Weapon body 02, no free slot");
+  // Without any weapon-part item there is no candidate.
+  ClearInventory();
+  EXPECT_EQ(status(), "LASER barrel \x97 candidate: none, no free slot");
+}
+
+TEST_F(WorkshopTest, F1HidesAndShowsTheKeyHelpOncePerPress) {
+  auto helpShown = [&] {
+    for (const DrawnText& t : TextsWith(*game.device(), fontSmall))
+      if (t.text == kWorkshopKeyHelp) return t.top == 768 - 28 - 18;
+    return false;
+  };
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  EXPECT_TRUE(helpShown());
+  game.platform.SetKeyHeld(key::kF1, true);
+  game.Passes(5);  // held: one switch
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  EXPECT_FALSE(helpShown());
+  game.platform.SetKeyHeld(key::kF1, false);
+  ASSERT_TRUE(game.Pass());
+  Tap({key::kF1});
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  EXPECT_TRUE(helpShown());
+}
+
+TEST_F(WorkshopTest, TheHoveredPartIsNamedAtTheCursor) {
+  LookFromTheLeft();
+  int x = 0, y = 0;
+  ASSERT_TRUE(PixelOnPart(kBody01, &x, &y));
+  game.platform.SetCursor(x, y);
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  std::vector<DrawnText> texts = TextsWith(*game.device(), fontMedium);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back().text, "Weapon body 01");
+  EXPECT_EQ(texts.back().left, x);
+  EXPECT_EQ(texts.back().top, y - 20);
+  // Over nothing, no name.
+  game.platform.SetCursor(5, 700);
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  texts = TextsWith(*game.device(), fontMedium);
+  ASSERT_EQ(texts.size(), 1u);  // the status line alone
+}
+
 }  // namespace
