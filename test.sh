@@ -18,15 +18,13 @@ if [ "${CI:-}" = "true" ]; then
   fuzz_pid=$!
 
   CINDER_BUILD_DIR=build-asan CINDER_CMAKE_ARGS="-DCINDER_SANITIZE=ON" scripts/setup.sh
-  # A test that fails is run once more: LeakSanitizer's thread tracer can crash when OpenGL driver
-  # threads end while it stops the process at exit (seen once in many loaded runs). A leak, a
-  # sanitizer error or a failed check fails both runs.
+  # Every test runs once: a failing test fails the run. (The desktop programs carry the options
+  # that keep LeakSanitizer's scan at exit off guessed thread-local ranges: desktop/sanitizer/.)
   sanitizers=0
   (cd build-asan &&
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/../tests/lsan_suppressions.txt" \
-      ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 ${CINDER_CTEST_ARGS:-}) ||
-    sanitizers=1
+      ctest --output-on-failure -j"$(nproc)" ${CINDER_CTEST_ARGS:-}) || sanitizers=1
 
   fuzz=0
   wait "$fuzz_pid" || fuzz=1
