@@ -68,6 +68,10 @@ bool Decode(Source* source, std::vector<uint8_t>* rgba, std::vector<png_bytep>* 
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, source, ReadFromMemory);
+    // Text chunks are skipped unread: a texture needs none, and libpng would allocate the whole
+    // length a chunk claims (tens of megabytes from a file of a few hundred bytes).
+    static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
     png_read_info(png, info);
     *w = png_get_image_width(png, info);
     *h = png_get_image_height(png, info);
