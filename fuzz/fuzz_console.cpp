@@ -1,16 +1,23 @@
-// Whole console lines on a running game: the game is started once on the scripted platform
-// with the recording device and the generated content; every input is a run of lines (split at
-// '\n') that go through RunConsoleLine, each followed by a frame, from a new game.
-// The weapon and the inventory stay consistent whatever is typed.
+// Console input on a running game, through the window messages, the line editor and the drawing:
+// the game is started once on the scripted platform with the recording device and the generated
+// content, and every input is typed into a new game. The backslash key opens the console; each byte
+// is a character message, except 0x01 to 0x06, which are the editor's keys (Left, Right, Up,
+// Delete, Shift+Delete, Escape). Enter (13) runs the line and Escape (27) closes the console; the
+// next byte opens it again with its key. The bytes go in as chunks, each followed by a frame that
+// draws the console. The weapon and the inventory stay consistent whatever is typed, and the caret
+// stays on the line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/game_state.h"
 #include "app/reset_game.h"
 #include "app/settings.h"
-#include "console/commands.h"
+#include "console/console.h"
+#include "platform/keys.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
 #include "weapon/content.h"
@@ -19,13 +26,42 @@ namespace {
 
 ScriptedGame* game = nullptr;
 
-void Check(const char* line) {
+void Check(size_t at) {
   std::string problem = WeaponProblem();
   if (problem.empty()) problem = InventoryProblem();
+  if (problem.empty() && (caretPos < 0 || static_cast<size_t>(caretPos) > consoleLine.size()))
+    problem = "the caret is off the line";
   if (!problem.empty()) {
-    std::fprintf(stderr, "after the line '%s': %s\n", line, problem.c_str());
+    std::fprintf(stderr, "after %zu bytes: %s\n", at, problem.c_str());
     std::abort();
   }
+}
+
+void Frame(size_t at) {
+  if (!game->Pass(16)) std::abort();
+  game->device()->ClearCalls();
+  Check(at);
+}
+
+// The editor's keys that the low bytes stand for.
+bool TypeKey(uint8_t byte) {
+  ScriptedPlatform& p = game->platform;
+  const int keys[] = {key::kLeft, key::kRight, key::kUp, key::kDelete};
+  if (byte >= 1 && byte <= 4) {
+    p.PressKey(keys[byte - 1]);
+    p.ReleaseKey(keys[byte - 1]);
+  } else if (byte == 5) {
+    p.PressKey(key::kLeftShift);
+    p.PressKey(key::kDelete);
+    p.ReleaseKey(key::kDelete);
+    p.ReleaseKey(key::kLeftShift);
+  } else if (byte == 6) {
+    p.PressKey(key::kEscape, 27);
+    p.ReleaseKey(key::kEscape);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -47,18 +83,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetGame();
   LoadSettings();
   SetUpStartingGame();
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  int lines = 0;
-  while (!text.empty() && lines < 32) {
-    size_t end = text.find('\n');
-    std::string line(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++lines;
-    RunConsoleLine(line);
-    // A frame shows what the line did: phase changes, items in the menus, the moved player.
-    if (!game->Pass(16)) std::abort();
-    game->device()->ClearCalls();
-    Check(line.c_str());
+  ScriptedPlatform& p = game->platform;
+  // About 32 frames an input, whatever its length.
+  const size_t chunk = std::max<size_t>(256, size / 32);
+  bool open = false;
+  for (size_t at = 0; at < size; ++at) {
+    if (!open) {
+      p.PressKey(key::kBackslash, '\\');
+      p.ReleaseKey(key::kBackslash);
+      open = true;
+    }
+    const uint8_t byte = data[at];
+    if (!TypeKey(byte)) p.QueueMessage(kMsgChar, byte);
+    if (byte == 13 || byte == 27 || byte == 6) open = false;
+    if ((at + 1) % chunk == 0) Frame(at + 1);
   }
+  Frame(size);
+  // Closed again, without running what is left on the line.
+  if (GameState.consoleOpen) {
+    p.QueueMessage(kMsgChar, 27);
+    Frame(size);
+  }
+  if (GameState.consoleOpen) std::abort();
   return 0;
 }
