@@ -124,13 +124,16 @@ cp fuzz/seeds/content/* "$seeds/fuzz_content/"
 declare -A max_len=([fuzz_xfile]=4194304 [fuzz_png]=1048576 [fuzz_wav]=1048576
                     [fuzz_settings]=1048576 [fuzz_console]=1048576 [fuzz_replay]=4194304
                     [fuzz_text]=1048576 [fuzz_content]=4194304 [fuzz_save]=131072)
+# A content input is a whole game session (start-up, a few hundred frames, shutdown): it has
+# longer than one call of a reader.
+declare -A timeout=([fuzz_content]=90)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan_suppressions.txt}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  "$build/fuzz/$t" -max_total_time="$seconds" -timeout="${timeout[$t]:-20}" -rss_limit_mb=2048 \
     -max_len="${max_len[$t]:-4096}" -print_final_stats=1 \
     -artifact_prefix="$build/findings/$t-" \
     "$build/corpus/$t" "$seeds/$t" >"$build/logs/$t.log" 2>&1 &
