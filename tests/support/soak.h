@@ -8,6 +8,16 @@
 
 #include "support/scripted_game.h"
 
+// Set in AddressSanitizer builds, whose quarantine keeps freed memory resident: the soaks check
+// the resident memory only without it.
+#if defined(__SANITIZE_ADDRESS__)
+#define CINDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CINDER_ASAN 1
+#endif
+#endif
+
 struct SoakReport {
   int frames = 0;  // passes run
   int warmUp = 0;  // frames before the resident memory must stop growing

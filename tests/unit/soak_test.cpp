@@ -16,14 +16,6 @@
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CINDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CINDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
 TEST(Soak, StateStaysConsistentAndMemoryStopsGrowing) {
