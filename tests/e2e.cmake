@@ -17,5 +17,10 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
     endforeach()
     # Two runs of the game, one after the other.
     set_tests_properties(e2e_save_load PROPERTIES TIMEOUT 240)
+    # cmake --install of this build into a temporary prefix, then the installed game.
+    add_test(NAME e2e_install
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/install_test.sh ${CMAKE_BINARY_DIR}
+                     ${CMAKE_CURRENT_BINARY_DIR}/output/e2e/install)
+    set_tests_properties(e2e_install PROPERTIES TIMEOUT 180 RESOURCE_LOCK xserver)
   endif()
 endif()

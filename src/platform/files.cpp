@@ -1,17 +1,108 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+namespace {
+GameFolders gameFolders;
+
+bool HasContent(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::is_directory(folder / "Models", ec);
+}
+
+// $VARIABLE/cinder-hollow, or HOME/fallback/cinder-hollow where the variable is unset or not an
+// absolute path (as the XDG base directory rules say).
+std::string UserFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return std::string(value) + "/cinder-hollow";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* entry = getpwuid(getuid());
+    home = entry ? entry->pw_dir : nullptr;
+  }
+  if (!home) return {};
+  return std::string(home) + "/" + fallback + "/cinder-hollow";
+}
+
+bool MakeFolder(const std::string& folder) {
+  std::error_code ec;
+  if (folder.empty()) {
+    std::fprintf(stderr, "Cinder Hollow: no home folder to keep settings, log and saves in\n");
+    return false;
+  }
+  std::filesystem::create_directories(folder, ec);
+  if (ec || access(folder.c_str(), W_OK) != 0) {
+    std::fprintf(stderr, "Cinder Hollow: cannot make %s for settings, log and saves (%s)\n",
+                 folder.c_str(), ec ? ec.message().c_str() : std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void SetGameFolders(const GameFolders& folders) {
+  gameFolders = folders;
+}
+
+const GameFolders& CurrentGameFolders() {
+  return gameFolders;
+}
+
+GameFolders PrepareGameFolders(const std::string& executableFolder) {
+  namespace fs = std::filesystem;
+  GameFolders folders;
+  std::error_code ec;
+  if (!executableFolder.empty()) {
+    const fs::path beside(executableFolder);
+    const fs::path installed = beside.parent_path() / "share" / "cinder-hollow";
+    if (HasContent(beside))
+      folders.content = beside.string();
+    else if (HasContent(installed))
+      folders.content = fs::weakly_canonical(installed, ec).string();
+  }
+  // Running in the content's own folder, the paths stay relative, as they always were.
+  if (!folders.content.empty() && fs::equivalent(folders.content, ".", ec)) folders.content.clear();
+  const std::string here = folders.content.empty() ? "." : folders.content;
+  folders.settings = folders.data = folders.content;
+  if (access(here.c_str(), W_OK) == 0) return folders;
+
+  const std::string config = UserFolder("XDG_CONFIG_HOME", ".config");
+  const std::string data = UserFolder("XDG_DATA_HOME", ".local/share");
+  if (!MakeFolder(config) || !MakeFolder(data)) return folders;
+  const fs::path shipped = fs::path(here) / "settings.ini";
+  const fs::path own = fs::path(config) / "settings.ini";
+  if (!fs::exists(own, ec) && fs::exists(shipped, ec)) {
+    fs::copy_file(shipped, own, ec);
+    if (ec)
+      std::fprintf(stderr, "Cinder Hollow: cannot copy %s to %s (%s)\n", shipped.c_str(),
+                   own.c_str(), ec.message().c_str());
+  }
+  folders.settings = config;
+  folders.data = data;
+  return folders;
+}
 
 std::string PlatformPath(const char* gamePath) {
   std::string path(gamePath ? gamePath : "");
   for (char& c : path)
     if (c == '\\') c = '/';
-  return path;
+  if (path.empty() || path[0] == '/') return path;
+  size_t start = 0;
+  while (path.compare(start, 2, "./") == 0) start += 2;
+  const std::string rest = path.substr(start);
+  const std::string first = rest.substr(0, rest.find('/'));
+  const std::string& folder = first == "settings.ini"                  ? gameFolders.settings
+                              : first == "log.txt" || first == "Saves" ? gameFolders.data
+                                                                       : gameFolders.content;
+  return folder.empty() ? path : folder + "/" + rest;
 }
 
 FILE* OpenGameFile(const char* gamePath, const char* mode) {

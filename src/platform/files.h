@@ -8,6 +8,26 @@
 #include <cstdio>
 #include <string>
 
+// Where the game's files live. content: Models, Materials, Sounds and the shipped settings.ini;
+// settings: settings.ini; data: log.txt and Saves. An empty folder is the current directory, as in
+// the game folder the build lays out.
+struct GameFolders {
+  std::string content, settings, data;
+};
+void SetGameFolders(const GameFolders& folders);
+const GameFolders& CurrentGameFolders();
+
+// The folders of a binary that lies in executableFolder: the content beside it (or, installed, in
+// ../share/cinder-hollow; else the current directory, as before). Settings and data stay with the
+// content when that folder can be written; otherwise they go to $XDG_CONFIG_HOME/cinder-hollow and
+// $XDG_DATA_HOME/cinder-hollow (~/.config and ~/.local/share by default), which are made when
+// missing, and the shipped settings.ini is copied there on the first start. A folder that cannot
+// be made is named on standard error and the content's folder serves instead.
+GameFolders PrepareGameFolders(const std::string& executableFolder);
+
+// A game path (".\Models\floor.x") as the platform's path: backslashes as '/', and the file in
+// its folder of CurrentGameFolders(): settings.ini in settings, log.txt and Saves in data,
+// everything else in content. An absolute path stays as it is.
 std::string PlatformPath(const char* gamePath);
 FILE* OpenGameFile(const char* gamePath, const char* mode);
 

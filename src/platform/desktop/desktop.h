@@ -2,6 +2,7 @@
 // or libpng lives in this folder.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/gfx.h"
 #include "platform/platform.h"
@@ -21,6 +22,10 @@ std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceP
 // window and stops SDL's video when it is destroyed. Null, after a message on standard error,
 // when no OpenGL 3.3 core context can be had.
 std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height);
+
+// The folder that holds the running binary (symbolic links resolved), without a trailing
+// separator; empty when the system cannot tell.
+std::string ExecutableFolder();
 
 // The SDL audio engine; null when no audio device can be opened.
 std::unique_ptr<AudioEngine> CreateSdlAudioEngine();

@@ -222,3 +222,12 @@ std::unique_ptr<Platform> CreateDesktopPlatform() {
   }
   return std::make_unique<DesktopPlatform>();
 }
+
+std::string ExecutableFolder() {
+  char* base = SDL_GetBasePath();
+  if (!base) return {};
+  std::string folder(base);
+  SDL_free(base);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
