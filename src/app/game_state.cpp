@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
+#include "firing/shots.h"
 #include "items/inventory_screen.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
@@ -71,6 +72,7 @@ void RunFrame() {
     else
       RunFiringFrame();
   }
+  UpdateShotSounds();
   if (GameState.consoleOpen) DrawConsole(screenWidth - 20);
   if (GameState.pauseOpen) RunPauseEntry(DrawPauseMenu());
   if (GameState.menuOpen) DrawInventoryOverlay();

@@ -15,6 +15,7 @@ bool fullscreen = true;
 bool debugFlag = true;
 char versionText[32] = "v0.9 P.ALPHA";
 bool logEnabled = false;
+bool rangeEnabled = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -51,6 +52,7 @@ void LoadSettingsFrom(const IniFile& ini) {
   current[31] = '\0';
   ini.GetString("global", "version", current, versionText, sizeof versionText);
   logEnabled = ini.GetInt("settings", "log", logEnabled ? 1 : 0) != 0;
+  rangeEnabled = ini.GetInt("settings", "range", 0) != 0;
 }
 
 void ResetSettings() {
@@ -60,6 +62,7 @@ void ResetSettings() {
   debugFlag = true;
   std::strcpy(versionText, "v0.9 P.ALPHA");
   logEnabled = false;
+  rangeEnabled = false;
 }
 
 void LoadSettings() {

@@ -15,6 +15,9 @@ extern bool fullscreen;
 extern bool debugFlag;
 extern char versionText[32];
 extern bool logEnabled;
+// The test range of the firing phase is shown ("range" in section "settings"; 0 when missing, so
+// the firing phase is the plain one). The console's "\range" switches it.
+extern bool rangeEnabled;
 
 // Asset folders, relative to the game folder (the current directory).
 extern const char* const kTexturesFolder;  // ".\Materials\Textures"

@@ -12,6 +12,11 @@
 SoundSlot chestOpenSound;
 SoundSlot chestCloseSound;
 SoundSlot useNothingSound;
+SoundSlot rifleShotSound;
+SoundSlot laserHumSound;
+SoundSlot teslaZapSound;
+SoundSlot flameShotSound;
+SoundSlot targetHitSound;
 AudioEngine* audioEngine = nullptr;
 
 namespace {
@@ -25,10 +30,27 @@ struct SoundEntry {
 };
 
 const SoundEntry kSounds[] = {
-    {&chestOpenSound, "chest_open.wav", 0.4f},
-    {&chestCloseSound, "chest_close.wav", 0.3f},
-    {&useNothingSound, "use_nothing.wav", 0.3f},
+    {&chestOpenSound, "chest_open.wav", 0.4f},   {&chestCloseSound, "chest_close.wav", 0.3f},
+    {&useNothingSound, "use_nothing.wav", 0.3f}, {&rifleShotSound, "rifle_shot.wav", 0.3f},
+    {&laserHumSound, "laser_hum.wav", 0.25f},    {&teslaZapSound, "tesla_zap.wav", 0.3f},
+    {&flameShotSound, "flame_shot.wav", 0.3f},   {&targetHitSound, "target_hit.wav", 0.4f},
 };
+
+// The shot voices: each keeps the format it was made for (a sound of another format gets a new
+// voice in its place) and when it was last started.
+struct ShotVoice {
+  std::unique_ptr<SourceVoice> voice;
+  uint8_t format[kSoundFormatBytes] = {};
+  const uint8_t* samples = nullptr;  // the slot's samples it was given last
+  uint64_t startedAt = 0;
+};
+ShotVoice shotVoices[kMaxShotVoices];
+uint64_t shotVoiceStarts = 0;
+
+void ReleaseShotVoices() {
+  for (ShotVoice& v : shotVoices) v = ShotVoice{};
+  shotVoiceStarts = 0;
+}
 
 // What the chunk reader reads from. Errors are system error numbers (0 = none).
 class ByteReader {
@@ -161,6 +183,8 @@ int32_t FindChunk(ByteReader& reader, uint32_t code, uint32_t* dataSize, uint32_
 
 void EmptySlot(SoundSlot* slot) {
   slot->voice.reset();  // before the samples it plays
+  for (ShotVoice& v : shotVoices)
+    if (v.voice && v.samples && v.samples == slot->samples.data()) v = ShotVoice{};
   std::memset(slot->format, 0, sizeof slot->format);
   slot->buffer = AudioBuffer{};
   slot->samples = std::vector<uint8_t>();
@@ -244,6 +268,7 @@ bool LoadSound(ByteReader& reader, const char* name, float volume, SoundSlot* sl
 }
 
 void ReleaseVoices() {
+  ReleaseShotVoices();
   for (const SoundEntry& entry : kSounds) entry.slot->voice.reset();
 }
 
@@ -299,5 +324,55 @@ void PlaySound(SoundSlot& slot) {
   if (!slot.voice) return;
   slot.voice->Stop();
   slot.voice->SubmitBuffer(slot.buffer);
+  slot.voice->Start();
+}
+
+void PlayShotSound(const SoundSlot& slot) {
+  if (!audioEngine || !slot.voice) return;
+  // A silent voice of the same format, else any silent one, else the oldest.
+  ShotVoice* chosen = nullptr;
+  int rank = 3;
+  for (ShotVoice& v : shotVoices) {
+    const bool silent = !v.voice || !v.voice->BufferQueued() || !v.voice->Started();
+    const bool sameFormat = v.voice && std::memcmp(v.format, slot.format, sizeof v.format) == 0;
+    const int r = silent ? (sameFormat ? 0 : 1) : 2;
+    if (r < rank || (r == rank && r == 2 && v.startedAt < chosen->startedAt)) {
+      chosen = &v;
+      rank = r;
+    }
+    if (rank == 0) break;
+  }
+  if (!chosen->voice || std::memcmp(chosen->format, slot.format, sizeof chosen->format) != 0) {
+    chosen->voice.reset();
+    chosen->voice = audioEngine->CreateSourceVoice(slot.format, sizeof slot.format);
+    std::memcpy(chosen->format, slot.format, sizeof chosen->format);
+    if (!chosen->voice) return;
+  }
+  chosen->voice->Stop();
+  chosen->voice->SetVolume(slot.voice->Volume());
+  chosen->voice->SubmitBuffer(slot.buffer);
+  chosen->voice->Start();
+  chosen->samples = slot.buffer.audioData;
+  chosen->startedAt = ++shotVoiceStarts;
+}
+
+int ShotVoicesPlaying() {
+  int playing = 0;
+  for (const ShotVoice& v : shotVoices)
+    if (v.voice && v.voice->Started() && v.voice->BufferQueued()) ++playing;
+  return playing;
+}
+
+void HoldLoopingSound(SoundSlot& slot, bool held) {
+  if (!slot.voice) return;
+  if (!held) {
+    if (slot.voice->Started()) slot.voice->Stop();
+    return;
+  }
+  if (slot.voice->Started() && slot.voice->BufferQueued()) return;
+  AudioBuffer looping = slot.buffer;
+  looping.loop = true;
+  slot.voice->Stop();
+  slot.voice->SubmitBuffer(looping);
   slot.voice->Start();
 }

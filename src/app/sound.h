@@ -1,5 +1,5 @@
-// The audio engine, its mastering voice and the three prepared sounds, read from WAV files with
-// a RIFF chunk reader of our own.
+// The audio engine, its mastering voice and the prepared sounds, read from WAV files with a RIFF
+// chunk reader of our own; the pool of shot voices that plays the sounds of shots and hits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,16 @@ struct SoundSlot {
 extern SoundSlot chestOpenSound;   // "chest_open.wav", volume 0.4
 extern SoundSlot chestCloseSound;  // "chest_close.wav", volume 0.3
 extern SoundSlot useNothingSound;  // "use_nothing.wav", volume 0.3
+// The sounds of the shot types and of a struck plate of the test range, played through the shot
+// voices (the laser's hum on its own voice, looping).
+extern SoundSlot rifleShotSound;  // "rifle_shot.wav", volume 0.3: shot type 0
+extern SoundSlot laserHumSound;   // "laser_hum.wav", volume 0.25: shot type 1, held
+extern SoundSlot teslaZapSound;   // "tesla_zap.wav", volume 0.3: shot type 2
+extern SoundSlot flameShotSound;  // "flame_shot.wav", volume 0.3: shot type 3
+extern SoundSlot targetHitSound;  // "target_hit.wav", volume 0.4
+
+// At most this many shot sounds play at once; a new one cuts off the oldest.
+inline constexpr int kMaxShotVoices = 16;
 
 // The engine; null when it could not start or had no output (the game then runs without sound).
 extern AudioEngine* audioEngine;
@@ -31,7 +41,7 @@ extern AudioEngine* audioEngine;
 // mastering voice.
 void StartAudioEngine();
 void CreateMasteringVoice();
-// Reads the three WAV files from the sounds folder into prepared voices: volume set, whole file
+// Reads the WAV files from the sounds folder into prepared voices: volume set, whole file
 // submitted as one buffer, not started. A file that cannot be used is skipped with a message on
 // standard error naming it.
 void LoadSounds();
@@ -41,6 +51,14 @@ void ReleaseAudio();
 // Plays a prepared sound from its beginning (restarting it when it is playing); nothing when the
 // sound has no voice.
 void PlaySound(SoundSlot& slot);
+// Plays a prepared sound from its beginning on one of the kMaxShotVoices shot voices: a silent
+// one, or else the one started longest ago, which is cut off. Nothing when the sound has no voice.
+void PlayShotSound(const SoundSlot& slot);
+// Shot voices playing now (at most kMaxShotVoices).
+int ShotVoicesPlaying();
+// A looping sound on its own voice: started from its beginning when held and not playing, stopped
+// when not held.
+void HoldLoopingSound(SoundSlot& slot, bool held);
 
 // Chunk codes, as the four characters read as a little-endian 32-bit value.
 inline constexpr uint32_t kChunkRiff = 0x46464952;  // "RIFF"

@@ -11,6 +11,7 @@
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "firing/firing.h"
+#include "firing/range.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/inventory_screen.h"
@@ -143,6 +144,15 @@ void ChestCommand() {
   OpenChest(testChest);
 }
 
+// "\range" with a switch shows or hides the test range; "\range reset" clears its readout.
+void RangeCommand() {
+  if (consoleArg1 == "reset") {
+    ResetRangeReadout();
+    return;
+  }
+  rangeEnabled = ParseConsoleBool();
+}
+
 struct ConsoleCommandEntry {
   std::string_view word;
   void (*run)();
@@ -164,6 +174,7 @@ constexpr ConsoleCommandEntry kConsoleCommands[] = {
     {"\\remove", RemoveCommand},
     {"\\clearinv", ClearInvCommand},
     {"\\chest", ChestCommand},
+    {"\\range", RangeCommand},
 };
 
 }  // namespace

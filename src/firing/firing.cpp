@@ -4,6 +4,7 @@
 #include "app/game_state.h"
 #include "app/graphics.h"
 #include "app/settings.h"
+#include "firing/range.h"
 #include "firing/shots.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
@@ -88,22 +89,14 @@ void FireChannel(uint8_t c) {
     int8_t e = static_cast<int8_t>(entry);
     if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size()) continue;
     if (weapon.parts[static_cast<size_t>(e)].enabled)
-      SpawnShot(weapon.channelType[c], MuzzleMatrix(e, c));
+      SpawnShot(weapon.channelType[c], MuzzleMatrix(e, c), static_cast<int8_t>(c));
   }
 }
 
-void RunFiringFrame() {
-  if (!GameState.consoleOpen && !GameState.menuOpen && !GameState.pauseOpen) {
-    UpdateFiringCamera();
-    if (KeyHeld('E')) {
-      GameState.menuOpen = true;
-      SetCursorFree(true);
-    }
-  }
-  DrawSun();
-  DrawFloor();
-  if (playerModel != 1) return;
+namespace {
 
+// The character, the held weapon, firing and the shots: only while the character is shown.
+void RunPlayerStep() {
   Matrix turn = MatrixRotationY(playerHeading);
   Vec3 feet = cameraTarget + Vec3{0.0f, -2.0f, 0.0f};
   graphicsDevice->SetTransform(TransformKind::World, MatrixScaling(1.0f, 1.0f, 1.0f) * turn *
@@ -126,4 +119,21 @@ void RunFiringFrame() {
     if (FrameInput.middleButton != ButtonUp) FireChannel(2);
   }
   UpdateAndDrawShots(cameraEye);
+}
+
+}  // namespace
+
+void RunFiringFrame() {
+  if (!GameState.consoleOpen && !GameState.menuOpen && !GameState.pauseOpen) {
+    UpdateFiringCamera();
+    if (KeyHeld('E')) {
+      GameState.menuOpen = true;
+      SetCursorFree(true);
+    }
+  }
+  DrawSun();
+  DrawFloor();
+  if (rangeEnabled) RunRangeFrame();
+  if (playerModel == 1) RunPlayerStep();
+  if (rangeEnabled) DrawRangeReadout();
 }

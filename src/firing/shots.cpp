@@ -5,6 +5,9 @@
 
 #include "app/camera.h"
 #include "app/graphics.h"
+#include "app/settings.h"
+#include "app/sound.h"
+#include "firing/range.h"
 #include "platform/frame_stats.h"
 #include "render/weapon_draw.h"
 #include "weapon/content.h"
@@ -14,6 +17,29 @@ std::vector<Shot> shots;
 namespace {
 
 uint32_t randomState = 1;
+bool laserFired = false;  // since the last UpdateShotSounds
+
+// The shot types of the game's content.
+constexpr int32_t kSparkShot = 0, kLaserShot = 1, kCoilShot = 2, kFlameShot = 3;
+
+void PlayShotTypeSound(int32_t type) {
+  switch (type) {
+    case kSparkShot:
+      PlayShotSound(rifleShotSound);
+      break;
+    case kLaserShot:
+      laserFired = true;
+      break;
+    case kCoilShot:
+      PlayShotSound(teslaZapSound);
+      break;
+    case kFlameShot:
+      PlayShotSound(flameShotSound);
+      break;
+    default:
+      break;
+  }
+}
 
 Vec3 TranslationRow(const Matrix& m) {
   return {m.m[3][0], m.m[3][1], m.m[3][2]};
@@ -83,7 +109,12 @@ void DrawBeam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer
   SetBeamSamplers();
 }
 
-void SpawnShot(int32_t type, const Matrix& muzzle) {
+void UpdateShotSounds() {
+  HoldLoopingSound(laserHumSound, laserFired);
+  laserFired = false;
+}
+
+void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel) {
   const Vec3 flashViewer = {playerPosition.x + cameraZoom * cameraOffset.x,
                             playerPosition.y + cameraZoom * cameraOffset.y - 7.0f,
                             playerPosition.z - cameraZoom * cameraOffset.z};
@@ -97,7 +128,10 @@ void SpawnShot(int32_t type, const Matrix& muzzle) {
   shot.type = type;
   shot.launch = launch;
   shot.position = TranslationRow(muzzle);
+  shot.channel = channel;
   shots.push_back(shot);
+  PlayShotTypeSound(type);
+  if (rangeEnabled) CountRangeShot(channel);
   if (type != 0) return;
 
   // The muzzle flash: a main flame along the shot and three side flames, farthest first.
@@ -226,11 +260,54 @@ void SortShots(const Vec3& eye) {
   shots.swap(sortedShots);
 }
 
+// The test range for a shot that flies as a segment (sparks, laser, coil): what it covers in
+// this frame, from its position to the end of its drawn beam or of its move, whichever is
+// further, against the plates. A hit is counted; the beam's drawn end is brought back to the
+// plate. True when the shot stops there (everything but the laser, which lives one frame).
+bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnEnd) {
+  const float reach = t.look == 0 ? t.length : 0.0f;
+  const float span = std::max(reach, moved);
+  if (!(span > 0)) return false;
+  float share = 0;
+  const int k =
+      FirstPlateCrossed(shot.position, PointOf(0, shot.travelled + span, 0, shot.launch), &share);
+  const bool laser = shot.type == kLaserShot;
+  if (laser) CountLaserBeam(shot.channel, k >= 0);
+  if (k < 0) return false;
+  *drawnEnd = std::min(*drawnEnd, shot.travelled + share * span);
+  const uint8_t bit = static_cast<uint8_t>(1u << k);
+  if (!(shot.platesHit & bit)) CountRangeHit(shot.channel, k);
+  shot.platesHit |= bit;
+  return !laser;
+}
+
+// The test range for a flame: each plate that its billboard's half-size round its position
+// reaches counts once.
+void FlameMeetsPlates(Shot& shot, float halfSize) {
+  for (int k = 0; k < kRangeTargets; ++k) {
+    const uint8_t bit = static_cast<uint8_t>(1u << k);
+    if ((shot.platesHit & bit) || !BallReachesPlate(k, shot.position, halfSize)) continue;
+    shot.platesHit |= bit;
+    CountRangeHit(shot.channel, k);
+  }
+}
+
+// Half the size of the marker quad in its own frame (the flame billboard's unit).
+float QuadHalfSize() {
+  if (!markerQuadMesh) return 0;
+  float half = 0;
+  for (const MeshVertex& v : markerQuadMesh->Data().vertices)
+    half = std::max({half, std::fabs(v.position.x), std::fabs(v.position.y)});
+  return half;
+}
+
 }  // namespace
 
 void UpdateAndDrawShots(const Vec3& eye) {
   SortShots(eye);
   const float step = FrameStep * 1000.0f;
+  const bool range = rangeEnabled;
+  const float quadHalf = range ? QuadHalfSize() : 0.0f;
   shotBatch.Begin();
   const BillboardFacing facing({0, 1, 0});
   const Matrix turn = MatrixRotationY(maths::kPi);
@@ -241,15 +318,19 @@ void UpdateAndDrawShots(const Vec3& eye) {
     Shot& shot = shots[i];
     shot.position = PointOf(0, shot.travelled, 0, shot.launch);
     const ShotType& t = shotTypes.at(static_cast<size_t>(shot.type));
+    const float moved = t.speed * step;
+    float drawnEnd = t.length + shot.travelled;
+    const bool stopped = range && t.look != 2 && SegmentMeetsPlate(shot, t, moved, &drawnEnd);
     if (t.look == 0) {
-      Vec3 q = PointOf(0, t.length + shot.travelled, 0, shot.launch);
+      Vec3 q = PointOf(0, drawnEnd, 0, shot.launch);
       shotBatch.Beam(t.texture, shot.position, q, eye, t.width);
     } else if (t.look == 2) {
       float s = t.width * shot.travelled * 0.1f;
       shotBatch.Billboard(t.texture, MatrixScaling(s, s, s) * turn * facing.At(eye, shot.position));
+      if (range) FlameMeetsPlates(shot, s * quadHalf);
     }
-    shot.travelled += t.speed * step;
-    if (shot.travelled > t.range) continue;
+    shot.travelled += moved;
+    if (stopped || shot.travelled > t.range) continue;
     if (kept != i) shots[kept] = shot;
     ++kept;
   }

@@ -9,10 +9,12 @@
 class Texture;
 
 struct Shot {
-  float travelled = 0;  // distance moved along the launch +Y axis
-  int32_t type = 0;     // index into shotTypes
-  Matrix launch;        // muzzle transform with the spread applied
-  Vec3 position;        // current point in world space
+  float travelled = 0;    // distance moved along the launch +Y axis
+  int32_t type = 0;       // index into shotTypes
+  Matrix launch;          // muzzle transform with the spread applied
+  Vec3 position;          // current point in world space
+  int8_t channel = -1;    // the firing channel that fired it (-1: none)
+  uint8_t platesHit = 0;  // test range: a bit for each target plate this shot has struck
 };
 
 extern std::vector<Shot> shots;
@@ -24,7 +26,14 @@ void ResetGameRandom();
 // No shot in flight and the random sequence from its start.
 void ResetShots();
 
-void SpawnShot(int32_t type, const Matrix& muzzle);
+// Creates a shot of the type at the muzzle (fired by channel, or -1) and plays its sound; the
+// rifle's spark also draws its muzzle flash.
+void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel = -1);
+// Moves and draws every shot, far to near, and removes those past their range. While the test
+// range is on, each shot is tested against the target plates after it moves: sparks and coil
+// shots stop at the first plate, the laser is drawn to it, a flame counts each plate it reaches.
 void UpdateAndDrawShots(const Vec3& eye);
+// Once a pass: the laser's hum is held while a laser shot was fired since the last call.
+void UpdateShotSounds();
 void DrawBeam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width);
 Matrix BeamMatrix(const Vec3& d, const Vec3& e, const Vec3& a);

@@ -131,6 +131,9 @@ struct MeshData {
 // Returns true and the distance along dir when there is a hit.
 bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& origin,
                          const Vec3& dir, float* distance);
+// Whether a ball reaches one subset: some point of its triangles lies within radius of centre.
+bool SphereTouchesMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& centre,
+                             float radius);
 
 class Mesh {
  public:

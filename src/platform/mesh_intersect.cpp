@@ -43,3 +43,69 @@ bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& o
   if (hit && distance) *distance = static_cast<float>(best);
   return hit;
 }
+
+namespace {
+
+struct D3 {
+  double x, y, z;
+};
+D3 Sub(const D3& a, const D3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(const D3& a, const D3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+D3 ToD3(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+
+// Squared distance from p to the nearest point of triangle abc (by the Voronoi regions of its
+// corners, edges and face).
+double TriangleDistanceSq(const D3& p, const D3& a, const D3& b, const D3& c) {
+  const D3 ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
+  auto at = [&](double v, double w) {
+    D3 q{a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w, a.z + ab.z * v + ac.z * w};
+    D3 d = Sub(p, q);
+    return Dot(d, d);
+  };
+  const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return at(0, 0);
+  const D3 bp = Sub(p, b);
+  const double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return at(1, 0);
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return at(d1 / (d1 - d3), 0);
+  const D3 cp = Sub(p, c);
+  const double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return at(0, 1);
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return at(0, d2 / (d2 - d6));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+    const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+    return at(1 - w, w);
+  }
+  const double denominator = va + vb + vc;
+  if (denominator == 0.0 || !std::isfinite(denominator)) return at(0, 0);  // degenerate
+  return at(vb / denominator, vc / denominator);
+}
+
+}  // namespace
+
+bool SphereTouchesMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& centre,
+                             float radius) {
+  if (!(radius >= 0.0f)) return false;
+  const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
+  const size_t vertexCount = mesh.vertices.size();
+  const D3 p = ToD3(centre);
+  const double r2 = static_cast<double>(radius) * radius;
+  for (size_t t = 0; t < triangles; ++t) {
+    if (mesh.attributes[t] != attribute) continue;
+    uint32_t i0 = mesh.indices[3 * t], i1 = mesh.indices[3 * t + 1], i2 = mesh.indices[3 * t + 2];
+    if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+    if (TriangleDistanceSq(p, ToD3(mesh.vertices[i0].position), ToD3(mesh.vertices[i1].position),
+                           ToD3(mesh.vertices[i2].position)) <= r2)
+      return true;
+  }
+  return false;
+}

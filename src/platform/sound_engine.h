@@ -15,6 +15,7 @@ struct AudioBuffer {
   uint32_t flags = 0;
   uint32_t audioBytes = 0;
   const uint8_t* audioData = nullptr;
+  bool loop = false;  // plays from its first frame again at its end, until the voice is stopped
 };
 
 class SourceVoice {

@@ -74,6 +74,7 @@ struct SoundMixer::VoiceState {
   uint64_t outputFrames = 0;  // output frames mixed from the held buffer
   bool started = false;
   bool queued = false;
+  bool loop = false;
 
   // Source frame reached after the mixed output frames, with the fraction towards the next one.
   uint64_t SourceFrame(int outputRate, double* fraction) const {
@@ -118,6 +119,7 @@ class MixerVoice : public SourceVoice {
     state_.frames = buffer.audioData ? buffer.audioBytes / state_.format.blockAlign : 0;
     state_.outputFrames = 0;
     state_.queued = state_.frames > 0;
+    state_.loop = buffer.loop;
   }
   void Start() override {
     std::lock_guard lock(mixer_->mutex_);
@@ -175,8 +177,12 @@ void SoundMixer::Mix(float* out, size_t frames) {
       double t;
       uint64_t frame = v->SourceFrame(rate_, &t);
       if (frame >= v->frames) {
-        v->queued = false;
-        break;
+        if (!v->loop) {
+          v->queued = false;
+          break;
+        }
+        v->outputFrames = 0;  // round again from the first frame
+        frame = v->SourceFrame(rate_, &t);
       }
       uint64_t next = frame + 1 < v->frames ? frame + 1 : frame;
       float s[2];
@@ -198,7 +204,7 @@ void SoundMixer::Mix(float* out, size_t frames) {
       ++v->outputFrames;
     }
     double t;
-    if (v->queued && v->SourceFrame(rate_, &t) >= v->frames) v->queued = false;
+    if (v->queued && !v->loop && v->SourceFrame(rate_, &t) >= v->frames) v->queued = false;
   }
   for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
     float x = out[i];

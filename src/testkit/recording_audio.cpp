@@ -18,8 +18,8 @@ class RecordingAudioEngine::Voice : public SourceVoice {
   float Volume() const override { return inner_->Volume(); }
   void SubmitBuffer(const AudioBuffer& buffer) override {
     char text[64];
-    std::snprintf(text, sizeof text, "SubmitBuffer %d %u 0x%x", number_, buffer.audioBytes,
-                  buffer.flags);
+    std::snprintf(text, sizeof text, "SubmitBuffer %d %u 0x%x%s", number_, buffer.audioBytes,
+                  buffer.flags, buffer.loop ? " loop" : "");
     calls_->push_back(text);
     inner_->SubmitBuffer(buffer);
   }

@@ -23,7 +23,8 @@ class RecordingAudioEngine : public MixingAudioEngine {
 
   // One line a call: "CreateMasteringVoice", "CreateMasteringVoice refused",
   // "CreateSourceVoice 0" (voices numbered in order of creation), "CreateSourceVoice refused",
-  // "SetVolume 0 0.4", "SubmitBuffer 0 1234 0x40" (bytes, flags), "Start 0", "Stop 0".
+  // "SetVolume 0 0.4", "SubmitBuffer 0 1234 0x40" (bytes, flags; " loop" after a looping buffer),
+  // "Start 0", "Stop 0".
   const std::vector<std::string>& calls() const { return *calls_; }
   int voicesCreated() const { return voicesCreated_; }
 

@@ -7,6 +7,7 @@
 
 #include "app/graphics.h"
 #include "app/settings.h"
+#include "firing/range.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
@@ -25,6 +26,7 @@ Mesh* characterMesh = nullptr;
 Mesh* markerQuadMesh = nullptr;
 Mesh* weaponPartsMesh = nullptr;
 Mesh* toolMesh = nullptr;
+Mesh* targetMesh = nullptr;
 Texture* markerIcons[4] = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
@@ -147,7 +149,7 @@ const char* const kTextureFiles[] = {
     "invmenu_up.png",  "invmenu_down.png", "invmenu_middle.png", "hammer.png",
     "hammer2.png",     "backpack.png",     "backpack2.png",      "coin.png",
     "sparkle.png",     "beam.png",         "flame0.png",         "flame2.png",
-    "flame3.png",      "flame4.png",       "flame5.png",
+    "flame3.png",      "flame4.png",       "flame5.png",         "target.png",
 };
 
 void InitButtons() {
@@ -361,6 +363,7 @@ void SetUpContent() {
   markerQuadMesh = LoadContentMesh("cross.x");
   weaponPartsMesh = LoadContentMesh("weap_parts.x");
   toolMesh = LoadContentMesh("wrench_pick.x");
+  targetMesh = LoadContentMesh("target.x");
 
   CreateSceneMaterials();
 
@@ -402,6 +405,7 @@ void SetUpStartingGame() {
   heldItems.push_back({&PickaxeItem, false});
 
   SetUpTestChest();
+  SetUpRange();
 }
 
 void ResetContent() {
@@ -424,7 +428,7 @@ void ReleaseContent() {
   }
   for (ShotType& s : shotTypes) s.texture = nullptr;
   for (Texture*& icon : markerIcons) icon = nullptr;
-  floorMesh = characterMesh = markerQuadMesh = weaponPartsMesh = toolMesh = nullptr;
+  floorMesh = characterMesh = markerQuadMesh = weaponPartsMesh = toolMesh = targetMesh = nullptr;
   floorMaterials.clear();
   textureStore.clear();
   meshStore.clear();

@@ -33,6 +33,7 @@ extern Mesh* characterMesh;    // chara_PH2.x
 extern Mesh* markerQuadMesh;   // cross.x: slot markers and billboard shots
 extern Mesh* weaponPartsMesh;  // weap_parts.x: one subset per part
 extern Mesh* toolMesh;         // wrench_pick.x: one subset per tool
+extern Mesh* targetMesh;       // target.x: the test range's stand (subset 0) and plate (1)
 
 // Subsets of weap_parts.x (one per part definition, the root's included) and of wrench_pick.x.
 constexpr uint32_t kWeaponPartSubsets = 12;

@@ -22,7 +22,7 @@ struct TextureFile {
   int height;
 };
 
-inline constexpr std::array<TextureFile, 51> kTextures = {{
+inline constexpr std::array<TextureFile, 52> kTextures = {{
     {"lit1.png", 200, 200},  // sun glow; the sprite draws it at half size around its centre
     {"gr01.png", 256, 256},  // tiling ground
     {"bg_flip.png", 300, 95},
@@ -74,6 +74,7 @@ inline constexpr std::array<TextureFile, 51> kTextures = {{
     {"flame3.png", 64, 128},   // muzzle flash, main flame, second look
     {"flame4.png", 32, 64},    // muzzle flash, side flame
     {"flame5.png", 128, 128},
+    {"target.png", 128, 128},  // the range target's face: rings on steel
 }};
 
 struct MeshFile {
@@ -81,18 +82,24 @@ struct MeshFile {
   int subsets;  // subsets 0 .. subsets-1 each hold triangles
 };
 
-inline constexpr std::array<MeshFile, 5> kMeshes = {{
+inline constexpr std::array<MeshFile, 6> kMeshes = {{
     {"floor.x", 1},
     {"chara_PH2.x", 2},
     {"cross.x", 1},
     {"weap_parts.x", 12},
     {"wrench_pick.x", 2},
+    {"target.x", 2},  // the range's target stand (0) and plate (1)
 }};
 
-inline constexpr std::array<std::string_view, 3> kSounds = {
+inline constexpr std::array<std::string_view, 8> kSounds = {
     "chest_open.wav",
     "chest_close.wav",  // carries a LIST chunk between "fmt " and "data"
     "use_nothing.wav",
+    "rifle_shot.wav",  // a crack per spark
+    "laser_hum.wav",   // held while the laser fires: it loops without a seam
+    "tesla_zap.wav",   // a zap per coil shot
+    "flame_shot.wav",  // a whoosh per flame
+    "target_hit.wav",  // a plate of the range struck
 };
 
 }  // namespace content

@@ -1,4 +1,4 @@
-// The game's meshes: floor, character, marker quad, weapon parts and tools.
+// The game's meshes: floor, character, marker quad, weapon parts, tools and the range's target.
 //
 // Each weapon part is modelled in its own frame, around the attachment slots the weapon data
 // gives it, so that a part hung on any slot sits flush on the mount it was made for:
@@ -602,6 +602,55 @@ Mesh BuildCharacter() {
   return mesh;
 }
 
+// A steel target stand of the test range, in its own frame: the round plate faces -z (towards
+// the player), its centre kPlateHeight above the ground (y = 0), its top leaning back by
+// kPlateTilt so that the sun, high on the +x side, lights its face as it lights the ground; a
+// post behind it on two feet holds it. Subset 0 is the stand, subset 1 the plate: the front face
+// carries the rings of target.png (u, v across the disc, v = 0 at the top), the rim and the back
+// its plain steel band.
+Mesh BuildTarget() {
+  Mesh mesh(2);
+  const double R = kPlateRadius, T = 0.12, H = kPlateHeight;
+  const int sides = 40;
+  Geo plate;
+  const Vec3 front{0, 0, -1}, back{0, 0, 1};
+  const double bandU = 0.5, bandV = 0.5 - 0.485;  // a point on the steel band round the rings
+  int frontCentre = plate.Add({0, 0, 0}, front, 0.5, 0.5);
+  int backCentre = plate.Add({0, 0, T}, back, bandU, bandV);
+  std::vector<int> rimFront, rimBack, sideFront, sideBack;
+  for (int k = 0; k < sides; ++k) {
+    double a = 2 * kPi * k / sides;
+    double x = R * std::cos(a), y = R * std::sin(a);
+    rimFront.push_back(plate.Add({x, y, 0}, front, 0.5 + 0.5 * x / R, 0.5 - 0.5 * y / R));
+    rimBack.push_back(plate.Add({x, y, T}, back, bandU, bandV));
+    const Vec3 out{std::cos(a), std::sin(a), 0};
+    sideFront.push_back(plate.Add({x, y, 0}, out, bandU, bandV));
+    sideBack.push_back(plate.Add({x, y, T}, out, bandU, bandV));
+  }
+  for (int k = 0; k < sides; ++k) {
+    int n = (k + 1) % sides;
+    plate.Tri(frontCentre, rimFront[k], rimFront[n], front);
+    plate.Tri(backCentre, rimBack[k], rimBack[n], back);
+    double a = 2 * kPi * (k + 0.5) / sides;
+    plate.Quad(sideFront[k], sideFront[n], sideBack[n], sideBack[k], {std::cos(a), std::sin(a), 0});
+  }
+  mesh.Add(1, plate, RotationX(kPlateTilt) * Translation(0, H, 0));
+
+  Geo stand;
+  const double postZ = 0.42;
+  // The post from the ground to the plate's centre, a bracket onto the plate's back, two feet.
+  stand.Append(Rod({0, 0, postZ}, {0, H + 0.1, postZ}, 0.09, 0.07, 10), Mat4{});
+  stand.Append(Box({-0.18, H - 0.15, 0.12}, {0.18, H + 0.15, postZ + 0.06}), Mat4{});
+  stand.Append(Box({-0.9, 0, postZ - 0.12}, {0.9, 0.14, postZ + 0.12}), Mat4{});
+  stand.Append(Box({-0.12, 0, postZ - 0.7}, {0.12, 0.12, postZ + 0.7}), Mat4{});
+  mesh.Add(0, stand);
+  mesh.MaterialOf(0) = Colour(0.3, 0.32, 0.34, 0, 0);
+  Material& face = mesh.MaterialOf(1);
+  face = Colour(0.95, 0.95, 0.95, 0, 0);
+  face.texture = "target.png";
+  return mesh;
+}
+
 // The held-item carousel draws each tool at its slot's point with a scale of 0.5 in front, and at
 // 4:3 the front slot's point lies on the screen's left edge, in the middle of the half circle's
 // flat side. So the tools are drawn 1.5 times their modelled size (about 10 units long: some
@@ -624,11 +673,10 @@ bool WriteModels(const std::string& modelsDir) {
     const char* frame;
     Mesh mesh;
   };
-  Out outs[] = {{"floor.x", "Floor", BuildFloor()},
-                {"chara_PH2.x", "Character", BuildCharacter()},
-                {"cross.x", "Cross", BuildCross()},
-                {"weap_parts.x", "WeaponParts", BuildWeaponParts()},
-                {"wrench_pick.x", "Tools", BuildTools()}};
+  Out outs[] = {
+      {"floor.x", "Floor", BuildFloor()},       {"chara_PH2.x", "Character", BuildCharacter()},
+      {"cross.x", "Cross", BuildCross()},       {"weap_parts.x", "WeaponParts", BuildWeaponParts()},
+      {"wrench_pick.x", "Tools", BuildTools()}, {"target.x", "Target", BuildTarget()}};
   bool ok = true;
   for (Out& o : outs) {
     o.mesh.Weld();

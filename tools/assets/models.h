@@ -43,6 +43,7 @@ Mesh BuildCharacter();
 Mesh BuildCross();
 Mesh BuildWeaponParts();
 Mesh BuildTools();
+Mesh BuildTarget();
 
 // Where the firing phase puts the held weapon's root in the character's frame.
 inline constexpr double kHandX = -0.68, kHandY = 2.3, kHandZ = -0.7;
@@ -51,5 +52,10 @@ inline constexpr double kHeldScale = 0.15;
 // Half size of the marker quad: with the game's scale of distance x 0.015 and a vertical field
 // of view of pi/4, a marker is 2 x 0.015 / (2 tan(pi/8)) x 768 = 27.8 px high at 1024 x 768.
 inline constexpr double kCrossHalf = 1.0;
+// The range target's round plate: its radius and the height of its centre above the ground, where
+// the held weapon's muzzle (2.33 with the player at the start height) fires level.
+inline constexpr double kPlateRadius = 1.25, kPlateHeight = 2.4;
+// The plate's top leans back by this angle (radians, 35 degrees).
+inline constexpr double kPlateTilt = 0.6108652;
 
 }  // namespace assets

@@ -1,4 +1,4 @@
-// settings.ini for a windowed 1024 x 768 start with the start-up log on.
+// settings.ini for a windowed 1024 x 768 start with the start-up log and the test range on.
 #include "generator.h"
 
 namespace assets {
@@ -22,6 +22,9 @@ bool WriteSettings(const std::string& path) {
       "debug=1\n"
       "; 1: write the start-up log log.txt next to this file.\n"
       "log=1\n"
+      "; 1: the test range: five targets ahead of the start and a readout of hits (the console's\n"
+      "; \\range command switches it); 0 or no key: no range.\n"
+      "range=1\n"
       "\n"
       "[global]\n"
       "; Version text shown in the pause menu (at most 31 characters).\n"

@@ -1,4 +1,5 @@
-// The three chest and item sounds, synthesised: 16-bit mono PCM at 44.1 kHz.
+// The chest and item sounds, the sound of every shot type and the range's plate being struck,
+// synthesised: 16-bit mono PCM at 44.1 kHz.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,10 +129,90 @@ void AddBonk(Samples& out, double start, double length, double freq, double gain
   }
 }
 
-void Normalise(Samples& s, double peak) {
+// A rifle crack: a hard noise burst through a bright resonance over a short low thump.
+void AddCrack(Samples& out, double gain, Rng& rng) {
+  Resonator bright(2300, 1.6), body(420, 2.5);
+  LowPass dull(1800);
+  double ph = 0;
+  int n = At(0.16);
+  for (int i = 0; i < n && i < static_cast<int>(out.size()); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double noise = rng.Uniform() * 2 - 1;
+    double burst = noise * std::exp(-t / 0.006);
+    ph += kTau * (95 + 160 * std::exp(-t / 0.012)) / kRate;
+    double thump = std::sin(ph) * std::exp(-t / 0.035);
+    double tail = dull.Step(noise) * std::exp(-t / 0.04) * 0.6;
+    out[i] += gain * (3 * bright.Step(burst) + 1.5 * body.Step(burst) + 0.8 * thump + tail);
+  }
+}
+
+// A held laser hum: a low tone with its harmonics and a slow beat, every component an exact
+// number of cycles over the sound, so that it loops without a seam.
+void AddHum(Samples& out, double gain) {
+  // 110 Hz and its harmonics, a 220.0 + 2.5 Hz beat and a 5 Hz tremolo, whole cycles each.
+  const double parts[][2] = {{110, 1.0}, {220, 0.5}, {330, 0.3}, {222.5, 0.25}, {550, 0.12}};
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double s = 0;
+    for (const auto& p : parts) s += p[1] * std::sin(kTau * p[0] * t);
+    double tremolo = 0.85 + 0.15 * std::sin(kTau * 5 * t);
+    out[i] += gain * std::tanh(1.4 * s) * tremolo;
+  }
+}
+
+// A Tesla zap: a buzzing saw whose pitch falls, broken by crackling sparks.
+void AddZap(Samples& out, double gain, Rng& rng) {
+  Resonator crackle(3200, 3);
+  double ph = 0;
+  int n = static_cast<int>(out.size());
+  for (int i = 0; i < n; ++i) {
+    double t = static_cast<double>(i) / kRate, k = static_cast<double>(i) / n;
+    ph += (180 + 260 * (1 - k)) * (1 + 0.08 * (rng.Uniform() - 0.5)) / kRate;
+    double saw = 2 * (ph - std::floor(ph)) - 1;
+    double spark = rng.Uniform() < 0.004 ? (rng.Uniform() * 2 - 1) * 6 : 0;
+    double env = std::min(1.0, t / 0.003) * (1 - k) * (1 - k);
+    out[i] += gain * env * (0.5 * std::tanh(2 * saw) + crackle.Step(spark));
+  }
+}
+
+// A flame's whoosh: noise through a low-pass whose cutoff rises and falls with a soft swell.
+void AddWhoosh(Samples& out, double gain, Rng& rng) {
+  int n = static_cast<int>(out.size());
+  double y1 = 0, y2 = 0;
+  for (int i = 0; i < n; ++i) {
+    double k = static_cast<double>(i) / n;
+    double cutoff = 250 + 1400 * std::sin(kPi * std::min(1.0, k * 1.6));
+    double c = 1 - std::exp(-kTau * cutoff / kRate);
+    double noise = rng.Uniform() * 2 - 1;
+    y1 += c * (noise - y1);
+    y2 += c * (y1 - y2);
+    double env = std::sin(kPi * std::pow(k, 0.6));
+    out[i] += gain * env * y2 * 4;
+  }
+}
+
+// A steel plate struck: a tick and three ringing partials of a disc.
+void AddPing(Samples& out, double gain, Rng& rng) {
+  Resonator p1(1250, 60), p2(2870, 80), p3(4110, 90);
+  int n = static_cast<int>(out.size());
+  for (int i = 0; i < n; ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double tick = (rng.Uniform() * 2 - 1) * std::exp(-t / 0.001);
+    double s = 0.4 * tick + 6 * p1.Step(tick) * std::exp(-t / 0.18) +
+               4 * p2.Step(tick) * std::exp(-t / 0.1) + 3 * p3.Step(tick) * std::exp(-t / 0.06);
+    out[i] += gain * s;
+  }
+}
+
+// Scales to the peak without touching the ends (a loop).
+void ScaleToPeak(Samples& s, double peak) {
   double m = 1e-9;
   for (double v : s) m = std::max(m, std::fabs(v));
   for (double& v : s) v *= peak / m;
+}
+
+void Normalise(Samples& s, double peak) {
+  ScaleToPeak(s, peak);
   // Short fades so the ends never click.
   int fade = At(0.004);
   for (int i = 0; i < fade && i < static_cast<int>(s.size()); ++i) {
@@ -218,6 +299,37 @@ bool WriteSounds(const std::string& soundsDir) {
     AddBonk(s, 0.12, 0.16, 147, 1.0);
     Normalise(s, 0.7);
     ok &= WriteFileBytes(soundsDir + "/use_nothing.wav", WavBytes(s, ""));
+  }
+  {
+    Samples s(At(0.16), 0.0);
+    AddCrack(s, 1.0, rng);
+    Normalise(s, 0.8);
+    ok &= WriteFileBytes(soundsDir + "/rifle_shot.wav", WavBytes(s, ""));
+  }
+  {
+    // 0.4 s: 44 cycles of 110 Hz, 2 of the tremolo, 1 of the 2.5 Hz beat.
+    Samples s(At(0.4), 0.0);
+    AddHum(s, 1.0);
+    ScaleToPeak(s, 0.6);
+    ok &= WriteFileBytes(soundsDir + "/laser_hum.wav", WavBytes(s, ""));
+  }
+  {
+    Samples s(At(0.25), 0.0);
+    AddZap(s, 1.0, rng);
+    Normalise(s, 0.7);
+    ok &= WriteFileBytes(soundsDir + "/tesla_zap.wav", WavBytes(s, ""));
+  }
+  {
+    Samples s(At(0.35), 0.0);
+    AddWhoosh(s, 1.0, rng);
+    Normalise(s, 0.7);
+    ok &= WriteFileBytes(soundsDir + "/flame_shot.wav", WavBytes(s, ""));
+  }
+  {
+    Samples s(At(0.45), 0.0);
+    AddPing(s, 1.0, rng);
+    Normalise(s, 0.75);
+    ok &= WriteFileBytes(soundsDir + "/target_hit.wav", WavBytes(s, ""));
   }
   return ok;
 }

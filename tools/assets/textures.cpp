@@ -761,6 +761,37 @@ Image Coin(int w, int h) {
   return c.ToImage();
 }
 
+// The range target's face: painted rings on a steel plate, the disc filling the square. Rings
+// white and black, a red bullseye, the outer band bare weathered steel (the plate's rim and back
+// use that band). Opaque everywhere.
+Image TargetFace(int w, int h) {
+  Image img = Blank(w, h);
+  TileNoise grain(8, 0x7A26E7ull), scuff(16, 0x5C0FF5ull);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double u = (x + 0.5) / w * 2 - 1, v = (y + 0.5) / h * 2 - 1;
+      double r = std::sqrt(u * u + v * v);
+      double wear = 0.85 + 0.15 * grain.At((u + 1) * 4, (v + 1) * 4);
+      double dirt = 0.9 + 0.1 * scuff.At((u + 1) * 8, (v + 1) * 8);
+      double cr, cg, cb;
+      if (r > 0.9) {
+        cr = 0.46 * wear, cg = 0.48 * wear, cb = 0.5 * wear;  // bare steel band
+      } else if (r < 0.18) {
+        cr = 0.85, cg = 0.12, cb = 0.08;  // bullseye
+      } else {
+        // Rings 0.18 wide from the bullseye out: white, black, white, black.
+        int ring = static_cast<int>((r - 0.18) / 0.18);
+        bool dark = ring % 2 == 1;
+        double edge = std::fabs(std::fmod(r - 0.18, 0.18) - 0.09) / 0.09;  // 1 at a ring's edge
+        double line = edge > 0.93 ? 0.6 : 1.0;                             // thin seams
+        double c = dark ? 0.1 : 0.93 * line;
+        cr = cg = c, cb = c * (dark ? 1.0 : 0.96);
+      }
+      Put(img, x, y, cr * dirt, cg * dirt, cb * dirt, 1.0);
+    }
+  return img;
+}
+
 // Rifle spark: the head (the shot's front, v = 0) at the top row, the tail fading downwards.
 Image Sparkle(int w, int h) {
   Image img = Blank(w, h);
@@ -898,6 +929,7 @@ const std::map<std::string, Painter>& Painters() {
     p["flame3.png"] = [](int w, int h) { return Jet(w, h, 700, 1.0); };
     p["flame4.png"] = [](int w, int h) { return Jet(w, h, 800, 0.0); };
     p["flame5.png"] = [](int w, int h) { return Fireball(w, h, 900, 7); };
+    p["target.png"] = TargetFace;
     return p;
   }();
   return painters;

@@ -1,0 +1,236 @@
+#include "firing/range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/graphics.h"
+#include "app/settings.h"
+#include "app/sound.h"
+#include "platform/frame_stats.h"
+#include "ui/widgets.h"
+#include "weapon/content.h"
+#include "weapon/weapon.h"
+
+RangeTarget rangeTargets[kRangeTargets];
+ChannelReadout rangeReadout[kRangeChannels];
+
+namespace {
+
+// The stands ahead of the start position (the player starts at the origin and walks +z with W),
+// on alternate sides, each further out than the one before, so that from the start view no plate
+// and not the character hides another.
+struct StandPlace {
+  float x, z;
+};
+constexpr StandPlace kStands[kRangeTargets] = {
+    {-6.5f, 12.0f}, {7.0f, 25.0f}, {-8.0f, 50.0f}, {9.0f, 100.0f}, {-15.0f, 200.0f}};
+
+// The target mesh's materials, as the floor's are taken: ambient replaced by diffuse, no
+// specular, so that the stands are lit as the ground is. A struck plate adds a warm glow.
+Material standMaterial, plateMaterial, flashMaterial;
+const ColorF kFlashGlow{0.55f, 0.45f, 0.3f, 0.0f};
+
+// The hit rate's ring of slices: the slice now being filled and the time spent in it.
+int currentSlice = 0;
+float sliceMs = 0;
+
+Material LitLikeTheFloor(const Mesh* mesh, uint32_t subset) {
+  Material m;
+  m.diffuse = m.ambient = ColorF{1, 1, 1, 1};
+  if (mesh && subset < mesh->Materials().size()) {
+    m = mesh->Materials()[subset].material;
+    m.ambient = m.diffuse;
+  }
+  m.specular = ColorF{0, 0, 0, 0};
+  m.power = 0;
+  return m;
+}
+
+float ElapsedMs() {
+  return FrameStep * 10000.0f;
+}
+
+// Whether the segment from a along d (0..1) comes within r of c.
+bool SegmentNearBall(const Vec3& a, const Vec3& d, const Vec3& c, float r) {
+  const float dd = Vec3LengthSq(d);
+  float t = dd > 0 ? Vec3Dot(c - a, d) / dd : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return Vec3LengthSq(a + t * d - c) <= r * r;
+}
+
+}  // namespace
+
+void SetUpRange() {
+  const Mesh* mesh = targetMesh;
+  standMaterial = LitLikeTheFloor(mesh, kTargetStandSubset);
+  plateMaterial = LitLikeTheFloor(mesh, kTargetPlateSubset);
+  flashMaterial = plateMaterial;
+  flashMaterial.emissive = kFlashGlow;
+
+  // A ball round the plate's corners in the stand's frame: the quick test before the exact one.
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+  bool any = false;
+  if (mesh) {
+    const MeshData& data = mesh->Data();
+    const size_t triangles = std::min(data.attributes.size(), data.indices.size() / 3);
+    for (size_t t = 0; t < triangles; ++t) {
+      if (data.attributes[t] != kTargetPlateSubset) continue;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t i = data.indices[3 * t + k];
+        if (i >= data.vertices.size()) continue;
+        const Vec3& p = data.vertices[i].position;
+        if (!any) lo = hi = p;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        any = true;
+      }
+    }
+  }
+  const Vec3 localCentre = 0.5f * (lo + hi);
+  const float radius = any ? Vec3Length(hi - localCentre) * 1.001f + 1e-4f : 0.0f;
+  for (int k = 0; k < kRangeTargets; ++k) {
+    RangeTarget& target = rangeTargets[k];
+    target.world = MatrixTranslation(kStands[k].x, 0.0f, kStands[k].z);
+    MatrixInverse(&target.toLocal, nullptr, target.world);
+    target.boundCentre = Vec3TransformCoord(localCentre, target.world);
+    target.boundRadius = radius;
+    target.flashMs = 0;
+  }
+  ResetRangeReadout();
+}
+
+void ResetRangeReadout() {
+  for (ChannelReadout& r : rangeReadout) r = ChannelReadout{};
+  currentSlice = 0;
+  sliceMs = 0;
+}
+
+float RecentHitRate(int channel) {
+  if (channel < 0 || channel >= kRangeChannels) return 0;
+  uint32_t sum = 0;
+  for (uint16_t h : rangeReadout[channel].recentHits) sum += h;
+  return static_cast<float>(sum) / (kHitRateSlices * kHitRateSliceMs / 1000.0f);
+}
+
+void RunRangeFrame() {
+  const float ms = ElapsedMs();
+  for (RangeTarget& target : rangeTargets) target.flashMs = std::max(0.0f, target.flashMs - ms);
+  // The hit rate's clock: whole slices that passed are emptied as it comes round to them.
+  sliceMs += ms;
+  for (int passed = 0; sliceMs >= kHitRateSliceMs; ++passed) {
+    sliceMs -= kHitRateSliceMs;
+    if (passed >= kHitRateSlices) {
+      sliceMs = std::fmod(sliceMs, kHitRateSliceMs);  // a long pause: everything is old
+      continue;
+    }
+    currentSlice = (currentSlice + 1) % kHitRateSlices;
+    for (ChannelReadout& r : rangeReadout) r.recentHits[currentSlice] = 0;
+  }
+
+  if (!targetMesh) return;
+  Texture* face = ContentTexture("target.png");
+  for (const RangeTarget& target : rangeTargets) {
+    graphicsDevice->SetTransform(TransformKind::World, target.world);
+    graphicsDevice->SetMaterial(standMaterial);
+    graphicsDevice->SetTexture(nullptr);
+    targetMesh->DrawSubset(kTargetStandSubset);
+    graphicsDevice->SetMaterial(target.flashMs > 0 ? flashMaterial : plateMaterial);
+    graphicsDevice->SetTexture(face);
+    targetMesh->DrawSubset(kTargetPlateSubset);
+  }
+  graphicsDevice->SetTexture(nullptr);
+  // The character that follows is drawn with the material the floor left set.
+  if (!floorMaterials.empty()) graphicsDevice->SetMaterial(floorMaterials[0]);
+}
+
+int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
+  if (!targetMesh) return -1;
+  const Vec3 d = b - a;
+  int first = -1;
+  float best = 2.0f;
+  for (int k = 0; k < kRangeTargets; ++k) {
+    const RangeTarget& target = rangeTargets[k];
+    if (target.boundRadius <= 0 || !SegmentNearBall(a, d, target.boundCentre, target.boundRadius))
+      continue;
+    // Exactly, in the stand's frame.
+    const Vec3 la = Vec3TransformCoord(a, target.toLocal);
+    const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
+    const float length = Vec3Length(ld);
+    if (!(length > 0)) continue;
+    float distance = 0;
+    if (!targetMesh->IntersectSubset(kTargetPlateSubset, la, ld * (1.0f / length), &distance))
+      continue;
+    const float s = distance / length;
+    if (s <= 1.0f && s < best) {
+      best = s;
+      first = k;
+    }
+  }
+  if (first >= 0 && share) *share = best;
+  return first;
+}
+
+bool BallReachesPlate(int k, const Vec3& centre, float radius) {
+  if (!targetMesh || k < 0 || k >= kRangeTargets) return false;
+  const RangeTarget& target = rangeTargets[k];
+  if (target.boundRadius <= 0 || Vec3LengthSq(centre - target.boundCentre) >
+                                     (target.boundRadius + radius) * (target.boundRadius + radius))
+    return false;
+  return SphereTouchesMeshSubset(targetMesh->Data(), kTargetPlateSubset,
+                                 Vec3TransformCoord(centre, target.toLocal), radius);
+}
+
+void CountRangeShot(int channel) {
+  if (channel < 0 || channel >= kRangeChannels) return;
+  ChannelReadout& r = rangeReadout[channel];
+  if (r.fired < UINT32_MAX) ++r.fired;
+}
+
+void CountRangeHit(int channel, int target) {
+  if (target >= 0 && target < kRangeTargets) rangeTargets[target].flashMs = kPlateFlashMs;
+  PlayShotSound(targetHitSound);
+  if (channel < 0 || channel >= kRangeChannels) return;
+  ChannelReadout& r = rangeReadout[channel];
+  if (r.hits < UINT32_MAX) ++r.hits;
+  uint16_t& slice = r.recentHits[currentSlice];
+  if (slice < UINT16_MAX) ++slice;
+}
+
+void CountLaserBeam(int channel, bool onTarget) {
+  if (channel < 0 || channel >= kRangeChannels) return;
+  const float ms = ElapsedMs();
+  rangeReadout[channel].beamMs += ms;
+  if (onTarget) rangeReadout[channel].onTargetMs += ms;
+}
+
+void DrawRangeReadout() {
+  if (!fontSmall) return;
+  static const char* const kButtons[kRangeChannels] = {"Left", "Right", "Middle"};
+  static const char* const kShotNames[] = {"sparks", "laser", "coil", "flames"};
+  constexpr int kLeft = 20, kTop = 56, kLine = 13, kWidth = 480;
+  DrawPanel(kLeft - 6, kTop + (kRangeChannels + 1) * kLine + 4, kWidth,
+            (kRangeChannels + 1) * kLine + 8, 2, ColorF{0, 0, 0, 120.0f / 255.0f}, 0x80000000u);
+  constexpr uint32_t kTitle = 0xFFFFD27Fu, kText = 0xFFFFFFFFu;
+  auto line = [&](int row, uint32_t colour) {
+    Rect r{kLeft, kTop + row * kLine, screenWidth, screenHeight};
+    fontSmall->DrawText(textBuffer, -1, &r, kTextNoClip, colour);
+  };
+  std::snprintf(textBuffer, sizeof textBuffer, "Range: %d targets, 12 to 200 ahead", kRangeTargets);
+  line(0, kTitle);
+  for (int c = 0; c < kRangeChannels; ++c) {
+    const ChannelReadout& r = rangeReadout[c];
+    const int type = playerWeapon.channelType[c];
+    const char* shot = type >= 0 && type < 4 ? kShotNames[type] : "shots";
+    if (type == 1) {
+      const float share = r.beamMs > 0 ? 100.0f * r.onTargetMs / r.beamMs : 0.0f;
+      std::snprintf(textBuffer, sizeof textBuffer,
+                    "%-6s %-6s %6u fired %6u hits %5.1f/s %3.0f%% on", kButtons[c], shot, r.fired,
+                    r.hits, RecentHitRate(c), share);
+    } else {
+      std::snprintf(textBuffer, sizeof textBuffer, "%-6s %-6s %6u fired %6u hits %5.1f/s",
+                    kButtons[c], shot, r.fired, r.hits, RecentHitRate(c));
+    }
+    line(c + 1, kText);
+  }
+}

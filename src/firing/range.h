@@ -1,0 +1,63 @@
+// The test range of the firing phase: five target stands ahead of the start position, the hits of
+// shots on their plates, the plates' flash and sound, and the readout of what each firing channel
+// does. It is there while rangeEnabled is set (settings.ini "range", the console's "\range").
+#pragma once
+#include <cstdint>
+
+#include "platform/maths.h"
+
+inline constexpr int kRangeTargets = 5;
+inline constexpr int kRangeChannels = 3;
+// Subsets of the target mesh (target.x): the stand and the plate that shots hit.
+inline constexpr uint32_t kTargetStandSubset = 0;
+inline constexpr uint32_t kTargetPlateSubset = 1;
+// A struck plate is lit brighter for this long.
+inline constexpr float kPlateFlashMs = 150.0f;
+// The readout's hit rate is taken over this much of the last firing time, in slices.
+inline constexpr int kHitRateSlices = 20;
+inline constexpr float kHitRateSliceMs = 100.0f;
+
+struct RangeTarget {
+  Matrix world;           // the stand's frame: on the ground, its plate facing -z
+  Matrix toLocal;         // the inverse of world
+  Vec3 boundCentre;       // a ball round the plate, in the world
+  float boundRadius = 0;  // 0 when the target mesh has no plate
+  float flashMs = 0;      // time left of the plate's flash
+};
+extern RangeTarget rangeTargets[kRangeTargets];
+
+// What one firing channel did while the range was on (since the last "\range reset").
+struct ChannelReadout {
+  uint32_t fired = 0;                        // shots created
+  uint32_t hits = 0;                         // plates struck
+  uint16_t recentHits[kHitRateSlices] = {};  // hits in each slice of the last 2 s, a ring
+  float beamMs = 0;                          // laser: time with a beam drawn
+  float onTargetMs = 0;                      // laser: of that, time with the beam on a plate
+};
+extern ChannelReadout rangeReadout[kRangeChannels];
+
+// Places the five stands and measures their plates from the target mesh (end of content set-up).
+void SetUpRange();
+// The range's part of a firing frame, after the floor: the flashes and the hit-rate clock move on
+// by the frame's time, then the stands are drawn (lit by the scene, with the plates' flash).
+void RunRangeFrame();
+// The readout at the top left from y 56 down, in the small font, on a dark panel.
+void DrawRangeReadout();
+// Clears the readout: counts, hit rates, laser times ("\range reset").
+void ResetRangeReadout();
+// Hits per second of a channel over the last 2 s.
+float RecentHitRate(int channel);
+
+// The first plate that the world segment from a to b crosses, exactly against the plate's
+// triangles in each target's frame: its index, with the share (0..1) of the way from a in *share;
+// -1 when it crosses none.
+int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share);
+// Whether a ball (world centre and radius) reaches the plate of target k.
+bool BallReachesPlate(int k, const Vec3& centre, float radius);
+
+// The readout's counting (channel -1: a shot of no channel, not counted).
+void CountRangeShot(int channel);
+// A plate struck: counted for the channel, the plate flashes and the hit sound plays.
+void CountRangeHit(int channel, int target);
+// One laser beam drawn this frame, on a plate or not.
+void CountLaserBeam(int channel, bool onTarget);
