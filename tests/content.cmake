@@ -1,11 +1,11 @@
 # Tests of the content generator (tools/assets); included from tests/CMakeLists.txt with the
 # target cinder-assets available.
 
-# 51 textures, 5 meshes, 3 sounds and settings.ini.
+# 52 textures, 6 meshes, 8 sounds and settings.ini.
 add_test(NAME content.deterministic
          COMMAND "${CMAKE_COMMAND}" "-DGENERATOR=$<TARGET_FILE:cinder-assets>"
                  "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/content-determinism"
-                 -DEXPECTED_FILES=60
+                 -DEXPECTED_FILES=67
                  -P "${CMAKE_CURRENT_LIST_DIR}/../tools/assets/check_determinism.cmake")
 
 # A folder that cannot be created is refused with a message and a failing exit code.

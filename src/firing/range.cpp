@@ -29,7 +29,7 @@ constexpr StandPlace kStands[kRangeTargets] = {
 // The target mesh's materials, as the floor's are taken: ambient replaced by diffuse, no
 // specular, so that the stands are lit as the ground is. A struck plate adds a warm glow.
 Material standMaterial, plateMaterial, flashMaterial;
-const ColorF kFlashGlow{0.55f, 0.45f, 0.3f, 0.0f};
+const ColorF kFlashGlow{0.9f, 0.6f, 0.25f, 0.0f};
 
 // The hit rate's ring of slices: the slice now being filled and the time spent in it.
 int currentSlice = 0;
@@ -187,21 +187,25 @@ void CountRangeShot(int channel) {
   if (r.fired < UINT32_MAX) ++r.fired;
 }
 
-void CountRangeHit(int channel, int target) {
+void CountRangeHit(int channel, int target, bool laser) {
   if (target >= 0 && target < kRangeTargets) rangeTargets[target].flashMs = kPlateFlashMs;
-  PlayShotSound(targetHitSound);
-  if (channel < 0 || channel >= kRangeChannels) return;
+  const bool counted = channel >= 0 && channel < kRangeChannels;
+  if (!laser || !counted || rangeReadout[channel].laserPlate != target)
+    PlayShotSound(targetHitSound);
+  if (!counted) return;
   ChannelReadout& r = rangeReadout[channel];
   if (r.hits < UINT32_MAX) ++r.hits;
   uint16_t& slice = r.recentHits[currentSlice];
   if (slice < UINT16_MAX) ++slice;
 }
 
-void CountLaserBeam(int channel, bool onTarget) {
+void CountLaserBeam(int channel, int target) {
   if (channel < 0 || channel >= kRangeChannels) return;
+  ChannelReadout& r = rangeReadout[channel];
   const float ms = ElapsedMs();
-  rangeReadout[channel].beamMs += ms;
-  if (onTarget) rangeReadout[channel].onTargetMs += ms;
+  r.beamMs += ms;
+  if (target >= 0) r.onTargetMs += ms;
+  r.laserPlate = static_cast<int8_t>(target);
 }
 
 void DrawRangeReadout() {

@@ -33,6 +33,7 @@ struct ChannelReadout {
   uint16_t recentHits[kHitRateSlices] = {};  // hits in each slice of the last 2 s, a ring
   float beamMs = 0;                          // laser: time with a beam drawn
   float onTargetMs = 0;                      // laser: of that, time with the beam on a plate
+  int8_t laserPlate = -1;                    // laser: the plate its last beam ended on, or -1
 };
 extern ChannelReadout rangeReadout[kRangeChannels];
 
@@ -57,7 +58,8 @@ bool BallReachesPlate(int k, const Vec3& centre, float radius);
 
 // The readout's counting (channel -1: a shot of no channel, not counted).
 void CountRangeShot(int channel);
-// A plate struck: counted for the channel, the plate flashes and the hit sound plays.
-void CountRangeHit(int channel, int target);
-// One laser beam drawn this frame, on a plate or not.
-void CountLaserBeam(int channel, bool onTarget);
+// A plate struck: counted for the channel, the plate flashes and the hit sound plays (for the
+// laser only when its beam comes onto that plate, not in every frame it stays there).
+void CountRangeHit(int channel, int target, bool laser = false);
+// One laser beam drawn this frame, ending on plate `target` or on none (-1).
+void CountLaserBeam(int channel, int target);

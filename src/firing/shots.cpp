@@ -272,13 +272,15 @@ bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnE
   const int k =
       FirstPlateCrossed(shot.position, PointOf(0, shot.travelled + span, 0, shot.launch), &share);
   const bool laser = shot.type == kLaserShot;
-  if (laser) CountLaserBeam(shot.channel, k >= 0);
-  if (k < 0) return false;
-  *drawnEnd = std::min(*drawnEnd, shot.travelled + share * span);
-  const uint8_t bit = static_cast<uint8_t>(1u << k);
-  if (!(shot.platesHit & bit)) CountRangeHit(shot.channel, k);
-  shot.platesHit |= bit;
-  return !laser;
+  if (k >= 0) {
+    *drawnEnd = std::min(*drawnEnd, shot.travelled + share * span);
+    const uint8_t bit = static_cast<uint8_t>(1u << k);
+    if (!(shot.platesHit & bit)) CountRangeHit(shot.channel, k, laser);
+    shot.platesHit |= bit;
+  }
+  // After the hit: the hit's sound goes by the plate the beam ended on before.
+  if (laser) CountLaserBeam(shot.channel, k);
+  return k >= 0 && !laser;
 }
 
 // The test range for a flame: each plate that its billboard's half-size round its position

@@ -135,7 +135,8 @@ Session Play(const std::function<void(const fs::path& folder)>& change) {
     pass();
   };
   if (s.started) {
-    pass();  // the firing set-up
+    pass();              // the firing set-up
+    console("range 1");  // the range's target stands are drawn too, and shots meet them
     // All three channels for a while: sparks, beams and flames in flight.
     for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
       game.platform.SetKeyHeld(vk, true);

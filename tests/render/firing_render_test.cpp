@@ -7,7 +7,9 @@
 
 #include "app/game_state.h"
 #include "app/graphics.h"
+#include "app/settings.h"
 #include "firing/firing.h"
+#include "firing/range.h"
 #include "firing/shots.h"
 #include "platform/desktop/desktop.h"
 #include "platform/keys.h"
@@ -30,7 +32,10 @@ class FiringRender : public ::testing::Test {
     ASSERT_FALSE(floorMesh->Empty()) << "the generated content is needed";
     ASSERT_TRUE(game.Passes(2) == 2);  // the set-up pass and the first frame
   }
-  void TearDown() override { shots.clear(); }
+  void TearDown() override {
+    shots.clear();
+    rangeEnabled = false;
+  }
 
   void Hold(int button, int frames) {
     game.platform.SetKeyHeld(button, true);
@@ -82,6 +87,25 @@ TEST_F(FiringRender, FlamesInFlight) {
   Hold(key::kRightMouse, 12);
   EXPECT_FALSE(shots.empty());
   EXPECT_TRUE(Matches("firing_flames"));
+}
+
+// The test range: turned towards the stand at 25, walked a little towards it and looked at from
+// its side, the rifle and the laser on its plate. The laser is drawn to the plate, the plate
+// flashes, and the readout counts the shots and hits.
+TEST_F(FiringRender, RangeWithAStruckPlateAndTheReadout) {
+  rangeEnabled = true;
+  game.platform.MoveMouse(68, 0);
+  game.Passes(1);
+  Hold('W', 40);
+  game.platform.MoveMouse(-110, -20);
+  game.Passes(2);
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  Hold(key::kMiddleMouse, 30);
+  game.platform.SetKeyHeld(key::kLeftMouse, false);
+  EXPECT_GT(rangeReadout[0].hits, 0u);
+  EXPECT_GT(rangeReadout[2].hits, 0u);
+  EXPECT_GT(rangeTargets[1].flashMs, 0.0f);
+  EXPECT_TRUE(Matches("firing_range"));
 }
 
 }  // namespace

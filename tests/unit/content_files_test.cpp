@@ -245,6 +245,7 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/fullscreen", "0"},
                                                        {"settings/debug", "1"},
                                                        {"settings/log", "1"},
+                                                       {"settings/range", "1"},
                                                        {"global/version", "v0.9 P.ALPHA"}};
   EXPECT_EQ(values, expected);
 }

@@ -369,7 +369,8 @@ TEST(ContentSetUp, LoadsEveryFileInOrderFromItsFolder) {
   ASSERT_TRUE(game.Start());
   testing::internal::GetCapturedStderr();
   std::vector<std::string> expected;
-  for (const char* mesh : {"floor.x", "chara_PH2.x", "cross.x", "weap_parts.x", "wrench_pick.x"}) {
+  for (const char* mesh :
+       {"floor.x", "chara_PH2.x", "cross.x", "weap_parts.x", "wrench_pick.x", "target.x"}) {
     expected.push_back(std::string(".\\Models\\") + mesh);
   }
   const char* textures[] = {
@@ -385,7 +386,7 @@ TEST(ContentSetUp, LoadsEveryFileInOrderFromItsFolder) {
       "invmenu_up.png",  "invmenu_down.png", "invmenu_middle.png", "hammer.png",
       "hammer2.png",     "backpack.png",     "backpack2.png",      "coin.png",
       "sparkle.png",     "beam.png",         "flame0.png",         "flame2.png",
-      "flame3.png",      "flame4.png",       "flame5.png"};
+      "flame3.png",      "flame4.png",       "flame5.png",         "target.png"};
   for (const char* t : textures) expected.push_back(std::string(".\\Materials\\Textures\\") + t);
   EXPECT_EQ(loadLog, expected);
   // Every loaded file can be found by its name; names that were not loaded give nothing.

@@ -464,7 +464,7 @@ bool GeneratedSoundsOrSkip(fs::path* sounds) {
   return fs::exists(*sounds / "chest_open.wav");
 }
 
-TEST(SoundStartUp, PreparesTheThreeSoundsAndStartsNone) {
+TEST(SoundStartUp, PreparesEverySoundAndStartsNone) {
   fs::path sounds;
   if (!GeneratedSoundsOrSkip(&sounds)) GTEST_SKIP() << "the content generator has not landed";
   ScriptedGame game(kTestSettings, true);
@@ -481,10 +481,12 @@ TEST(SoundStartUp, PreparesTheThreeSoundsAndStartsNone) {
   ASSERT_NE(engine, nullptr);
   ASSERT_EQ(audioEngine, engine);
   std::vector<std::string> expected = {"CreateMasteringVoice"};
-  SoundSlot* slots[] = {&chestOpenSound, &chestCloseSound, &useNothingSound};
-  const char* volumes[] = {"0.4", "0.3", "0.3"};
-  const char* files[] = {"chest_open.wav", "chest_close.wav", "use_nothing.wav"};
-  for (int i = 0; i < 3; ++i) {
+  SoundSlot* slots[] = {&chestOpenSound, &chestCloseSound, &useNothingSound, &rifleShotSound,
+                        &laserHumSound,  &teslaZapSound,   &flameShotSound,  &targetHitSound};
+  const char* volumes[] = {"0.4", "0.3", "0.3", "0.3", "0.25", "0.3", "0.3", "0.4"};
+  const char* files[] = {"chest_open.wav", "chest_close.wav", "use_nothing.wav", "rifle_shot.wav",
+                         "laser_hum.wav",  "tesla_zap.wav",   "flame_shot.wav",  "target_hit.wav"};
+  for (int i = 0; i < 8; ++i) {
     ASSERT_NE(slots[i]->voice, nullptr) << files[i];
     EXPECT_FALSE(slots[i]->voice->Started());
     EXPECT_GT(slots[i]->buffer.audioBytes, 0u);

@@ -1,0 +1,286 @@
+// The test range: shots against the target plates (sparks stop at the first plate they reach,
+// the laser is drawn to the first plate in its way, a flame counts each plate it reaches once),
+// the plates' flash, the readout and its reset, the "\range" command, and the sound of every
+// shot with the cap on the shot voices.
+#include "firing/range.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "console/commands.h"
+#include "firing/shots.h"
+#include "platform/frame_stats.h"
+#include "platform/keys.h"
+#include "testkit/recording_audio.h"
+#include "app/sound.h"
+#include "support/scripted_game.h"
+#include "weapon/content.h"
+
+namespace {
+
+using Kind = RecordedCall::Kind;
+
+constexpr float kPi = 3.14159265f;
+const Vec3 kEye{0, 4, -20};
+
+// The frame of a muzzle at p whose +Y axis (the way shots fly) points along the horizontal
+// direction (dx, 0, dz), at the held weapon's scale.
+Matrix MuzzleTowards(const Vec3& p, float dx, float dz) {
+  return MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(kPi / 2) *
+         MatrixRotationY(std::atan2(dx, dz)) * MatrixTranslation(p.x, p.y, p.z);
+}
+
+// A plate's centre in the world (the stands stand on the ground with their plates facing -z).
+Vec3 PlateCentre(int k) {
+  const Matrix& w = rangeTargets[k].world;
+  return {w.m[3][0], 2.4f, w.m[3][2]};
+}
+
+class Range : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.platform.SetAudioFactory([this] {
+      auto made = std::make_unique<RecordingAudioEngine>();
+      engine = made.get();
+      return made;
+    });
+    ASSERT_TRUE(game.Start());
+    ASSERT_FALSE(targetMesh->Empty()) << "the generated content is needed";
+    ASSERT_TRUE(game.Pass());  // the firing set-up
+    shots.clear();
+    rangeEnabled = true;
+    ResetRangeReadout();
+    for (ShotType& t : shotTypes) t.accuracy = 1.0f;  // no spread: the shots fly where aimed
+    FrameStep = 0.0016f;
+  }
+  void TearDown() override {
+    shots.clear();
+    rangeEnabled = false;
+  }
+  // One frame of the shots as the firing phase runs it: the range, then the shots.
+  void Frame() {
+    RunRangeFrame();
+    UpdateAndDrawShots(kEye);
+  }
+  // The far end of the last beam drawn, as its largest distance along (dx, dz) from p.
+  float BeamReach(const Vec3& p, float dx, float dz) {
+    const float len = std::sqrt(dx * dx + dz * dz);
+    float reach = -1e9f;
+    for (const RecordedCall* c : game.device()->Find(Kind::DrawPrimitives))
+      for (size_t k = 0; k + 2 < c->data.size(); k += 5)
+        reach = std::max(reach, ((c->data[k] - p.x) * dx + (c->data[k + 2] - p.z) * dz) / len);
+    return reach;
+  }
+  int Flashing() {
+    int n = 0;
+    for (const RangeTarget& t : rangeTargets) n += t.flashMs > 0 ? 1 : 0;
+    return n;
+  }
+
+  ScriptedGame game{kTestSettings, /*withContent=*/true};
+  RecordingAudioEngine* engine = nullptr;
+};
+
+// A spark fired level at plate 2 (50 ahead) from 30 in front of it, or beside it.
+TEST_F(Range, SparksStopAtThePlateTheyReachAndCountOneHit) {
+  struct Case {
+    const char* what;
+    float sideways;  // from the plate's centre
+    uint32_t hits;
+  };
+  const Case cases[] = {{"at the centre", 0.0f, 1}, {"at the rim", 1.1f, 1}, {"past it", 1.6f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shots.clear();
+    ResetRangeReadout();
+    for (RangeTarget& t : rangeTargets) t.flashMs = 0;
+    const Vec3 plate = PlateCentre(2);
+    const Vec3 muzzle{plate.x + c.sideways, plate.y, plate.z - 30};
+    SpawnShot(0, MuzzleTowards(muzzle, 0, 1), 0);
+    // 19.2 a frame, 22.5 drawn: the plate lies within the second frame's beam.
+    Frame();
+    ASSERT_EQ(shots.size(), 1u);
+    game.device()->ClearCalls();
+    Frame();
+    EXPECT_EQ(rangeReadout[0].hits, c.hits);
+    EXPECT_EQ(rangeReadout[0].fired, 1u);
+    if (c.hits) {
+      EXPECT_TRUE(shots.empty()) << "the spark flies on through the plate";
+      EXPECT_NEAR(BeamReach(muzzle, 0, 1), 30.0f, 0.05f) << "the beam is not drawn to the plate";
+      EXPECT_FLOAT_EQ(rangeTargets[2].flashMs, kPlateFlashMs);
+      EXPECT_EQ(Flashing(), 1);
+    } else {
+      EXPECT_EQ(shots.size(), 1u);
+      EXPECT_GT(BeamReach(muzzle, 0, 1), 40.0f);
+      EXPECT_EQ(Flashing(), 0);
+    }
+  }
+}
+
+TEST_F(Range, ALongFrameDoesNotCarryASparkThroughAPlate) {
+  // 60 ms: the spark moves 72 a frame but draws only 22.5, so the plate lies in what it flies
+  // over between two drawings.
+  FrameStep = 0.006f;
+  const Vec3 plate = PlateCentre(1);
+  const Vec3 muzzle{plate.x, plate.y, plate.z - 30};
+  SpawnShot(0, MuzzleTowards(muzzle, 0, 1), 0);
+  Frame();
+  EXPECT_TRUE(shots.empty());
+  EXPECT_EQ(rangeReadout[0].hits, 1u);
+}
+
+TEST_F(Range, TheLaserEndsAtTheFirstOfTwoPlatesInALine) {
+  const Vec3 nearPlate = PlateCentre(0), farPlate = PlateCentre(2);
+  const float dx = farPlate.x - nearPlate.x, dz = farPlate.z - nearPlate.z;
+  const float len = std::sqrt(dx * dx + dz * dz);
+  const Vec3 muzzle = nearPlate - Vec3{dx, 0, dz} * (10.0f / len);  // 10 before the near plate
+  SpawnShot(1, MuzzleTowards(muzzle, dx, dz), 2);
+  game.device()->ClearCalls();
+  Frame();
+  EXPECT_NEAR(BeamReach(muzzle, dx, dz), 10.0f, 0.05f);
+  EXPECT_EQ(rangeReadout[2].hits, 1u);
+  EXPECT_GT(rangeTargets[0].flashMs, 0.0f);
+  EXPECT_EQ(rangeTargets[2].flashMs, 0.0f);
+  EXPECT_FLOAT_EQ(rangeReadout[2].onTargetMs, rangeReadout[2].beamMs);
+
+  // Aimed past both: drawn its whole length (3000 at this scale), nothing counted.
+  SpawnShot(1, MuzzleTowards(muzzle, -dz, dx), 2);
+  game.device()->ClearCalls();
+  Frame();
+  EXPECT_NEAR(BeamReach(muzzle, -dz, dx), 3000.0f, 1.0f);
+  EXPECT_EQ(rangeReadout[2].hits, 1u);
+  EXPECT_NEAR(rangeReadout[2].onTargetMs * 2, rangeReadout[2].beamMs, 1e-3);
+}
+
+TEST_F(Range, AFlameCountsEachPlateItReachesOnce) {
+  // Flames grow to a half-size of 20 as they fly 15: one fired at plate 0 from 5 in front of it
+  // reaches plate 0 and then plate 1 (at 25), and flies on to its range.
+  const Vec3 plate = PlateCentre(0);
+  SpawnShot(3, MuzzleTowards({plate.x, plate.y, plate.z - 5}, 0, 1), 1);
+  int frames = 0;
+  std::vector<int> hitsWhen;
+  while (!shots.empty() && frames < 200) {
+    const uint32_t before = rangeReadout[1].hits;
+    Frame();
+    ++frames;
+    if (rangeReadout[1].hits != before) hitsWhen.push_back(frames);
+  }
+  EXPECT_EQ(frames, 63) << "a flame flies its whole range through the plates";
+  EXPECT_EQ(rangeReadout[1].hits, 2u);
+  ASSERT_EQ(hitsWhen.size(), 2u);
+  EXPECT_LT(hitsWhen[0], hitsWhen[1]);
+}
+
+TEST_F(Range, RangeOffTestsNothing) {
+  rangeEnabled = false;
+  const Vec3 plate = PlateCentre(2);
+  SpawnShot(0, MuzzleTowards({plate.x, plate.y, plate.z - 50}, 0, 1), 0);
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  EXPECT_EQ(shots.size(), 1u) << "a spark stopped with the range off";
+  EXPECT_EQ(Flashing(), 0);
+  EXPECT_EQ(rangeReadout[0].fired, 0u);
+  EXPECT_EQ(rangeReadout[0].hits, 0u);
+}
+
+TEST_F(Range, FlashLastsItsTimeAndTheHitRateCoversTwoSeconds) {
+  CountRangeHit(0, 3);
+  CountRangeHit(0, 3);
+  EXPECT_FLOAT_EQ(RecentHitRate(0), 1.0f);  // 2 hits over 2 s
+  for (int ms = 0; ms < 144; ms += 16) Frame();
+  EXPECT_GT(rangeTargets[3].flashMs, 0.0f);  // 144 ms
+  Frame();
+  EXPECT_EQ(rangeTargets[3].flashMs, 0.0f);  // 160 ms
+  for (int ms = 160; ms < 1900; ms += 16) Frame();
+  EXPECT_FLOAT_EQ(RecentHitRate(0), 1.0f);
+  for (int ms = 1900; ms < 2200; ms += 16) Frame();
+  EXPECT_FLOAT_EQ(RecentHitRate(0), 0.0f);
+  EXPECT_EQ(rangeReadout[0].hits, 2u);
+}
+
+TEST_F(Range, ConsoleSwitchesTheRangeAndResetClearsTheReadout) {
+  CountRangeShot(0);
+  CountRangeHit(0, 1);
+  CountLaserBeam(2, 0);
+  struct Line {
+    const char* text;
+    bool on;
+  };
+  for (const Line& l :
+       {Line{"\\range 0", false}, Line{"\\range on", false}, Line{"\\range 1", true},
+        Line{"\\range", false}, Line{"\\range TRUE", true}}) {
+    RunConsoleCommand(l.text);
+    EXPECT_EQ(rangeEnabled, l.on) << l.text;
+  }
+  EXPECT_EQ(rangeReadout[0].fired, 1u) << "switching keeps the readout";
+  RunConsoleCommand("\\range reset");
+  EXPECT_TRUE(rangeEnabled) << "reset leaves the range as it was";
+  for (int c = 0; c < kRangeChannels; ++c) {
+    EXPECT_EQ(rangeReadout[c].fired, 0u);
+    EXPECT_EQ(rangeReadout[c].hits, 0u);
+    EXPECT_EQ(RecentHitRate(c), 0.0f);
+    EXPECT_EQ(rangeReadout[c].beamMs, 0.0f);
+  }
+}
+
+TEST_F(Range, TheFiringFrameDrawsTheStandsAfterTheFloorAndTheReadoutLast) {
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  std::vector<std::string> meshes;
+  for (const RecordedCall* c : game.device()->Find(Kind::DrawSubset)) meshes.push_back(c->text);
+  ASSERT_GE(meshes.size(), 1u + 2 * kRangeTargets + 2);
+  EXPECT_NE(meshes[0].find("floor.x"), std::string::npos);
+  for (int k = 1; k <= 2 * kRangeTargets; ++k)
+    EXPECT_NE(meshes[k].find("target.x"), std::string::npos) << k;
+  EXPECT_NE(meshes[2 * kRangeTargets + 1].find("chara_PH2.x"), std::string::npos);
+  // The readout's title and one line per channel, from y 56 down, before the debug overlay.
+  std::vector<const RecordedCall*> texts = game.device()->Find(Kind::DrawText);
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0]->text.rfind("Range:", 0), 0u);
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(texts[row]->rect.top, 56 + 13 * row);
+  EXPECT_EQ(texts[1]->text.rfind("Left", 0), 0u);
+  EXPECT_EQ(texts[3]->text.rfind("Middle laser", 0), 0u);
+
+  rangeEnabled = false;
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  for (const RecordedCall* c : game.device()->Find(Kind::DrawSubset))
+    EXPECT_EQ(c->text.find("target.x"), std::string::npos);
+  for (const RecordedCall* c : game.device()->Find(Kind::DrawText))
+    EXPECT_NE(c->text.rfind("Range:", 0), 0u);
+}
+
+// Every shot type has its sound; holding all three buttons for 10,000 shots and more never plays
+// more than 16 shot voices or makes more voices, and the laser's hum stops with its channel.
+TEST_F(Range, ShotSoundsStayWithinSixteenVoices) {
+  ASSERT_NE(engine, nullptr);
+  const int voicesAtStart = engine->voicesCreated();
+  for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
+    game.platform.SetKeyHeld(vk, true);
+  int most = 0;
+  size_t shotsFired = 0;
+  for (int pass = 0; pass < 10000 && shotsFired < 10000; ++pass) {
+    const uint32_t before = rangeReadout[0].fired + rangeReadout[1].fired + rangeReadout[2].fired;
+    game.device()->ClearCalls();
+    ASSERT_TRUE(game.Pass(2));  // every channel fires in every frame of 2 ms
+    shotsFired += rangeReadout[0].fired + rangeReadout[1].fired + rangeReadout[2].fired - before;
+    most = std::max(most, ShotVoicesPlaying());
+    if (pass % 64 == 0) engine->Render(256);  // the mixer plays the voices out
+    if (pass == 0) {
+      EXPECT_TRUE(laserHumSound.voice->Started());
+    }
+  }
+  EXPECT_GE(shotsFired, 10000u);
+  EXPECT_EQ(most, kMaxShotVoices);
+  EXPECT_LE(engine->voicesCreated(), voicesAtStart + kMaxShotVoices);
+  for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
+    game.platform.SetKeyHeld(vk, false);
+  ASSERT_TRUE(game.Pass());
+  EXPECT_FALSE(laserHumSound.voice->Started()) << "the hum goes on after the laser stopped";
+}
+
+}  // namespace
