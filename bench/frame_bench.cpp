@@ -10,6 +10,8 @@
 //   share of the scene's OpenGL frame; and how it grows with 100, 1,000 and 10,000 shots in
 //   flight. (An empty loop on the device that draws nothing costs a few nanoseconds: too little
 //   to divide by.)
+// - The test range: the game's own work with 1,000 shots in flight among the targets, range on
+//   against range off, on the device that draws nothing, alternating (its own small scene).
 // - Start-up to the first presented frame, and peak resident memory, of the game against the
 //   empty loop's window and device (each in a process of its own).
 // --short runs every measurement briefly (the test suite does, to keep them working).
@@ -19,18 +21,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "firing/firing.h"
+#include "firing/range.h"
 #include "firing/shots.h"
 #include "null_device.h"
 #include "platform/desktop/desktop.h"
@@ -43,6 +51,23 @@
 #include "weapon/workshop.h"
 
 extern char** environ;
+
+// Every allocation of this program is counted, so that a scene can tell how many its frames make.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}
+// Out of line, so that the compiler does not pair the free with the new it inlined.
+__attribute__((noinline)) void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -165,6 +190,63 @@ class SceneGame {
   bool ok_ = true;
 };
 
+// The test range's scene: the player walked a step towards the targets (so the weapon faces
+// them), and 1,000 shots held still among the stands (speed 0: every frame sees the same shots),
+// sparks and flames, aimed past the plates' rims, so that most of them need the exact test against
+// a plate every frame and none is stopped by one. The same scene with the range on or off.
+class RangeScene {
+ public:
+  explicit RangeScene(bool on)
+      : game_(kTestSettings, true, [this](const DeviceParams& params) {
+          auto d = std::make_unique<NullDevice>(params);
+          device_ = d.get();
+          return d;
+        }) {
+    shots.clear();
+    ResetGameRandom();
+    if (!game_.Start() || !device_) return;
+    game_.Pass(16);  // the firing set-up
+    game_.platform.SetKeyHeld('W', true);
+    for (int i = 0; i < 30; ++i) game_.Pass(16);
+    game_.platform.SetKeyHeld('W', false);
+    for (ShotType& t : shotTypes) {
+      t.range = FLT_MAX;
+      t.speed = 0;
+      t.accuracy = 1;  // no spread: the sparks pass exactly where aimed
+    }
+    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
+    const Vec3 from{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
+    for (int i = 0; i < 1000; ++i) {
+      const int k = i % kRangeTargets;
+      const Matrix& stand = rangeTargets[k].world;
+      // 1.6 to 2.6 beside the plate's centre (its radius is 1.25), on alternate sides: past
+      // its rim even where the line meets the plate at a slant.
+      const float side = (i / kRangeTargets) % 2 ? 1.0f : -1.0f;
+      const float past = side * (1.6f + static_cast<float>(i % 11) * 0.1f);
+      const Vec3 aim{stand.m[3][0] + past, 2.4f, stand.m[3][2]};
+      const float dx = aim.x - from.x, dz = aim.z - from.z;
+      const Matrix launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
+                            MatrixRotationY(std::atan2(dx, dz)) *
+                            MatrixTranslation(from.x, aim.y, from.z);
+      SpawnShot(i % 4 == 3 ? 3 : 0, launch, 0);
+      // Spread along the way to the stand (in the shot's units, 1 / 0.15 of the world's).
+      const float distance = std::sqrt(dx * dx + dz * dz) / 0.15f;
+      shots.back().travelled =
+          i % 4 == 3 ? static_cast<float>(i % 97) : distance * static_cast<float>(i % 89) / 89.0f;
+    }
+    rangeEnabled = on;
+    game_.Pass(4);
+    ok_ = shots.size() == 1000;
+  }
+  bool ok() const { return ok_; }
+  void Frame() { ok_ = game_.Pass(4) && ok_; }
+
+ private:
+  NullDevice* device_ = nullptr;
+  ScriptedGame game_;
+  bool ok_ = false;
+};
+
 // --- the measurements ---
 
 struct Options {
@@ -190,6 +272,17 @@ void SceneFrames(benchmark::State& state, bool gpu, Scene scene, int shots, bool
   for (auto _ : state) game.Frame();
   state.counters["draws"] = game.device()->DrawCallsLastFrame();
   state.counters["shots"] = static_cast<double>(::shots.size());
+}
+
+void RangeFrames(benchmark::State& state, bool on) {
+  RangeScene game(on);
+  if (!game.ok()) return state.SkipWithError("the range scene could not be set up");
+  const uint64_t before = allocations.load();
+  for (auto _ : state) game.Frame();
+  state.counters["allocations"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["shots"] = static_cast<double>(::shots.size());
+  rangeEnabled = false;
 }
 
 // Collects the median of each measurement and prints the ratios at the end.
@@ -391,6 +484,17 @@ int main(int argc, char** argv) {
     cpu("cpu/shots/" + std::to_string(n),
         [n, brief](benchmark::State& st) { SceneFrames(st, false, Scene::FiringStart, n, brief); });
 
+  // The test range, off and on in turn.
+  for (int round = 0; round < options.repetitions(); ++round) {
+    for (bool on : {false, true}) {
+      benchmark::RegisterBenchmark(
+          ("range/" + std::string(on ? "on/" : "off/") + std::to_string(round)).c_str(),
+          [on](benchmark::State& st) { RangeFrames(st, on); })
+          ->Iterations(options.cpuFrames())
+          ->UseRealTime();
+    }
+  }
+
   int benchArgc = static_cast<int>(rest.size());
   benchmark::Initialize(&benchArgc, rest.data());
   RatioReporter reporter;
@@ -461,6 +565,31 @@ int main(int argc, char** argv) {
     }
     std::printf("| %d | %.3f | %.2f |\n", n, c->seconds / cpuEmpty->seconds,
                 c->seconds / base->seconds);
+  }
+  std::vector<double> rangeRatios;
+  double allocationsOn = 0, allocationsOff = 0, shotsOn = 0;
+  for (int round = 0; round < options.repetitions(); ++round) {
+    const auto* off = reporter.Find("range/off/" + std::to_string(round));
+    const auto* on = reporter.Find("range/on/" + std::to_string(round));
+    if (!off || !on) {
+      complete = false;
+      continue;
+    }
+    rangeRatios.push_back(on->seconds / off->seconds);
+    allocationsOn = std::max(allocationsOn, on->counters.at("allocations"));
+    allocationsOff = std::max(allocationsOff, off->counters.at("allocations"));
+    shotsOn = on->counters.at("shots");
+  }
+  if (!rangeRatios.empty()) {
+    std::printf(
+        "\nThe test range: the game's own work with 1,000 shots among the targets, range on / "
+        "range off (rounds alternating): %.3f (rounds:",
+        Median(rangeRatios));
+    for (double r : rangeRatios) std::printf(" %.3f", r);
+    std::printf(
+        "); allocations per frame, range on: %.2f, off: %.2f; shots in flight at the end: "
+        "%.0f\n",
+        allocationsOn, allocationsOff, shotsOn);
   }
   if (childrenOk) {
     std::printf(

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/sound.h"
 #include "console/console.h"
+#include "firing/range.h"
 #include "platform/platform.h"
 #include "weapon/content.h"
 
@@ -73,6 +74,7 @@ bool InitGraphics() {
   LogWrite("->create an audio voice\n");
   CreateMasteringVoice();
   SetUpContent();
+  SetUpRange();
   LogWrite("->create graphics\n");
   InitLights();
   LogWrite("->create lights\n");

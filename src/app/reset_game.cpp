@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
+#include "firing/range.h"
 #include "firing/shots.h"
 #include "items/inventory_screen.h"
 #include "platform/frame_stats.h"
@@ -22,6 +23,7 @@ void ResetGame() {
   ResetConsole();
   ResetShots();
   ResetFiring();
+  ResetRange();
   ResetWorkshop();
   ResetContent();
   ResetInventoryScreen();

@@ -31,6 +31,37 @@ constexpr StandPlace kStands[kRangeTargets] = {
 Material standMaterial, plateMaterial, flashMaterial;
 const ColorF kFlashGlow{0.9f, 0.6f, 0.25f, 0.0f};
 
+// The plates' triangles alone (the same in every stand's frame), taken from the target mesh at
+// set-up, with their box: the exact tests walk only these, and only for what reaches the box.
+MeshData plateData;
+Vec3 plateLo, plateHi;
+
+// Whether the segment from a along d (0..1) meets the box lo..hi (the slab test).
+bool SegmentMeetsBox(const Vec3& a, const Vec3& d, const Vec3& lo, const Vec3& hi) {
+  float t0 = 0, t1 = 1;
+  const float from[3] = {a.x, a.y, a.z}, step[3] = {d.x, d.y, d.z};
+  const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
+  for (int i = 0; i < 3; ++i) {
+    if (step[i] == 0) {
+      if (from[i] < low[i] || from[i] > high[i]) return false;
+      continue;
+    }
+    float u = (low[i] - from[i]) / step[i], v = (high[i] - from[i]) / step[i];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Whether a ball reaches the box lo..hi.
+bool BallMeetsBox(const Vec3& c, float r, const Vec3& lo, const Vec3& hi) {
+  const Vec3 nearest{std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y),
+                     std::clamp(c.z, lo.z, hi.z)};
+  return Vec3LengthSq(c - nearest) <= r * r;
+}
+
 // The hit rate's ring of slices: the slice now being filled and the time spent in it.
 int currentSlice = 0;
 float sliceMs = 0;
@@ -68,7 +99,9 @@ void SetUpRange() {
   flashMaterial = plateMaterial;
   flashMaterial.emissive = kFlashGlow;
 
-  // A ball round the plate's corners in the stand's frame: the quick test before the exact one.
+  // The plate's triangles, their box (a hair larger, for rounding) and a ball round the box in
+  // the stand's frame: the quick tests before the exact one.
+  plateData = MeshData{};
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};
   bool any = false;
   if (mesh) {
@@ -76,19 +109,27 @@ void SetUpRange() {
     const size_t triangles = std::min(data.attributes.size(), data.indices.size() / 3);
     for (size_t t = 0; t < triangles; ++t) {
       if (data.attributes[t] != kTargetPlateSubset) continue;
+      const uint32_t* corner = &data.indices[3 * t];
+      if (corner[0] >= data.vertices.size() || corner[1] >= data.vertices.size() ||
+          corner[2] >= data.vertices.size())
+        continue;
       for (int k = 0; k < 3; ++k) {
-        const uint32_t i = data.indices[3 * t + k];
-        if (i >= data.vertices.size()) continue;
-        const Vec3& p = data.vertices[i].position;
+        const Vec3& p = data.vertices[corner[k]].position;
         if (!any) lo = hi = p;
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         any = true;
+        plateData.indices.push_back(static_cast<uint32_t>(plateData.vertices.size()));
+        plateData.vertices.push_back(data.vertices[corner[k]]);
       }
+      plateData.attributes.push_back(kTargetPlateSubset);
     }
   }
+  const Vec3 margin{1e-3f, 1e-3f, 1e-3f};
+  plateLo = lo - margin;
+  plateHi = hi + margin;
   const Vec3 localCentre = 0.5f * (lo + hi);
-  const float radius = any ? Vec3Length(hi - localCentre) * 1.001f + 1e-4f : 0.0f;
+  const float radius = any ? Vec3Length(plateHi - localCentre) : 0.0f;
   for (int k = 0; k < kRangeTargets; ++k) {
     RangeTarget& target = rangeTargets[k];
     target.world = MatrixTranslation(kStands[k].x, 0.0f, kStands[k].z);
@@ -97,6 +138,11 @@ void SetUpRange() {
     target.boundRadius = radius;
     target.flashMs = 0;
   }
+  ResetRangeReadout();
+}
+
+void ResetRange() {
+  for (RangeTarget& t : rangeTargets) t = RangeTarget{};
   ResetRangeReadout();
 }
 
@@ -153,13 +199,13 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
     const RangeTarget& target = rangeTargets[k];
     if (target.boundRadius <= 0 || !SegmentNearBall(a, d, target.boundCentre, target.boundRadius))
       continue;
-    // Exactly, in the stand's frame.
+    // In the stand's frame: the plate's box, then its triangles exactly.
     const Vec3 la = Vec3TransformCoord(a, target.toLocal);
     const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
     const float length = Vec3Length(ld);
-    if (!(length > 0)) continue;
+    if (!(length > 0) || !SegmentMeetsBox(la, ld, plateLo, plateHi)) continue;
     float distance = 0;
-    if (!targetMesh->IntersectSubset(kTargetPlateSubset, la, ld * (1.0f / length), &distance))
+    if (!IntersectMeshSubset(plateData, kTargetPlateSubset, la, ld * (1.0f / length), &distance))
       continue;
     const float s = distance / length;
     if (s <= 1.0f && s < best) {
@@ -177,8 +223,9 @@ bool BallReachesPlate(int k, const Vec3& centre, float radius) {
   if (target.boundRadius <= 0 || Vec3LengthSq(centre - target.boundCentre) >
                                      (target.boundRadius + radius) * (target.boundRadius + radius))
     return false;
-  return SphereTouchesMeshSubset(targetMesh->Data(), kTargetPlateSubset,
-                                 Vec3TransformCoord(centre, target.toLocal), radius);
+  const Vec3 local = Vec3TransformCoord(centre, target.toLocal);
+  return BallMeetsBox(local, radius, plateLo, plateHi) &&
+         SphereTouchesMeshSubset(plateData, kTargetPlateSubset, local, radius);
 }
 
 void CountRangeShot(int channel) {
@@ -229,10 +276,10 @@ void DrawRangeReadout() {
     if (type == 1) {
       const float share = r.beamMs > 0 ? 100.0f * r.onTargetMs / r.beamMs : 0.0f;
       std::snprintf(textBuffer, sizeof textBuffer,
-                    "%-6s %-6s %6u fired %6u hits %5.1f/s %3.0f%% on", kButtons[c], shot, r.fired,
-                    r.hits, RecentHitRate(c), share);
+                    "%-6s %-6s %5u fired %5u hits %5.1f/s %3.0f%% on target", kButtons[c], shot,
+                    r.fired, r.hits, RecentHitRate(c), share);
     } else {
-      std::snprintf(textBuffer, sizeof textBuffer, "%-6s %-6s %6u fired %6u hits %5.1f/s",
+      std::snprintf(textBuffer, sizeof textBuffer, "%-6s %-6s %5u fired %5u hits %5.1f/s",
                     kButtons[c], shot, r.fired, r.hits, RecentHitRate(c));
     }
     line(c + 1, kText);

@@ -37,8 +37,11 @@ struct ChannelReadout {
 };
 extern ChannelReadout rangeReadout[kRangeChannels];
 
-// Places the five stands and measures their plates from the target mesh (end of content set-up).
+// Places the five stands and measures their plates from the target mesh (after the content
+// set-up), with no flash and an empty readout.
 void SetUpRange();
+// The range as a new run starts it: no stands measured, no flash, an empty readout.
+void ResetRange();
 // The range's part of a firing frame, after the floor: the flashes and the hit-rate clock move on
 // by the frame's time, then the stands are drawn (lit by the scene, with the plates' flash).
 void RunRangeFrame();

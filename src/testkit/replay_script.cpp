@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
+#include "firing/range.h"
 #include "firing/shots.h"
 #include "items/inventory.h"
 #include "platform/frame_stats.h"
@@ -235,6 +236,13 @@ const Field kFields[] = {
     {"selectedPart", [](const FieldContext&) { return Int(playerWeapon.selectedPart); }},
     {"freeSlots", [](const FieldContext&) { return Int(static_cast<int64_t>(freeSlots.size())); }},
     {"shots", [](const FieldContext&) { return Int(static_cast<int64_t>(shots.size())); }},
+    {"range", [](const FieldContext&) { return Bool(rangeEnabled); }},
+    {"rangeHits",
+     [](const FieldContext&) {
+       int64_t hits = 0;
+       for (const ChannelReadout& r : rangeReadout) hits += r.hits;
+       return Int(hits);
+     }},
     {"playerModel", [](const FieldContext&) { return Int(playerModel); }},
     {"playerX", [](const FieldContext&) { return Real(playerPosition.x); }},
     {"playerY", [](const FieldContext&) { return Real(playerPosition.y); }},

@@ -7,7 +7,6 @@
 
 #include "app/graphics.h"
 #include "app/settings.h"
-#include "firing/range.h"
 #include "items/chest.h"
 #include "items/inventory.h"
 #include "items/item.h"
@@ -405,7 +404,6 @@ void SetUpStartingGame() {
   heldItems.push_back({&PickaxeItem, false});
 
   SetUpTestChest();
-  SetUpRange();
 }
 
 void ResetContent() {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/sound.h"
 #include "console/commands.h"
 #include "firing/shots.h"
 #include "platform/frame_stats.h"
 #include "platform/keys.h"
-#include "testkit/recording_audio.h"
-#include "app/sound.h"
 #include "support/scripted_game.h"
+#include "testkit/recording_audio.h"
 #include "weapon/content.h"
 
 namespace {
