@@ -103,9 +103,15 @@ bool SphereTouchesMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec
     if (mesh.attributes[t] != attribute) continue;
     uint32_t i0 = mesh.indices[3 * t], i1 = mesh.indices[3 * t + 1], i2 = mesh.indices[3 * t + 2];
     if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
-    if (TriangleDistanceSq(p, ToD3(mesh.vertices[i0].position), ToD3(mesh.vertices[i1].position),
-                           ToD3(mesh.vertices[i2].position)) <= r2)
-      return true;
+    const D3 a = ToD3(mesh.vertices[i0].position), b = ToD3(mesh.vertices[i1].position),
+             c = ToD3(mesh.vertices[i2].position);
+    // The triangle's box first: most triangles of a mesh lie wholly beyond the ball on one axis.
+    const double r = radius;
+    if (p.x + r < std::min({a.x, b.x, c.x}) || p.x - r > std::max({a.x, b.x, c.x}) ||
+        p.y + r < std::min({a.y, b.y, c.y}) || p.y - r > std::max({a.y, b.y, c.y}) ||
+        p.z + r < std::min({a.z, b.z, c.z}) || p.z - r > std::max({a.z, b.z, c.z}))
+      continue;
+    if (TriangleDistanceSq(p, a, b, c) <= r2) return true;
   }
   return false;
 }
