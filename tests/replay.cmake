@@ -1,6 +1,6 @@
 # Replay scripts through cinder-replay. They run in a game folder of their own: the generated
-# content linked in, and settings that keep the size the scripts' pixels assume (1024 x 768) and
-# write no log, so tests running side by side share it without writing to it.
+# content linked in, and the tests' settings (tests/support/settings.ini: the 1024 x 768 the
+# scripts' pixels assume, no log), so tests running side by side share it without writing to it.
 if(TARGET cinder-replay)
   set(CINDER_REPLAYS ${CMAKE_CURRENT_SOURCE_DIR}/data/replays)
   set(CINDER_REPLAY_OUT ${CMAKE_CURRENT_BINARY_DIR}/output/replay)
@@ -12,9 +12,8 @@ if(TARGET cinder-replay)
       file(CREATE_LINK ${CINDER_GAME_DIR}/${content} ${CINDER_REPLAY_GAME}/${content} SYMBOLIC)
     endif()
   endforeach()
-  file(WRITE ${CINDER_REPLAY_GAME}/settings.ini
-       "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
-       "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n")
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/support/settings.ini ${CINDER_REPLAY_GAME}/settings.ini
+                 COPYONLY)
 
   add_test(NAME replay.pause
            COMMAND cinder-replay ${CINDER_REPLAYS}/pause.replay --device recording

@@ -19,9 +19,7 @@ constexpr int kW = 1024, kH = 768;
 // The strip the console draws in: the bar (y 9 to 29) and the reply line under it.
 constexpr int kStripHeight = 48;
 
-const char* const kSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
-    "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
+const std::string& kSettings = kTestSettings;
 
 void ExpectRgb(const Screenshot& s, int x, int y, int r, int g, int b, int tol = 2) {
   SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);

@@ -19,9 +19,7 @@
 
 namespace {
 
-const char* const kSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
-    "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
+const std::string& kSettings = kTestSettings;
 
 class FiringRender : public ::testing::Test {
  protected:

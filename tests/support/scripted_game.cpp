@@ -3,15 +3,30 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/game_main.h"
 #include "app/reset_game.h"
 
-const char* const kTestSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
-    "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
+namespace {
+std::string ReadTestSettings() {
+  std::ifstream in(CINDER_TEST_SETTINGS, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.empty()) {
+    std::fprintf(stderr, "%s: the tests' settings file is missing or empty\n",
+                 CINDER_TEST_SETTINGS);
+    std::abort();
+  }
+  return text;
+}
+}  // namespace
+
+const std::string kTestSettings = ReadTestSettings();
 
 std::filesystem::path GeneratedGameFolder() {
   if (const char* env = std::getenv("CINDER_GAME_DIR")) return env;

@@ -7,8 +7,8 @@
 #include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"
 
-// A windowed 1024 x 768 game with logging off.
-extern const char* const kTestSettings;
+// tests/support/settings.ini: a windowed 1024 x 768 game with the debug overlay and no log.
+extern const std::string kTestSettings;
 
 class ScriptedGame {
  public:
