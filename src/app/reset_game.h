@@ -2,6 +2,6 @@
 #pragma once
 
 // Calls each module's own reset in a fixed order: settings, game state, frame input, frame
-// statistics, cameras, console, shots, firing, test range, workshop, content, inventory screen. Start-up
-// begins with it, so a second start in one process begins where the first did.
+// statistics, cameras, console, shots, firing, test range, workshop, content, inventory screen.
+// Start-up begins with it, so a second start in one process begins where the first did.
 void ResetGame();
