@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-liberation2 fonts-urw-base35 xfonts-base
   libpng-dev libcairo2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-xserver-utils imagemagick
   clang libclang-rt-14-dev clang-format
 )
 missing=()

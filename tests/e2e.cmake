@@ -9,7 +9,7 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   set_tests_properties(e2e_close_window PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
   if(IMPORT_PROGRAM)
     # Screens grabbed from the X server go to tests/output/e2e/.
-    foreach(name desktop_session broken_assets save_load)
+    foreach(name desktop_session broken_assets save_load quit_while_key_repeats fullscreen)
       add_test(NAME e2e_${name}
                COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.sh ${CINDER_GAME_DIR}
                        ${CMAKE_CURRENT_BINARY_DIR}/output/e2e/${name})

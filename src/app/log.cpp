@@ -1,5 +1,8 @@
 #include "app/log.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "app/settings.h"
@@ -10,13 +13,23 @@ bool logFailed = true;  // never opened
 }  // namespace
 
 void LogOpen(const char* gamePath) {
+  errno = 0;
   logStream.open(PlatformPath(gamePath), std::ios::out | std::ios::trunc);
   logFailed = !logStream.is_open();
+  if (logFailed) {
+    // Said once here; every later line is dropped quietly.
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot be opened for writing (%s); the start-up log is not kept\n",
+                 PlatformPath(gamePath).c_str(),
+                 error != 0 ? std::strerror(error) : "unknown error");
+  }
 }
 
 void LogWrite(const char* text) {
   if (logFailed || !text) return;
-  logStream << text;
+  // Each line reaches the file as it is written, so a start-up that ends in a crash or a kill
+  // still leaves its lines.
+  logStream << text << std::flush;
   if (!logStream) logFailed = true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +43,27 @@ void LoadSettingsFrom(const IniFile& ini) {
                  "settings.ini: screen size %d x %d is not usable; using the desktop size %d x "
                  "%d\n",
                  screenWidth, screenHeight, w, h);
+    screenWidth = w;
+    screenHeight = h;
+  }
+  int desktopWidth = 0, desktopHeight = 0;
+  CurrentPlatform().DesktopSize(&desktopWidth, &desktopHeight);
+  if (desktopWidth > 0 && desktopHeight > 0 &&
+      (screenWidth > desktopWidth || screenHeight > desktopHeight)) {
+    // A window the desktop cannot show cannot be opened.
+    std::fprintf(stderr,
+                 "settings.ini: screen size %d x %d is larger than the desktop; using the desktop "
+                 "size %d x %d\n",
+                 screenWidth, screenHeight, desktopWidth, desktopHeight);
+    screenWidth = desktopWidth;
+    screenHeight = desktopHeight;
+  }
+  if (screenWidth > kMaxScreenSide || screenHeight > kMaxScreenSide) {
+    // The back buffer and its depth buffer grow with the area: a side is capped.
+    const int32_t w = std::min(screenWidth, kMaxScreenSide);
+    const int32_t h = std::min(screenHeight, kMaxScreenSide);
+    std::fprintf(stderr, "settings.ini: screen size %d x %d is above %d on a side; using %d x %d\n",
+                 screenWidth, screenHeight, kMaxScreenSide, w, h);
     screenWidth = w;
     screenHeight = h;
   }

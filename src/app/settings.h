@@ -19,6 +19,10 @@ extern bool logEnabled;
 // the firing phase is the plain one). The console's "\range" switches it.
 extern bool rangeEnabled;
 
+// The largest width or height of the window and back buffer, whatever the settings or the
+// desktop say.
+constexpr int32_t kMaxScreenSide = 8192;
+
 // Asset folders, relative to the game folder (the current directory).
 extern const char* const kTexturesFolder;  // ".\Materials\Textures"
 extern const char* const kModelsFolder;    // ".\Models"

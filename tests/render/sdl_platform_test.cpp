@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -261,15 +262,13 @@ TEST_F(DesktopPlatformTest, KeysAndCharactersArriveInOrder) {
         << SDL_GetScancodeName(c.sc);
   }
 
-  // Printable text, one byte a character (a two-byte UTF-8 letter gives two).
+  // Printable text, one character message a character.
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_H);
   PushText("h");
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_I);
   PushText("i");
-  PushText("\xC3\xA9");
-  EXPECT_EQ(Drain(),
-            (std::vector<Message>{Msg(0x0100, 0x48), Msg(0x0102, 'h'), Msg(0x0100, 0x49),
-                                  Msg(0x0102, 'i'), Msg(0x0102, 0xC3), Msg(0x0102, 0xA9)}));
+  EXPECT_EQ(Drain(), (std::vector<Message>{Msg(0x0100, 0x48), Msg(0x0102, 'h'), Msg(0x0100, 0x49),
+                                           Msg(0x0102, 'i')}));
 
   // Both Shift keys as Shift, both Ctrl keys as Ctrl; F-keys, arrows and Delete type nothing.
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
@@ -300,6 +299,157 @@ TEST_F(DesktopPlatformTest, KeysAndCharactersArriveInOrder) {
   // The quit message the game posts comes out as it went in.
   platform_->PostQuitMessage(0);
   EXPECT_EQ(Drain(), (std::vector<Message>{Msg(0x0012, 0)}));
+}
+
+// Typed text arrives from SDL as UTF-8 and reaches the game as the Western code page's bytes, one
+// a character: "héllo€" as h E9 l l o 80; a character the code page lacks (an emoji, a Greek
+// letter) and every byte of broken UTF-8 as '?'.
+TEST_F(DesktopPlatformTest, TypedTextArrivesAsWesternCodePageBytes) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto chars = [](std::initializer_list<uint64_t> codes) {
+    std::vector<Message> out;
+    for (uint64_t c : codes) out.push_back(Msg(0x0102, c));
+    return out;
+  };
+  PushText("h\xC3\xA9llo\xE2\x82\xAC");
+  EXPECT_EQ(Drain(), chars({'h', 0xE9, 'l', 'l', 'o', 0x80}));
+  PushText("\xF0\x9F\x98\x80");  // U+1F600, an emoji
+  EXPECT_EQ(Drain(), chars({'?'}));
+  PushText("\xCE\xB1\xC3\xBF\xC5\xB8\xE2\x80\x9C\xE2\x84\xA2\xC2\xA0");  // a ÿ Ÿ " ™ nbsp
+  EXPECT_EQ(Drain(), chars({'?', 0xFF, 0x9F, 0x93, 0x99, 0xA0}));
+  PushText("a\xC3(\xE2\x82\xC0\x80\xED\xA0\x80");  // cut, stray and surrogate sequences
+  EXPECT_EQ(Drain(), chars({'a', '?', '(', '?', '?', '?', '?', '?', '?', '?'}));
+}
+
+// The game's loop stops when the last message of a drain is the quit: the posted quit and the
+// window's destroy come out only after every other message, even while a held key keeps
+// repeating and typing, and nothing follows the quit in its drain.
+TEST_F(DesktopPlatformTest, QuitAndDestroyComeLastWhileAKeyRepeats) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto repeat = [] {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W, KMOD_NONE, 1);
+    PushText("w");
+  };
+  // "Quit Game" posts the quit during a frame while W repeats.
+  repeat();
+  platform_->PostQuitMessage(0);
+  repeat();
+  Message m;
+  std::vector<Message> drained;
+  while (platform_->PeekMessage(&m)) {
+    drained.push_back(m);
+    if (drained.size() == 2) repeat();  // more repeats arrive during the drain
+    if (m.message == 0x0012) repeat();  // and after the quit: they wait for the next drain
+  }
+  const Message w = Msg(0x0100, 0x57), typed = Msg(0x0102, 'w');
+  EXPECT_EQ(drained, (std::vector<Message>{w, typed, w, typed, w, typed, Msg(0x0012, 0)}));
+  EXPECT_EQ(Drain(), (std::vector<Message>{w, typed}));
+
+  // The window closed while W repeats: the destroy comes after the waiting keys; the quit the
+  // game posts for it after the keys that arrived meanwhile.
+  repeat();
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  repeat();
+  drained.clear();
+  while (platform_->PeekMessage(&m)) {
+    drained.push_back(m);
+    if (m.message == 0x0002) {
+      platform_->PostQuitMessage(0);
+      repeat();
+    }
+  }
+  EXPECT_EQ(drained,
+            (std::vector<Message>{w, typed, w, typed, Msg(0x0002, 0), w, typed, Msg(0x0012, 0)}));
+}
+
+// A key or button pressed and let go again between two frames is held for the frame's first
+// query; the next query answers the real state. A press that no frame asked about is gone after
+// the following drain, and auto-repeat is no new press.
+TEST_F(DesktopPlatformTest, ShortPressesAreHeldForOneQuery) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto button = [](Uint32 type, Uint8 which) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = which;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  struct Tap {
+    const char* what;
+    int virtualKey;
+    std::function<void()> press;
+  } taps[] = {
+      {"E", 'E',
+       [] {
+         PushKey(SDL_KEYDOWN, SDL_SCANCODE_E);
+         PushKey(SDL_KEYUP, SDL_SCANCODE_E);
+       }},
+      {"left Ctrl", 0xA2,
+       [] {
+         PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+         PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+       }},
+      {"left button", 1,
+       [&] {
+         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+       }},
+      {"right button", 2,
+       [&] {
+         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+       }},
+      {"middle button", 4,
+       [&] {
+         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+       }},
+  };
+  for (const Tap& tap : taps) {
+    SCOPED_TRACE(tap.what);
+    EXPECT_FALSE(platform_->IsKeyHeld(tap.virtualKey));
+    tap.press();
+    Drain();
+    EXPECT_TRUE(platform_->IsKeyHeld(tap.virtualKey));
+    EXPECT_FALSE(platform_->IsKeyHeld(tap.virtualKey));
+    // Not asked for in the frame after its drain: the press is gone after the next one.
+    tap.press();
+    Drain();
+    Drain();
+    EXPECT_FALSE(platform_->IsKeyHeld(tap.virtualKey));
+  }
+  // Ctrl's message code answers the tap as well; another key does not.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_RCTRL);
+  Drain();
+  EXPECT_FALSE(platform_->IsKeyHeld(0xA2));
+  EXPECT_TRUE(platform_->IsKeyHeld(0x11));
+  EXPECT_TRUE(platform_->IsKeyHeld(0xA3));
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_W, KMOD_NONE, 1);
+  Drain();
+  EXPECT_FALSE(platform_->IsKeyHeld('W'));
+}
+
+// Motion and wheel while the window is in the background are dropped, with what was left unread
+// when the focus went: the camera does not jump when it comes back.
+TEST_F(DesktopPlatformTest, MotionInTheBackgroundIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  PushMotion(0, 0, 4, 4);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushMotion(0, 0, 300, -200);
+  PushWheel(3, SDL_MOUSEWHEEL_NORMAL);
+  Drain();
+  MouseMotion m;
+  EXPECT_FALSE(platform_->ReadMouseMotion(&m));
+  PushMotion(0, 0, 50, 50);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushMotion(0, 0, 2, -3);
+  PushWheel(1, SDL_MOUSEWHEEL_NORMAL);
+  Drain();
+  m = ReadMotion();
+  EXPECT_EQ(m.dx, 2);
+  EXPECT_EQ(m.dy, -3);
+  EXPECT_EQ(m.wheel, 120);
 }
 
 // Alt+F4 closes the window: one destroy message, and nothing more for later closes. Other Alt

@@ -90,6 +90,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTable, ::testing::ValuesIn(kSettingsCase
                            return n;
                          });
 
+// A size the desktop cannot show gives the desktop's size, and no side is ever above 8192, each
+// with a message.
+TEST(WindowSize, StaysWithinTheDesktopAndTheCap) {
+  struct {
+    const char* name;
+    int desktopWidth, desktopHeight;
+    const char* ini;
+    int width, height;
+    const char* message;  // on standard error; null: none
+  } cases[] = {
+      {"fits", 1600, 900, "resolution_detect=0\nresolution_width=1600\nresolution_height=900\n",
+       1600, 900, nullptr},
+      {"too wide", 1600, 900, "resolution_detect=0\nresolution_width=1601\nresolution_height=600\n",
+       1600, 900,
+       "screen size 1601 x 600 is larger than the desktop; using the desktop size 1600 x 900"},
+      {"too high", 1600, 900,
+       "resolution_detect=0\nresolution_width=800\nresolution_height=16384\n", 1600, 900,
+       "larger than the desktop"},
+      {"huge desktop, detected", 20000, 10000, "resolution_detect=1\n", 8192, 8192,
+       "screen size 20000 x 10000 is above 8192 on a side; using 8192 x 8192"},
+      {"huge desktop, configured", 20000, 10000,
+       "resolution_detect=0\nresolution_width=16384\nresolution_height=4000\n", 8192, 4000,
+       "above 8192 on a side"},
+      {"unknown desktop", 0, 0,
+       "resolution_detect=0\nresolution_width=9000\nresolution_height=700\n", 8192, 700,
+       "above 8192 on a side"},
+      {"unknown desktop, fits", 0, 0,
+       "resolution_detect=0\nresolution_width=8192\nresolution_height=8192\n", 8192, 8192, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedGame game(std::string("[settings]\n") + c.ini);
+    game.platform.SetDesktopSize(c.desktopWidth, c.desktopHeight);
+    testing::internal::CaptureStderr();
+    LoadSettings();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(screenWidth, c.width);
+    EXPECT_EQ(screenHeight, c.height);
+    if (c.message)
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    else
+      EXPECT_EQ(said, "");
+  }
+}
+
 TEST(ProfileInt, ReadsSignAndDigitsOnly) {
   struct {
     const char* text;
@@ -128,6 +173,36 @@ TEST(StartupLog, ElevenLinesInOrderAndAnOldLogTruncated) {
             "windows\n->create the Direct3D interface\n->create a device class\n"
             "->turn on the 3D lighting\n->create an audio voice\n->create graphics\n"
             "->create lights\nD3D\nDInput\nsounds\nfonts\n");
+}
+
+// Every line is in the file as soon as it is logged, before the log is closed.
+TEST(StartupLog, EachLineReachesTheFileAtOnce) {
+  ScriptedGame game;
+  LogOpen(".\\log.txt");
+  LogWrite("windows\n");
+  EXPECT_EQ(ReadFile("log.txt"), "windows\n");
+  LogWrite("D3D\n");
+  EXPECT_EQ(ReadFile("log.txt"), "windows\nD3D\n");
+  LogClose();
+}
+
+// A log that cannot be opened (here its name is taken by a folder) says so once, naming the file;
+// the lines after it are dropped without a word, and the game starts all the same.
+TEST(StartupLog, ALogThatCannotBeOpenedSaysSoOnce) {
+  ScriptedGame game(
+      "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+      "fullscreen=0\nlog=1\n");
+  std::filesystem::create_directory("log.txt");
+  testing::internal::CaptureStderr();
+  const bool started = game.Start();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(started);
+  game.Stop();
+  const std::string message = "./log.txt: cannot be opened for writing";
+  const size_t at = said.find(message);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(message, at + 1), std::string::npos) << said;
+  EXPECT_EQ(said.find("log.txt", at + message.size()), std::string::npos) << said;
 }
 
 TEST(StartupLog, NothingWrittenWhenLoggingIsOff) {

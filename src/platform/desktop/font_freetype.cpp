@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/cp1252.h"
 #include "platform/desktop/gl_device.h"
 
 namespace gl {
@@ -29,18 +30,8 @@ const char* const kSmallFontFile = "/usr/share/fonts/X11/misc/8x13.pcf.gz";
 #endif
 int liveFonts = 0;  // fontconfig is shut down with the last font, which keeps leak checks clean
 
-// Code points of the bytes 0x80..0x9F in the Windows Western code page; other bytes are Latin-1.
-const uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 int Clamp32(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-uint32_t CodePoint(unsigned char c) {
-  return c >= 0x80 && c < 0xA0 ? kCp1252[c - 0x80] : c;
 }
 
 struct Glyph {
@@ -298,7 +289,7 @@ class FreeTypeFont : public Font {
     if (g.loaded || !face_) return g;
     g.loaded = true;
     const FT_Int32 target = monochrome_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-    if (FT_Load_Char(face_, CodePoint(c), FT_LOAD_RENDER | target) != 0) return g;
+    if (FT_Load_Char(face_, Cp1252CodePoint(c), FT_LOAD_RENDER | target) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;

@@ -2,11 +2,13 @@
 // cursor, relative mouse motion, clocks.
 #include <SDL2/SDL.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <vector>
 
+#include "platform/desktop/cp1252.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_io.h"
 #include "platform/desktop/sdl_keys.h"
@@ -31,8 +33,17 @@ class DesktopPlatform : public Platform {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     if (params.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ =
-        SDL_CreateWindow(params.title, params.x, params.y, params.width, params.height, flags);
+    // A full-screen window covers the desktop from its corner whatever place and size the game
+    // asks for (without a window manager it would keep them, shifted and cut off); the back
+    // buffer keeps the asked size and is stretched over it.
+    int x = params.x, y = params.y, width = params.width, height = params.height;
+    if (params.fullscreen) {
+      x = y = 0;
+      int desktopWidth = 0, desktopHeight = 0;
+      DesktopSize(&desktopWidth, &desktopHeight);
+      if (desktopWidth > 0 && desktopHeight > 0) width = desktopWidth, height = desktopHeight;
+    }
+    window_ = SDL_CreateWindow(params.title, x, y, width, height, flags);
     if (!window_) {
       std::fprintf(stderr, "Cinder Hollow: cannot create the window: %s\n", SDL_GetError());
       return false;
@@ -54,16 +65,39 @@ class DesktopPlatform : public Platform {
     }
   }
 
+  // The window's destroy and the posted quit come out only once every other waiting message has
+  // (as the game's loop expects: it stops when the last message of a drain is the quit), and the
+  // quit ends its drain, so input that arrives meanwhile cannot follow it.
   bool PeekMessage(Message* out) override {
+    if (quitHandedOut_) {
+      quitHandedOut_ = false;
+      EndDrain();
+      return false;
+    }
     if (queue_.empty()) Pump();
-    if (queue_.empty()) return false;
-    *out = queue_.front();
-    queue_.pop_front();
-    return true;
+    if (!queue_.empty()) {
+      *out = queue_.front();
+      queue_.pop_front();
+      return true;
+    }
+    if (destroyPending_) {
+      destroyPending_ = false;
+      *out = Message{kMsgDestroy, 0, 0};
+      return true;
+    }
+    if (quitPending_) {
+      quitPending_ = false;
+      quitHandedOut_ = true;
+      *out = Message{kMsgQuit, static_cast<uint64_t>(static_cast<uint32_t>(quitCode_)), 0};
+      return true;
+    }
+    EndDrain();
+    return false;
   }
 
   void PostQuitMessage(int exitCode) override {
-    queue_.push_back(Message{kMsgQuit, static_cast<uint64_t>(static_cast<uint32_t>(exitCode)), 0});
+    quitPending_ = true;
+    quitCode_ = exitCode;
   }
 
   // SDL keeps the flags up to date as it takes the window's events (unmapped, minimised).
@@ -71,19 +105,28 @@ class DesktopPlatform : public Platform {
     return !window_ || !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
   }
   void WaitForMessage(int timeoutMs) override {
-    if (queue_.empty()) SDL_WaitEventTimeout(nullptr, timeoutMs);
+    if (queue_.empty() && !destroyPending_ && !quitPending_)
+      SDL_WaitEventTimeout(nullptr, timeoutMs);
   }
 
+  // A key or button that went down in the last drain answers held once, even when it is up again
+  // by now: a tap shorter than a frame is still seen by the frame.
   bool IsKeyHeld(int vk) override {
+    bool latched = false;
+    if (vk >= 0 && vk < kCodes) {
+      latched = latched_[static_cast<size_t>(vk)];
+      latched_[static_cast<size_t>(vk)] = false;
+    }
     if (vk == key::kLeftMouse || vk == key::kRightMouse || vk == key::kMiddleMouse) {
       Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-      if (vk == key::kLeftMouse) return buttons & SDL_BUTTON_LMASK;
-      if (vk == key::kRightMouse) return buttons & SDL_BUTTON_RMASK;
-      return buttons & SDL_BUTTON_MMASK;
+      Uint32 mask = vk == key::kLeftMouse    ? SDL_BUTTON_LMASK
+                    : vk == key::kRightMouse ? SDL_BUTTON_RMASK
+                                             : SDL_BUTTON_MMASK;
+      return latched || (buttons & mask) != 0;
     }
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    return KeyHeldInState(state, count, vk);
+    return latched || KeyHeldInState(state, count, vk);
   }
 
   // In back-buffer pixels: a full-screen window shows the back buffer stretched over the desktop.
@@ -150,10 +193,24 @@ class DesktopPlatform : public Platform {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) Destroy();
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // The mouse device belongs to the window in the foreground: motion in the
+            // background is dropped, so the camera does not jump when the focus returns.
+            focused_ = false;
+            motion_ = MouseMotion{};
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) Pressed(key::kLeftMouse);
+          if (e.button.button == SDL_BUTTON_RIGHT) Pressed(key::kRightMouse);
+          if (e.button.button == SDL_BUTTON_MIDDLE) Pressed(key::kMiddleMouse);
           break;
         case SDL_KEYDOWN: {
           int vk = VirtualKeyOf(e.key.keysym.scancode);
+          if (vk != 0 && !e.key.repeat) {
+            Pressed(vk);
+            Pressed(MessageCodeOf(vk));
+          }
           bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
           if (alt) {
             // Alt combinations are system keys: Alt+F4 closes the window, others do nothing.
@@ -173,14 +230,17 @@ class DesktopPlatform : public Platform {
           break;
         }
         case SDL_TEXTINPUT:
-          for (const char* c = e.text.text; *c; ++c)
-            Push(kMsgChar, static_cast<uint64_t>(static_cast<unsigned char>(*c)));
+          // The game's text is single-byte: one character message per character.
+          for (char c : Utf8ToCp1252(e.text.text))
+            Push(kMsgChar, static_cast<uint64_t>(static_cast<unsigned char>(c)));
           break;
         case SDL_MOUSEMOTION:
+          if (!focused_) break;
           motion_.dx += e.motion.xrel;
           motion_.dy += e.motion.yrel;
           break;
         case SDL_MOUSEWHEEL: {
+          if (!focused_) break;
           int y = e.wheel.y;
           if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
           motion_.wheel += y * 120;
@@ -197,12 +257,29 @@ class DesktopPlatform : public Platform {
   void Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    Push(kMsgDestroy, 0);
+    destroyPending_ = true;
+  }
+
+  void Pressed(int code) {
+    if (code > 0 && code < kCodes) pressed_[static_cast<size_t>(code)] = true;
+  }
+
+  // The presses of the drain that ends now are what the frame after it sees; older ones expire.
+  void EndDrain() {
+    latched_ = pressed_;
+    pressed_.reset();
   }
 
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
   std::deque<Message> queue_;
+  bool destroyPending_ = false;
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+  bool quitHandedOut_ = false;
+  static constexpr int kCodes = 256;  // virtual-key codes, mouse buttons included
+  std::bitset<kCodes> pressed_;       // went down during the drain in progress
+  std::bitset<kCodes> latched_;       // went down during the last drain and not yet asked for
   MouseMotion motion_;
   bool focused_ = true;
   bool destroyed_ = false;

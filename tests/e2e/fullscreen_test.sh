@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The real binary in full screen on an X server without a window manager: the window covers the
+# whole 1024 x 768 screen from its top-left corner, with the 800 x 600 back buffer stretched over
+# it (sky in both top corners, the floor in the bottom corners), and Alt+F4 ends it with exit
+# code 0.
+set -euo pipefail
+built="$(cd "$1" && pwd)"
+out="${2:-$(mktemp -d)}"
+source "$(dirname "$0")/xvfb_session.sh"
+mkdir -p "$out"
+work=$(mktemp -d)
+start_x 1024x768x24
+make_game_folder "$work/game" "$built"
+sed -i 's/^fullscreen=0/fullscreen=1/' "$work/game/settings.ini"
+start_game "$work/game"
+win=$(find_game_window)
+fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
+
+sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" 1022 1 77 121 255; }
+# The floor fills the bottom corners: nothing there is the black of an uncovered screen.
+floor() { [ "$(count_near "$SHOT" 0 748 20 20 0 0 0)" = 0 ] && [ "$(count_near "$SHOT" 1004 748 20 20 0 0 0)" = 0 ]; }
+covered() { sky && floor; }
+for _ in $(seq 1 60); do
+  import -window root "$out/1-screen.png" 2>/dev/null && SHOT="$out/1-screen.png" covered && break
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended"
+  sleep 0.5
+done
+SHOT="$out/1-screen.png" covered || fail "the game does not cover the screen (last grab: $out/1-screen.png)"
+geometry=$(xdotool getwindowgeometry "$win")
+echo "$geometry" | grep -q "Position: 0,0 " || fail "the window is not at the screen's corner: $geometry"
+echo "$geometry" | grep -q "Geometry: 1024x768" || fail "the window is not the screen's size: $geometry"
+
+for _ in $(seq 1 40); do
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key alt+F4 2>/dev/null || true
+  sleep 0.5
+  kill -0 "$GAME_PID" 2>/dev/null || break
+done
+wait_game
+[ "$GAME_CODE" = "0" ] || fail "exit code $GAME_CODE, expected 0"
+rm -rf "$work"
+echo "full screen at the corner with the screen's size, Alt+F4 with exit code 0"
