@@ -13,7 +13,7 @@
 #include "app/game_state.h"
 #include "console/console.h"
 #include "platform/desktop/desktop.h"
-#include "platform/graphics.h"
+#include "app/graphics.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
 
