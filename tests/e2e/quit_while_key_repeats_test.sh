@@ -12,10 +12,10 @@ make_game_folder "$work/game" "$built"
 start_game "$work/game"
 win=$(find_game_window)
 
-# The window is 800 x 600: "Quit Game" is 145 x 40 from x = W/2 + 5 with its bottom edge at
-# H/2 + 120.
-W=800 H=600
-quit_x=$((W / 2 + 5 + 72)) buttons_y=$((H / 2 + 120 - 20))
+# The window is 800 x 600 showing a 1024 x 768 back buffer scaled down: "Quit Game" is 145 x 40
+# from x = W/2 + 5 of the back buffer with its bottom edge at H/2 + 120, in window pixels here.
+W=800 H=600 BW=1024 BH=768
+quit_x=$(((BW / 2 + 5 + 72) * W / BW)) buttons_y=$(((BH / 2 + 120 - 20) * H / BH))
 sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" $((W - 2)) 1 77 121 255; }
 darkened() { pixel_near "$SHOT" 1 1 46 73 153 && pixel_near "$SHOT" $((W - 2)) 1 46 73 153; }
 fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }

@@ -19,10 +19,11 @@
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+// The window is the back buffer, so window pixels are the screens' own.
+constexpr int kW = 1024, kH = 768;
 
 const char* const kSettings =
-    "[settings]\nresolution_detect=0\nresolution_width=640\nresolution_height=480\n"
+    "[settings]\nresolution_detect=0\nresolution_width=1024\nresolution_height=768\n"
     "fullscreen=0\ndebug=1\nlog=0\n[global]\nversion=v0.9 P.ALPHA\n";
 
 class DesktopGame : public testing::Test {
