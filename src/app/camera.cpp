@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "app/game_state.h"
 #include "app/graphics.h"
 #include "app/settings.h"
+#include "firing/firing.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "weapon/content.h"
 
 float cameraYaw = 4.712389f;     // 3 pi / 2: the eye towards -z
 float cameraPitch = 1.5707964f;  // pi / 2: level with the target
@@ -57,6 +61,22 @@ void TurnAndZoom(float dx, float dy) {
   } else if (cameraPitch <= 0) {
     cameraPitch = kMinPitch;
   }
+  AimOrbit();
+}
+
+// The firing camera's pitch is kept so that the eye stays this far above the floor's top.
+constexpr float kEyeAboveFloor = 0.5f;
+
+// Lowers a pitch that would put the firing camera's eye under the floor (a turn of the mouse
+// upwards swings the eye down past the target's level): the eye stays kEyeAboveFloor above the
+// floor mesh's top, as scaled where it is drawn. Without a floor nothing is kept.
+void KeepEyeAboveFloor() {
+  if (floorMeshTop == std::numeric_limits<float>::lowest()) return;
+  const float lowest = floorMeshTop * kFloorScale + kEyeAboveFloor;
+  // The eye's height is target + zoom x 30 x cos(pitch).
+  const float needed = (lowest - cameraTarget.y) / (cameraZoom * kOrbitRadius);
+  if (needed <= -1.0f || !(std::cos(cameraPitch) < needed)) return;
+  cameraPitch = needed >= 1.0f ? kMinPitch : std::max(std::acos(needed), kMinPitch);
   AimOrbit();
 }
 
@@ -136,6 +156,7 @@ void UpdateFiringCamera() {
   const Vec3 moved =
       MovePlayer(cameraTarget, cameraYaw, 3.5f * FrameStep, 7.5f * FrameStep, 100 * FrameStep);
   playerPosition = cameraTarget = moved;
+  KeepEyeAboveFloor();
   cameraEye = cameraTarget + cameraZoom * cameraOffset;
   SetView(cameraEye, cameraTarget);
   SetProjection();
@@ -164,7 +185,9 @@ void UpdateWorkshopCamera() {
     }
   }
   TurnAndZoom(dx, dy);
-  cameraTarget = MoveFreeTarget(cameraTarget, cameraYaw, 4.0f * FrameStep);
+  // While the console is open the movement keys type into it and count as not held.
+  if (!GameState.consoleOpen)
+    cameraTarget = MoveFreeTarget(cameraTarget, cameraYaw, 4.0f * FrameStep);
   cameraEye = cameraTarget + cameraZoom * cameraOffset;
   const Vec3 focus = cameraTarget + workshopFocus;
   SetView(focus + cameraZoom * cameraOffset, focus);

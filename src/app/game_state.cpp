@@ -73,7 +73,10 @@ void RunFrame() {
       RunFiringFrame();
   }
   UpdateShotSounds();
-  if (GameState.consoleOpen) DrawConsole(screenWidth - 20);
+  if (GameState.consoleOpen)
+    DrawConsole(screenWidth - 20);
+  else
+    DrawConsoleReply();
   if (GameState.pauseOpen) RunPauseEntry(DrawPauseMenu());
   if (GameState.menuOpen) DrawInventoryOverlay();
   if (GameState.setupPass) {

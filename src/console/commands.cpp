@@ -101,14 +101,21 @@ void PhaseCommand() {
   EnterPhase(ConsoleInteger(consoleArg1));
 }
 
+// The firing camera walks from its target and writes the player's position back every frame,
+// so in the firing phase the target moves too; in the workshop the next firing set-up takes the
+// position.
+void PositionCommand(float Vec3::*axis) {
+  playerPosition.*axis = ConsoleReal(consoleArg1);
+  if (GameState.gamePhase == PhaseFiring) cameraTarget.*axis = playerPosition.*axis;
+}
 void XCommand() {
-  playerPosition.x = ConsoleReal(consoleArg1);
+  PositionCommand(&Vec3::x);
 }
 void YCommand() {
-  playerPosition.y = ConsoleReal(consoleArg1);
+  PositionCommand(&Vec3::y);
 }
 void ZCommand() {
-  playerPosition.z = ConsoleReal(consoleArg1);
+  PositionCommand(&Vec3::z);
 }
 
 void DebugCommand() {

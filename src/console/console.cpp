@@ -6,6 +6,7 @@
 #include "app/graphics.h"
 #include "app/settings.h"
 #include "console/commands.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "ui/widgets.h"
@@ -17,6 +18,7 @@ int32_t historyCount = 0;
 int32_t historyCursor = 0;
 int32_t caretBlinkCounter = 0;
 bool caretVisible = false;
+float consoleReplyMs = 0;
 
 namespace {
 
@@ -54,6 +56,8 @@ void RunLine() {
                          consoleHistory.end() - static_cast<ptrdiff_t>(kMaxConsoleHistory - 1));
   consoleHistory.push_back(consoleLine);
   RunConsoleCommand(consoleLine);
+  // Enter closes the console: the reply of an unknown command stays a while to be read.
+  consoleReplyMs = consoleReplyPending ? kConsoleReplyShownMs : 0.0f;
   consoleLine.clear();
   historyCount = static_cast<int32_t>(std::min<size_t>(consoleHistory.size(), INT32_MAX));
   historyCursor = historyCount;
@@ -149,6 +153,14 @@ void DrawConsole(int width) {
     fontSmall->DrawText("|", 1, &caret, kTextNoClip, kConsoleCaretColour);
   }
 
+  DrawConsoleReply();
+}
+
+void DrawConsoleReply() {
+  if (!GameState.consoleOpen) {
+    if (consoleReplyMs <= 0) return;
+    consoleReplyMs -= FrameStep * 10000.0f;  // the frame's milliseconds
+  }
   // The reply of the last unrecognised command, on one line under the bar.
   if (consoleReplyPending && fontSmall)
     DrawConsoleText(consoleCommand + consoleArg1, 20, 32, kConsoleReplyColour);
@@ -162,5 +174,6 @@ void ResetConsole() {
   historyCursor = 0;
   caretBlinkCounter = 0;
   caretVisible = false;
+  consoleReplyMs = 0;
   ResetConsoleCommands();
 }

@@ -22,6 +22,8 @@ extern int32_t historyCursor;
 // Frames since the caret last toggled, and whether it is drawn this frame.
 extern int32_t caretBlinkCounter;
 extern bool caretVisible;
+// Milliseconds the reply of an unknown command is still shown with the console closed.
+extern float consoleReplyMs;
 
 // Frames between two toggles of the caret.
 constexpr int32_t kCaretBlinkFrames = 50;
@@ -32,6 +34,8 @@ constexpr size_t kMaxConsoleHistory = 256;
 // line is drawn as this sign (the currency sign of the Windows code page) in its place.
 constexpr int32_t kConsoleCharWidth = 8;
 constexpr char kControlPlaceholder = static_cast<char>(0xA4);
+// How long the reply of an unknown command stays after Enter closed the console.
+constexpr float kConsoleReplyShownMs = 3000.0f;
 // Colours of the prompt and line, of the caret, and of the reply under the bar.
 constexpr uint32_t kConsoleTextColour = 0xFFFFC800u;
 constexpr uint32_t kConsoleCaretColour = 0xFFFFA500u;
@@ -48,6 +52,10 @@ void ConsoleChar(int character);
 // reply of the last unrecognised command under it. width is the bar's width in pixels. Only the
 // part of the line that can be on the screen is laid out and drawn, on one line.
 void DrawConsole(int width);
+// The reply of the last unrecognised command under the bar: with the console open until the next
+// line runs, and for kConsoleReplyShownMs after Enter closed it (the frame driver calls it while
+// the console is closed).
+void DrawConsoleReply();
 // Empties the line, the history and its counters, the caret blink and the commands' state
 // (done once at start-up; a second start in the same process begins as fresh as the first).
 void ResetConsole();

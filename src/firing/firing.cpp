@@ -1,5 +1,7 @@
 #include "firing/firing.h"
 
+#include <algorithm>
+
 #include "app/camera.h"
 #include "app/game_state.h"
 #include "app/graphics.h"
@@ -51,13 +53,23 @@ void DrawSun() {
 }
 
 void DrawFloor() {
-  graphicsDevice->SetTransform(TransformKind::World, MatrixScaling(600.0f, 600.0f, 600.0f));
+  graphicsDevice->SetTransform(TransformKind::World,
+                               MatrixScaling(kFloorScale, kFloorScale, kFloorScale));
   if (!floorMaterials.empty()) graphicsDevice->SetMaterial(floorMaterials[0]);
   graphicsDevice->SetTexture(ContentTexture("gr01.png"));
   if (floorMesh) floorMesh->DrawSubset(0);
 }
 
 }  // namespace
+
+float CooldownTicks(float interval, float frameStep) {
+  // The cooldown counts frames (one tick a frame, taken by the weapon's drawing). At the
+  // reference 16 ms frame an interval of 5 is 8 ticks, 128 ms between shots; giving the ticks as
+  // interval x the frame's milliseconds / 10 would also make them longer as the frames are, so
+  // the time between shots would grow with the square of the frame time. Each interval unit is
+  // 25.6 ms at any steady frame rate instead; frames under 1 ms count as 1 ms.
+  return interval * 2.56f / std::max(frameStep * 1000.0f, 0.1f);
+}
 
 Matrix MuzzleMatrix(int8_t e, uint8_t c) {
   const Weapon& weapon = playerWeapon;
@@ -84,7 +96,7 @@ void FireChannel(uint8_t c) {
   WeaponPart& source = weapon.parts[static_cast<size_t>(p)];
   if (source.ammo == 0) return;
   if (source.ammo != -1) --source.ammo;
-  weapon.cooldown[c] = weapon.interval[c] * FrameStep * 1000.0f;
+  weapon.cooldown[c] = CooldownTicks(weapon.interval[c], FrameStep);
   for (uint8_t entry : weapon.channelEmitters[c]) {
     int8_t e = static_cast<int8_t>(entry);
     if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size()) continue;

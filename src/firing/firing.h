@@ -7,10 +7,17 @@
 // 0 shows no player model (nothing drawn, fired or moved), 1 the character.
 extern int32_t playerModel;
 
+// The floor mesh is drawn scaled by this much on every axis.
+constexpr float kFloorScale = 600.0f;
+
 void RunFiringFrame();
 // The firing phase as a run starts it: the character shown.
 void ResetFiring();
 // Fires channel 0..2 when it has emitters, is not cooling and its first source has ammunition.
 void FireChannel(uint8_t channel);
+// The cooldown a channel of this interval gets when it fires in a frame of this step (the
+// frame's milliseconds x 0.0001), in frames: 8 for an interval of 5 at 16 ms, and about
+// interval x 25.6 ms at any steady frame rate.
+float CooldownTicks(float interval, float frameStep);
 // World transform of the emitter's muzzle (slot 0), or of the emitter itself without slots.
 Matrix MuzzleMatrix(int8_t emitterIndex, uint8_t channel);

@@ -539,6 +539,9 @@ void DrawInventoryOverlay() {
 void OpenChest(Chest& chest) {
   // The menu lives in the firing phase: from the workshop the chest opens there as Escape would.
   if (GameState.gamePhase == PhaseWorkshop) EnterPhase(PhaseFiring);
+  // The menu and the pause menu are never open together: a chest opened over the pause menu
+  // closes it, so no click on the chest reaches the buttons hidden under it.
+  GameState.pauseOpen = false;
   openChest = &chest;
   GameState.menuOpen = true;
   // Neither tab is the current one on the chest page.

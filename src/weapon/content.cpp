@@ -1,6 +1,8 @@
 #include "weapon/content.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@ std::vector<ShotType> shotTypes;
 Material sceneMaterials[kSceneMaterialCount];
 std::vector<Material> floorMaterials;
 Mesh* floorMesh = nullptr;
+float floorMeshTop = std::numeric_limits<float>::lowest();
 Mesh* characterMesh = nullptr;
 Mesh* markerQuadMesh = nullptr;
 Mesh* weaponPartsMesh = nullptr;
@@ -357,6 +360,8 @@ void SetUpContent() {
   if (graphicsDevice) AdoptSprite(graphicsDevice->CreateSprite());
 
   floorMesh = LoadContentMesh("floor.x");
+  for (const MeshVertex& v : floorMesh->Data().vertices)
+    floorMeshTop = std::max(floorMeshTop, v.position.y);
   BuildFloorMaterials();
   characterMesh = LoadContentMesh("chara_PH2.x");
   markerQuadMesh = LoadContentMesh("cross.x");
@@ -407,6 +412,7 @@ void SetUpStartingGame() {
 }
 
 void ResetContent() {
+  floorMeshTop = std::numeric_limits<float>::lowest();
   shotTypes.clear();
   heldItems.clear();
   playerWeapon = Weapon{};

@@ -28,7 +28,10 @@ extern Material sceneMaterials[kSceneMaterialCount];
 extern std::vector<Material> floorMaterials;
 
 // The loaded meshes (never null after the set-up; an unreadable file gives an empty mesh).
-extern Mesh* floorMesh;        // floor.x
+extern Mesh* floorMesh;  // floor.x
+// The highest point of floor.x in its own units (the firing phase scales it); the lowest float
+// when it has no vertices.
+extern float floorMeshTop;
 extern Mesh* characterMesh;    // chara_PH2.x
 extern Mesh* markerQuadMesh;   // cross.x: slot markers and billboard shots
 extern Mesh* weaponPartsMesh;  // weap_parts.x: one subset per part

@@ -52,8 +52,10 @@ int8_t Wrapped(int cursor, size_t length) {
   return static_cast<int8_t>(cursor);
 }
 
-// The first of the keys held now, in the given order; 0 when none is.
+// The first of the keys held now, in the given order; 0 when none is. While the console is open
+// the keys type into it and count as not held.
 int FirstKeyHeld(std::initializer_list<int> keys) {
+  if (GameState.consoleOpen) return 0;
   for (int k : keys)
     if (KeyHeld(k)) return k;
   return 0;

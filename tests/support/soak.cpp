@@ -73,8 +73,11 @@ void RunSoak(ScriptedGame& game, int frames, int warmUp, SoakReport* r,
     return true;
   });
 
+  // It opens with all three channels held at a fast machine's frame rate, faster than the
+  // millisecond clock (frames of 0 ms): the laser fires every frame and nothing moves on, so
+  // hundreds of shots are in flight.
   play.Pass();
-  play.frameMs = 1;
+  play.frameMs = 0;
   const int channels[] = {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse};
   for (int vk : channels) game.platform.SetKeyHeld(vk, true);
   for (int i = 0; i < 300 && play.Pass(); ++i)

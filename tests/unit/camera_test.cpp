@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/graphics.h"
 #include "app/settings.h"
@@ -11,10 +12,12 @@
 #include "platform/keys.h"
 #include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"
+#include "weapon/content.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr float kNoFloor = std::numeric_limits<float>::lowest();
 
 class CameraTest : public ::testing::Test {
  protected:
@@ -27,8 +30,10 @@ class CameraTest : public ::testing::Test {
     FrameInput = FrameInputData{};
     FrameStep = 0.0016f;
     ResetCameras();
+    floorMeshTop = kNoFloor;  // the tests that want a floor set one
   }
   void TearDown() override {
+    floorMeshTop = kNoFloor;
     ResetCameras();
     FrameInput = FrameInputData{};
     FrameStep = 0;
@@ -131,6 +136,59 @@ TEST_F(CameraTest, PitchStaysOffTheVerticalAxis) {
     for (int r = 0; r < 4; ++r)
       for (int col = 0; col < 4; ++col) EXPECT_TRUE(std::isfinite(viewMatrix(r, col)));
   }
+}
+
+// Turning the firing camera's eye down (the mouse moved up) stops where the eye is 0.5 above the
+// floor's top at the camera's distance, also when zoomed out there; the workshop camera keeps the
+// whole range.
+TEST_F(CameraTest, TheFiringEyeStaysAboveTheFloor) {
+  struct Case {
+    const char* what;
+    float floorTop;  // in the floor mesh's units, drawn 600 times larger
+    Vec3 player;
+    float floorY;  // where the eye must stay above, the floor's top plus 0.5
+  } cases[] = {
+      {"the starting player over the flat floor", 0.0f, {0, 2, 0}, 0.5f},
+      {"a floor with a top", 0.01f, {0, 8, 0}, 6.5f},
+      {"a player higher than the farthest eye", 0.0f, {0, 40, 0}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetCameras();
+    floorMeshTop = c.floorTop;
+    playerPosition = cameraTarget = c.player;
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 40; ++frame) {
+      FrameInput.mouseDeltaY = -10;                    // 10 pixels up a frame
+      FrameInput.mouseWheel = frame > 30 ? -1200 : 0;  // and then out to the farthest zoom
+      UpdateFiringCamera();
+      lowest = std::min(lowest, cameraEye.y);
+      EXPECT_NEAR(Vec3Length(cameraEye - cameraTarget), 30 * cameraZoom, 1e-3f);
+    }
+    EXPECT_EQ(cameraZoom, 1.2f);
+    EXPECT_GE(lowest, c.floorY - 1e-3f);
+    const float drop = c.player.y - c.floorY;  // how far below the target the eye may go
+    if (drop < 36.0f) {
+      EXPECT_NEAR(cameraEye.y, c.floorY, 1e-3f) << "the eye rests on the limit";
+    } else {
+      EXPECT_NEAR(cameraPitch, 3.1414928f, 1e-6f) << "the floor is out of reach: the full range";
+    }
+    // Moving the mouse down raises the eye again at once.
+    FrameInput.mouseWheel = 0;
+    FrameInput.mouseDeltaY = 10;
+    const float before = cameraEye.y;
+    UpdateFiringCamera();
+    EXPECT_GT(cameraEye.y, before);
+  }
+  // The workshop camera turns below the floor's level as the Part has it.
+  ResetCameras();
+  floorMeshTop = 0.0f;
+  FrameInput = FrameInputData{};
+  FrameInput.rightButton = ButtonHeld;
+  FrameInput.mouseDeltaY = -500;
+  UpdateWorkshopCamera();
+  EXPECT_NEAR(cameraPitch, 3.1414928f, 1e-6f);
+  EXPECT_LT(cameraEye.y, -10.0f);
 }
 
 TEST_F(CameraTest, MouseTurnsTheWorkshopCameraOnlyWithTheRightButtonButTheWheelAlwaysZooms) {

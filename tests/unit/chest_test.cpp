@@ -186,6 +186,29 @@ TEST_F(ChestTest, TheChestCommandOpensTheChestPageWithItsSound) {
   EXPECT_EQ(GameState.menuPage, PageChest);
 }
 
+// The chest opened over the pause menu closes it: clicks on the chest's rows where "Quit Game"
+// and "Resume" lie hidden neither end the game nor capture the cursor.
+TEST_F(ChestTest, TheChestOpenedOverThePauseMenuClosesIt) {
+  Escape();
+  ASSERT_TRUE(GameState.pauseOpen);
+  Console("chest");
+  EXPECT_FALSE(GameState.pauseOpen);
+  EXPECT_TRUE(GameState.menuOpen);
+  EXPECT_EQ(GameState.menuPage, PageChest);
+  // "Quit Game" and "Resume" are 145 x 40 with their bottom edge at H/2 + 120 = 504, from
+  // x = W/2 + 5 and W/2 - 150: under rows 13 and 14 of the lists.
+  GameClick(512 + 5 + 72, 484);
+  ASSERT_TRUE(game.Pass()) << "the hidden Quit Game ended the game";
+  GameClick(512 - 150 + 72, 484);
+  EXPECT_FALSE(game.platform.mouseCaptured());
+  EXPECT_TRUE(GameState.menuOpen);
+  EXPECT_EQ(openChest, &testChest);
+  // Escape now walks back through the menu; the pause menu does not come back under it.
+  Escape();
+  EXPECT_FALSE(GameState.pauseOpen);
+  EXPECT_EQ(GameState.menuPage, PageHeldItems);
+}
+
 TEST_F(ChestTest, LeavingTheChestPageInAnyWayClosesItWithItsSound) {
   struct Case {
     const char* way;

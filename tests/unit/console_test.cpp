@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/game_main.h"
 #include "app/game_state.h"
 #include "app/reset_game.h"
@@ -438,8 +439,24 @@ TEST_F(ConsoleDrawing, NothingIsDrawnWhileClosed) {
 TEST_F(ConsoleDrawing, TheReplyOfAnUnknownCommandShowsUnderTheBarUntilTheNextLine) {
   TypeLine("fly away");
   game.platform.TypeText("\r");
-  ASSERT_TRUE(Pass());
-  EXPECT_TRUE(TextsIn(kConsoleReplyColour).empty());  // closed: nothing drawn
+  // Enter closed the console: the reply stays where it is drawn for 3 s of frames (188 frames
+  // of 16 ms, the last one starting at 2992 ms), without the bar or the line.
+  int shown = 0;
+  for (int frame = 0; frame < 250; ++frame) {
+    ASSERT_TRUE(Pass());
+    ASSERT_FALSE(GameState.consoleOpen);
+    auto reply = TextsIn(kConsoleReplyColour);
+    if (reply.empty()) continue;
+    EXPECT_EQ(frame, shown) << "shown in one run of frames from the first";
+    ++shown;
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0]->text, "'\\fly' is not a valid command");
+    EXPECT_EQ(reply[0]->rect.left, 20);
+    EXPECT_EQ(reply[0]->rect.top, 32);
+    EXPECT_TRUE(TextsIn(kConsoleTextColour).empty());
+  }
+  EXPECT_EQ(shown, 188);
+  // Opened again, the console shows the reply until the next line runs.
   TypeLine("");
   ASSERT_TRUE(Pass());
   auto reply = TextsIn(kConsoleReplyColour);
@@ -454,10 +471,25 @@ TEST_F(ConsoleDrawing, TheReplyOfAnUnknownCommandShowsUnderTheBarUntilTheNextLin
   ASSERT_TRUE(Pass());
   EXPECT_EQ(TextsIn(kConsoleReplyColour).size(), 1u);
   game.platform.TypeText("debug 1\r");
+  ASSERT_TRUE(Pass());
+  EXPECT_TRUE(TextsIn(kConsoleReplyColour).empty());  // closed by a known command: nothing stays
   TypeLine("");
   ASSERT_TRUE(Pass());
   EXPECT_TRUE(TextsIn(kConsoleReplyColour).empty());
   EXPECT_EQ(TextsIn(kConsoleTextColour).size(), 2u);
+}
+
+// The time counts in frame time: at 50 ms frames the reply stays 60 frames.
+TEST_F(ConsoleDrawing, TheReplyStaysThreeSecondsAtAnyFrameRate) {
+  TypeLine("fly");
+  game.platform.TypeText("\r");
+  int shown = 0;
+  for (int frame = 0; frame < 100; ++frame) {
+    game.device()->ClearCalls();
+    ASSERT_TRUE(game.Pass(50));
+    if (!TextsIn(kConsoleReplyColour).empty()) ++shown;
+  }
+  EXPECT_EQ(shown, 60);
 }
 
 }  // namespace
@@ -521,6 +553,41 @@ struct FiringLook {
   size_t shots;
   double travelled;
 };
+
+// \x \y \z stand the player at the position from the next frame of the firing phase (the
+// camera walks from there, and the character is drawn there); in the workshop the next firing
+// set-up takes it and the workshop's camera stays where it is.
+TEST(ConsoleInGame, PositionLinesStandThePlayerThere) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  auto run = [&game](const std::string& rest) {
+    game.platform.PressKey(key::kBackslash, '\\');
+    game.platform.ReleaseKey(key::kBackslash);
+    game.platform.TypeText(rest + "\r");
+    ASSERT_TRUE(game.Pass());
+  };
+  run("x 40");
+  run("z -12.5");
+  run("y 6");
+  game.Passes(3);
+  EXPECT_EQ(playerPosition, (Vec3{40, 6, -12.5f}));
+  EXPECT_EQ(cameraTarget, playerPosition);
+  EXPECT_EQ(cameraEye, cameraTarget + cameraZoom * cameraOffset);
+
+  run("phase 0");
+  ASSERT_TRUE(game.Pass());
+  const Vec3 workshopTarget = cameraTarget;
+  run("x -3");
+  run("y 2");
+  game.Passes(2);
+  EXPECT_EQ(cameraTarget, workshopTarget);
+  EXPECT_EQ(playerPosition, (Vec3{-3, 2, -12.5f}));
+  run("phase 1");
+  game.Passes(2);
+  EXPECT_EQ(cameraTarget, (Vec3{-3, 2, -12.5f}));
+  EXPECT_EQ(playerPosition, cameraTarget);
+}
 
 TEST(ConsoleInGame, ModelNullStopsTheCharacterTheWeaponAndTheFiringUntilChara) {
   ScriptedGame game(kTestSettings, true);

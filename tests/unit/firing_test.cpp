@@ -85,6 +85,36 @@ TEST_F(Firing, IntervalFiveAtSixteenMillisecondsFiresEveryEighthFrame) {
   EXPECT_EQ(shots.size(), 4u * 2u);           // both emitters, one unit each time
 }
 
+// The time between shots stays about 128 ms for an interval of 5 whatever the steady frame
+// duration, and at 16 ms frames the cadence is exactly every eighth frame.
+TEST_F(Firing, IntervalFiveKeepsItsTimeBetweenShotsAtAnyFrameRate) {
+  struct Case {
+    int frameMs;
+    int framesBetweenShots;
+  } cases[] = {{4, 32}, {16, 8}, {25, 6}, {33, 4}, {50, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frameMs << " ms frames");
+    InstallSmallWeapon(-1, 5);
+    shots.clear();
+    // As the frame statistics measure it.
+    FrameStep = static_cast<float>(static_cast<double>(c.frameMs) * 0.0001);
+    std::vector<int> firedAt;
+    for (int frame = 0; frame < 4 * c.framesBetweenShots; ++frame)
+      if (HoldFor(1)) firedAt.push_back(frame);
+    ASSERT_EQ(firedAt.size(), 4u);
+    for (size_t i = 1; i < firedAt.size(); ++i)
+      EXPECT_EQ(firedAt[i] - firedAt[i - 1], c.framesBetweenShots);
+    const int ms = c.framesBetweenShots * c.frameMs;
+    EXPECT_GE(ms, 128);
+    EXPECT_LE(ms, 128 + c.frameMs);  // the first frame at or after 128 ms
+  }
+  // Faster than 1 ms a frame counts as 1 ms: no machine fires the rifle every frame.
+  EXPECT_FLOAT_EQ(CooldownTicks(5, 0.0f), 128.0f);
+  EXPECT_FLOAT_EQ(CooldownTicks(5, 0.00001f), 128.0f);
+  EXPECT_EQ(CooldownTicks(5, 0.0016f), 8.0f);  // not a hair above: the eighth tick reaches 0
+  EXPECT_EQ(CooldownTicks(0, 0.005f), 0.0f);
+}
+
 TEST_F(Firing, IntervalZeroFiresEveryFrame) {
   InstallSmallWeapon(-1, 0, 1);
   EXPECT_EQ(HoldFor(6), 6);
@@ -443,6 +473,19 @@ TEST_F(FiringFrame, HeldButtonFiresTheLeftChannel) {
   }
   EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
   EXPECT_EQ(shots[0].type, 0);
+}
+
+// In the running game at 4 ms frames the held rifle fires every 32nd frame (128 ms), as it does
+// every 8th at 16 ms.
+TEST_F(FiringFrame, TheRifleKeepsItsRateAtShortFrames) {
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  std::vector<int> firedAt;
+  for (int frame = 0; frame < 70; ++frame) {
+    size_t before = shots.size();
+    game.Pass(4);
+    if (shots.size() > before) firedAt.push_back(frame);
+  }
+  EXPECT_EQ(firedAt, (std::vector<int>{0, 32, 64}));
 }
 
 TEST_F(FiringFrame, SunSpriteAtItsProjectedPlace) {

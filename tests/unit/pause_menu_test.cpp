@@ -119,6 +119,7 @@ TEST_F(PauseMenuTest, VersionTextKeepsItsDistanceFromTheCornerAtAnyResolution) {
   ScriptedGame wide(
       "[settings]\nresolution_detect=0\nresolution_width=1600\nresolution_height=900\n"
       "fullscreen=0\nlog=0\n[global]\nversion=v1.2 TEST\n");
+  wide.platform.SetDesktopSize(1920, 1080);  // a window larger than the desktop would not open
   ASSERT_TRUE(wide.Start());
   AdoptScreenLine(wide.device()->CreateLine());
   GameState.pauseOpen = true;

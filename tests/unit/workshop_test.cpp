@@ -236,6 +236,40 @@ TEST_F(WorkshopTest, HeldRightArrowTurnsOnceUntilAllArrowsWereUp) {
   EXPECT_EQ(previewRotation, 1);
 }
 
+// With the console open the keys type into it: W A S D E Q do not move the camera's target and
+// the arrows and Ctrl keys do not turn, choose or move anything. Closed again, they act.
+TEST_F(WorkshopTest, KeysTypedIntoTheConsoleDoNotWorkTheWorkshop) {
+  ASSERT_EQ(partSlotIndices.size(), 11u);
+  game.platform.PressKey(key::kBackslash, '\\');
+  game.platform.ReleaseKey(key::kBackslash);
+  ASSERT_TRUE(game.Pass());
+  ASSERT_TRUE(GameState.consoleOpen);
+  const Vec3 target = cameraTarget;
+  const int8_t slotCursor = freeSlotCursor;
+  for (int k : {int{'W'}, int{'A'}, int{'E'}, int{'Q'}, key::kRight, key::kUp, key::kLeftControl}) {
+    SCOPED_TRACE(k);
+    game.platform.SetKeyHeld(k, true);
+    game.Passes(5);
+    game.platform.SetKeyHeld(k, false);
+    ASSERT_TRUE(game.Pass());
+  }
+  EXPECT_EQ(cameraTarget, target);
+  EXPECT_EQ(previewRotation, 0);
+  EXPECT_EQ(candidateCursor, 0);
+  EXPECT_EQ(freeSlotCursor, slotCursor);
+
+  game.platform.TypeText("\x1b");
+  ASSERT_TRUE(game.Pass());
+  ASSERT_FALSE(GameState.consoleOpen);
+  game.platform.SetKeyHeld('E', true);
+  game.platform.SetKeyHeld(key::kRight, true);
+  game.Passes(5);
+  game.platform.SetKeyHeld('E', false);
+  game.platform.SetKeyHeld(key::kRight, false);
+  EXPECT_GT(cameraTarget.y, target.y);
+  EXPECT_EQ(previewRotation, 1);
+}
+
 TEST_F(WorkshopTest, ArrowLatchSpansAllFourKeys) {
   ASSERT_EQ(partSlotIndices.size(), 11u);
   game.platform.SetKeyHeld(key::kLeft, true);
