@@ -165,6 +165,7 @@ void UpdateFiringCamera() {
 void PlaceFiringCamera() {
   AimOrbit();
   cameraTarget = playerPosition;
+  KeepEyeAboveFloor();
   cameraEye = cameraTarget + cameraZoom * cameraOffset;
   SetView(cameraEye, cameraTarget);
   SetProjection();
