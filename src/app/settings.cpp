@@ -25,8 +25,18 @@ const char* const kSettingsPath = ".\\settings.ini";
 const char* const kLogPath = ".\\log.txt";
 
 namespace {
+
 char pathBuffer[260];
+
+// The configured size gives way to another, with a message saying why.
+void ReplaceScreenSize(const char* why, int32_t width, int32_t height) {
+  std::fprintf(stderr, "settings.ini: screen size %d x %d %s %d x %d\n", screenWidth, screenHeight,
+               why, width, height);
+  screenWidth = width;
+  screenHeight = height;
 }
+
+}  // namespace
 
 void LoadSettingsFrom(const IniFile& ini) {
   if (ini.GetInt("settings", "resolution_detect", 1) != 0) {
@@ -35,37 +45,22 @@ void LoadSettingsFrom(const IniFile& ini) {
     screenWidth = ini.GetInt("settings", "resolution_width", screenWidth);
     screenHeight = ini.GetInt("settings", "resolution_height", screenHeight);
   }
-  if (screenWidth <= 0 || screenHeight <= 0) {
-    // A window of no size cannot be drawn into and would divide by zero in the projection.
-    int w = 0, h = 0;
-    CurrentPlatform().DesktopSize(&w, &h);
-    std::fprintf(stderr,
-                 "settings.ini: screen size %d x %d is not usable; using the desktop size %d x "
-                 "%d\n",
-                 screenWidth, screenHeight, w, h);
-    screenWidth = w;
-    screenHeight = h;
-  }
   int desktopWidth = 0, desktopHeight = 0;
   CurrentPlatform().DesktopSize(&desktopWidth, &desktopHeight);
+  if (screenWidth <= 0 || screenHeight <= 0) {
+    // A window of no size cannot be drawn into and would divide by zero in the projection.
+    ReplaceScreenSize("is not usable; using the desktop size", desktopWidth, desktopHeight);
+  }
   if (desktopWidth > 0 && desktopHeight > 0 &&
       (screenWidth > desktopWidth || screenHeight > desktopHeight)) {
     // A window the desktop cannot show cannot be opened.
-    std::fprintf(stderr,
-                 "settings.ini: screen size %d x %d is larger than the desktop; using the desktop "
-                 "size %d x %d\n",
-                 screenWidth, screenHeight, desktopWidth, desktopHeight);
-    screenWidth = desktopWidth;
-    screenHeight = desktopHeight;
+    ReplaceScreenSize("is larger than the desktop; using the desktop size", desktopWidth,
+                      desktopHeight);
   }
   if (screenWidth > kMaxScreenSide || screenHeight > kMaxScreenSide) {
     // The back buffer and its depth buffer grow with the area: a side is capped.
-    const int32_t w = std::min(screenWidth, kMaxScreenSide);
-    const int32_t h = std::min(screenHeight, kMaxScreenSide);
-    std::fprintf(stderr, "settings.ini: screen size %d x %d is above %d on a side; using %d x %d\n",
-                 screenWidth, screenHeight, kMaxScreenSide, w, h);
-    screenWidth = w;
-    screenHeight = h;
+    ReplaceScreenSize("is above 8192 on a side; using", std::min(screenWidth, kMaxScreenSide),
+                      std::min(screenHeight, kMaxScreenSide));
   }
   fullscreen = ini.GetInt("settings", "fullscreen", fullscreen ? 1 : 0) != 0;
   debugFlag = ini.GetInt("settings", "debug", debugFlag ? 1 : 0) != 0;

@@ -9,14 +9,7 @@ start_x
 make_game_folder "$work/game" "$built"
 start_game "$work/game"
 win=$(find_game_window)
-# Alt+F4 to the focused window, again until the game has gone (a loaded machine may take a while
-# to give it the focus and to reach the message loop).
-for _ in $(seq 1 40); do
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  xdotool key alt+F4 2>/dev/null || true
-  sleep 0.5
-  kill -0 "$GAME_PID" 2>/dev/null || break
-done
+close_with_alt_f4 "$win"
 wait_game
 if [ "$GAME_CODE" != "0" ]; then
   echo "exit code $GAME_CODE, expected 0"; cat "$work/game/stderr.txt"; exit 1

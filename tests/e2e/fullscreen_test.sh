@@ -30,12 +30,7 @@ geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry" | grep -q "Position: 0,0 " || fail "the window is not at the screen's corner: $geometry"
 echo "$geometry" | grep -q "Geometry: 1024x768" || fail "the window is not the screen's size: $geometry"
 
-for _ in $(seq 1 40); do
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  xdotool key alt+F4 2>/dev/null || true
-  sleep 0.5
-  kill -0 "$GAME_PID" 2>/dev/null || break
-done
+close_with_alt_f4 "$win"
 wait_game
 [ "$GAME_CODE" = "0" ] || fail "exit code $GAME_CODE, expected 0"
 rm -rf "$work"

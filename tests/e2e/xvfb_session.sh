@@ -155,6 +155,17 @@ click_at() {
   xdotool mouseup 1
 }
 
+# close_with_alt_f4 WINDOW: Alt+F4 to the focused window, again until the game has gone (a
+# loaded machine may take a while to give it the focus and to reach the message loop).
+close_with_alt_f4() {
+  for _ in $(seq 1 40); do
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key alt+F4 2>/dev/null || true
+    sleep 0.5
+    kill -0 "$GAME_PID" 2>/dev/null || break
+  done
+}
+
 # hold_key KEY: a key held across a few frames (for keys the game polls), then let go.
 hold_key() {
   xdotool keydown "$1"

@@ -5,7 +5,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "app/graphics.h"
 #include "console/console.h"
 #include "platform/desktop/desktop.h"
+#include "sdl_events.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
 
@@ -46,35 +46,11 @@ class DesktopGame : public testing::Test {
     SetCurrentPlatform(&game_.platform);
   }
 
-  static void Key(Uint32 type, SDL_Scancode sc, Uint8 repeat = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  }
-
-  static void Text(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  }
-
   // A left click at a point of the window, pressed and let go between two frames.
   static void Click(int x, int y) {
     SDL_WarpMouseInWindow(SDL_GL_GetCurrentWindow(), x, y);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.x = x;
-      e.button.y = y;
-      ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
   }
 
   ScriptedGame game_{kSettings, true};  // the game folder, the working directory, fresh globals
@@ -83,19 +59,19 @@ class DesktopGame : public testing::Test {
 };
 
 TEST_F(DesktopGame, QuitGameClickedWhileAKeyRepeatsEndsTheLoop) {
-  Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
   ASSERT_TRUE(RunLoopPass());
   ASSERT_TRUE(GameState.pauseOpen);
   ASSERT_TRUE(RunLoopPass());
   // "Quit Game": 145 x 40 from x = W/2 + 5, its bottom edge at H/2 + 120. W repeats throughout,
   // so key messages wait in every drain.
-  Key(SDL_KEYDOWN, SDL_SCANCODE_W);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
   Click(kW / 2 + 5 + 72, kH / 2 + 120 - 20);
   int passes = 0;
   bool running = true;
   while (running && passes < 10) {
-    Key(SDL_KEYDOWN, SDL_SCANCODE_W, 1);
-    Text("w");
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W, KMOD_NONE, 1);
+    PushText("w");
     running = RunLoopPass();
     ++passes;
   }
@@ -107,8 +83,8 @@ TEST_F(DesktopGame, QuitGameClickedWhileAKeyRepeatsEndsTheLoop) {
 
 TEST_F(DesktopGame, ATapShorterThanAFrameOpensTheMenu) {
   ASSERT_FALSE(GameState.menuOpen);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_E);
-  Key(SDL_KEYUP, SDL_SCANCODE_E);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_E);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_E);
   ASSERT_TRUE(RunLoopPass());
   EXPECT_TRUE(GameState.menuOpen);
 }
@@ -116,9 +92,9 @@ TEST_F(DesktopGame, ATapShorterThanAFrameOpensTheMenu) {
 // "\héllo€" typed: seven characters on the line, each drawn in its own 8-pixel cell from x = 20,
 // and nothing after them (UTF-8 drawn byte by byte would be ten: "\hÃ©lloâ‚¬").
 TEST_F(DesktopGame, TypedWesternTextShowsOnTheConsoleLine) {
-  Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSLASH);
-  Text("\\");
-  Text("h\xC3\xA9llo\xE2\x82\xAC");
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_BACKSLASH);
+  PushText("\\");
+  PushText("h\xC3\xA9llo\xE2\x82\xAC");
   ASSERT_TRUE(RunLoopPass());
   ASSERT_TRUE(GameState.consoleOpen);
   EXPECT_EQ(consoleLine, "\\h\xE9llo\x80");

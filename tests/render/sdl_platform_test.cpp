@@ -12,6 +12,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/sdl_keys.h"
+#include "sdl_events.h"
 
 // Messages compare and print by their fields (found by argument lookup, so outside the unnamed
 // namespace).
@@ -161,24 +162,6 @@ class DesktopPlatformTest : public testing::Test {
     Message m;
     while (platform_->PeekMessage(&m)) out.push_back(m);
     return out;
-  }
-
-  static void PushKey(Uint32 type, SDL_Scancode sc, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    e.key.keysym.mod = mod;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  }
-
-  static void PushText(const char* text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
 
   static void PushWindowEvent(Uint8 event) {
@@ -367,13 +350,6 @@ TEST_F(DesktopPlatformTest, QuitAndDestroyComeLastWhileAKeyRepeats) {
 // the following drain, and auto-repeat is no new press.
 TEST_F(DesktopPlatformTest, ShortPressesAreHeldForOneQuery) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  auto button = [](Uint32 type, Uint8 which) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = which;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  };
   struct Tap {
     const char* what;
     int virtualKey;
@@ -390,19 +366,19 @@ TEST_F(DesktopPlatformTest, ShortPressesAreHeldForOneQuery) {
          PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
        }},
       {"left button", 1,
-       [&] {
-         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
-         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+       [] {
+         PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+         PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
        }},
       {"right button", 2,
-       [&] {
-         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
-         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+       [] {
+         PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+         PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
        }},
       {"middle button", 4,
-       [&] {
-         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
-         button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+       [] {
+         PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+         PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
        }},
   };
   for (const Tap& tap : taps) {

@@ -496,15 +496,18 @@ TEST_F(ConsoleDrawing, TheReplyStaysThreeSecondsAtAnyFrameRate) {
 
 namespace {
 
+// The console key, then the line and Enter, as typed; they are handled in the next pass.
+void TypeCommand(ScriptedGame& game, const std::string& rest) {
+  game.platform.PressKey(key::kBackslash, '\\');
+  game.platform.ReleaseKey(key::kBackslash);
+  game.platform.TypeText(rest + "\r");
+}
+
 TEST(ConsoleInGame, PhaseLinesSwitchAtTheNextFrame) {
   ScriptedGame game;
   ASSERT_TRUE(game.Start());
   game.Passes(2);
-  auto run = [&game](const std::string& rest) {
-    game.platform.PressKey(key::kBackslash, '\\');
-    game.platform.ReleaseKey(key::kBackslash);
-    game.platform.TypeText(rest + "\r");
-  };
+  auto run = [&game](const std::string& rest) { TypeCommand(game, rest); };
   // The line is handled in the message drain; the same pass's frame is the workshop's set-up,
   // which presents nothing.
   int presents = game.device()->presents();
@@ -562,9 +565,7 @@ TEST(ConsoleInGame, PositionLinesStandThePlayerThere) {
   ASSERT_TRUE(game.Start());
   game.Passes(2);
   auto run = [&game](const std::string& rest) {
-    game.platform.PressKey(key::kBackslash, '\\');
-    game.platform.ReleaseKey(key::kBackslash);
-    game.platform.TypeText(rest + "\r");
+    TypeCommand(game, rest);
     ASSERT_TRUE(game.Pass());
   };
   run("x 40");
@@ -594,11 +595,7 @@ TEST(ConsoleInGame, ModelNullStopsTheCharacterTheWeaponAndTheFiringUntilChara) {
   ASSERT_TRUE(game.Start());
   game.Passes(2);
   shots.clear();
-  auto run = [&game](const std::string& rest) {
-    game.platform.PressKey(key::kBackslash, '\\');
-    game.platform.ReleaseKey(key::kBackslash);
-    game.platform.TypeText(rest + "\r");
-  };
+  auto run = [&game](const std::string& rest) { TypeCommand(game, rest); };
   auto pass = [&game] {
     game.device()->ClearCalls();
     EXPECT_TRUE(game.Pass());
