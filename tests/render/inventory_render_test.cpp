@@ -73,6 +73,7 @@ TEST(InventoryRenderWide, HeldItemPageAtSixteenByNine) {
       true, [](const DeviceParams& params) {
         return CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
       }};
+  game.platform.SetDesktopSize(1920, 1080);  // the window fits the desktop
   ASSERT_TRUE(game.Start());
   game.platform.SetCursor(1300, 600);
   ASSERT_TRUE(game.Pass());

@@ -874,6 +874,7 @@ TEST(HeldItemsAtSixteenByNine, AFrontToolIsWhollyOnTheScreen) {
       "[settings]\nresolution_detect=0\nresolution_width=1280\nresolution_height=720\n"
       "fullscreen=0\ndebug=0\nlog=0\n",
       true);
+  game.platform.SetDesktopSize(1920, 1080);  // the window fits the desktop
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(game.Pass());
   ASSERT_EQ(screenWidth, 1366);
