@@ -244,6 +244,13 @@ class GraphicsDevice {
   // Diagnostics: draw calls the last presented frame submitted to the GPU (batched immediate
   // geometry counts once per batch, each DrawSubset once).
   virtual int DrawCallsLastFrame() const { return 0; }
+  // Fragments that passed the depth test in the last presented frame while counting is on
+  // (counting makes Present wait for the frame); -1 when the device does not count them.
+  virtual void CountFragments(bool on) { (void)on; }
+  virtual int64_t FragmentsLastFrame() const { return -1; }
+  // Returns once every frame presented so far is drawn: a rasteriser that queues its work would
+  // otherwise be timed by what it was handed instead of what it did.
+  virtual void WaitForFrames() {}
   // Reads the last finished frame as RGBA rows, top row first. False if unsupported.
   virtual bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
     (void)rgba, (void)width, (void)height;

@@ -1,5 +1,7 @@
 // The OpenGL device, headless: pixels of finished frames against values worked out by hand from
 // the lighting, blending and texturing rules the game relies on.
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -679,6 +681,79 @@ TEST_F(GlDevice, SceneMatchesItsReference) {
   font->DrawText("Cub", -1, &r, kTextNoClip, 0xFFFFFFFF);
   Screenshot s = Finish();
   EXPECT_TRUE(MatchesReference("gl_scene", s));
+}
+
+// One frame of a device: a red quad of w x h pixels over a cleared screen.
+void RedQuadFrame(GraphicsDevice& d, float w, float h) {
+  d.BeginScene();
+  d.ClearColour(0xFF000000);
+  d.ClearDepth(1.0f);
+  d.SetRenderState(RenderState::Lighting, 0);
+  RhwColourVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFF0000},
+                          {w, 0, 0.5f, 1, 0xFFFF0000},
+                          {w, h, 0.5f, 1, 0xFFFF0000},
+                          {0, h, 0.5f, 1, 0xFFFF0000}};
+  d.DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyzRhw | kFvfDiffuse, v, 2,
+                       sizeof(RhwColourVertex));
+  d.EndScene();
+  d.Present();
+}
+
+// A window of the back buffer's size is drawn into directly: a device made without frame reading
+// cannot read its frames back, yet its frames are drawn, as the fragments the rasteriser counted
+// show. Two devices in one process each draw into their own window in turn.
+TEST(GlDevicePresentation, DirectFramesAreDrawnAndCountedPerDevice) {
+  auto a = CreateHeadlessDevice(kW, kH, false);
+  auto b = CreateHeadlessDevice(kW, kH, true);
+  ASSERT_TRUE(a && b);
+  a->CountFragments(true);
+  b->CountFragments(true);
+  for (int i = 0; i < 2; ++i) {
+    RedQuadFrame(*a, 16, 16);
+    RedQuadFrame(*b, 32, 8);
+    EXPECT_EQ(a->FragmentsLastFrame(), 16 * 16);
+    EXPECT_EQ(b->FragmentsLastFrame(), 32 * 8);
+  }
+  a->CountFragments(false);
+  RedQuadFrame(*a, 16, 16);
+  EXPECT_EQ(a->FragmentsLastFrame(), -1);
+
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_FALSE(a->ReadFrame(&rgba, &w, &h));
+  // The other keeps a copy of each frame, taken before its swap.
+  ASSERT_TRUE(b->ReadFrame(&rgba, &w, &h));
+  ASSERT_EQ(w, kW);
+  EXPECT_EQ(rgba[4 * (4 * kW + 30)], 255);  // inside the 32 x 8 quad
+  EXPECT_EQ(rgba[4 * (20 * kW + 30)], 0);   // below it
+}
+
+// A window of another size than the back buffer gets the frame stretched over it from the
+// offscreen target, which ReadFrame reads.
+TEST(GlDevicePresentation, AnotherWindowSizeIsStretched) {
+  auto keepVideo = CreateHeadlessDevice(kW, kH);  // SDL's video and the OpenGL attributes
+  ASSERT_NE(keepVideo, nullptr);
+  SDL_Window* window =
+      SDL_CreateWindow("stretched", 0, 0, 2 * kW, 2 * kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr);
+  {
+    auto d = CreateGlDevice(window, DeviceParams{kW, kH, true});
+    ASSERT_NE(d, nullptr);
+    RedQuadFrame(*d, kW / 2, kH);  // the left half
+    Screenshot s;
+    ASSERT_TRUE(CaptureFrame(*d, &s));
+    EXPECT_EQ(s.width, kW);
+    EXPECT_EQ(s.Rgb(10, 10), 0xFF0000u);
+    EXPECT_EQ(s.Rgb(50, 10), 0u);
+    // The window's own pixels (the offscreen driver's swap leaves them where they are).
+    std::vector<uint8_t> window(4 * 4 * kW * kH);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 2 * kW, 2 * kH, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    auto red = [&](int x, int y) { return window[4 * (static_cast<size_t>(y) * 2 * kW + x)]; };
+    EXPECT_EQ(red(20, 64), 255);  // the left half, twice as wide
+    EXPECT_EQ(red(100, 64), 0);
+  }
+  SDL_DestroyWindow(window);
 }
 
 TEST(GlDeviceCreation, NoWindowGivesNoDevice) {

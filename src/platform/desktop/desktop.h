@@ -20,8 +20,9 @@ std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceP
 // driver unless SDL_VIDEODRIVER names another), makes a hidden window of the given size with the
 // OpenGL attributes of the desktop platform and returns the OpenGL device on it, which owns the
 // window and stops SDL's video when it is destroyed. Null, after a message on standard error,
-// when no OpenGL 3.3 core context can be had.
-std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height);
+// when no OpenGL 3.3 core context can be had. readFrames: ReadFrame works (each presented frame
+// is copied before its swap); without it the frames take exactly the game's presentation path.
+std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames = true);
 
 // The folder that holds the running binary (symbolic links resolved), without a trailing
 // separator; empty when the system cannot tell.

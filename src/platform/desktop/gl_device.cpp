@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core device: fixed-function style states tracked here and applied to OpenGL
 // only when they change, one shader program for the pipeline, immediate geometry through one
-// streaming vertex buffer, meshes in static buffers, the frame drawn into an offscreen
-// framebuffer that Present copies to the window and ReadFrame reads back.
+// streaming vertex buffer, meshes in static buffers. The frame is drawn straight into the window
+// when the window has the back buffer's size, else into an offscreen framebuffer that Present
+// stretches over the window.
 #include "platform/desktop/gl_device.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "platform/desktop/desktop.h"
+#include "platform/mip_chain.h"
 
 namespace gl {
 
@@ -128,12 +130,17 @@ class GlLine : public LineDrawer {
 class Device : public GraphicsDevice {
  public:
   static std::unique_ptr<Device> Create(SDL_Window* window, const DeviceParams& params,
-                                        bool ownsWindow);
+                                        bool ownsWindow, bool keepFrames);
   ~Device() override;
 
   bool BeginScene() override {
     if (sceneOpen_) return false;
+    MakeCurrent();
     sceneOpen_ = true;
+    if (countFragments_ && !queryOpen_) {
+      glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
+      queryOpen_ = true;
+    }
     return true;
   }
   void ClearColour(uint32_t argb) override {
@@ -231,6 +238,17 @@ class Device : public GraphicsDevice {
   std::unique_ptr<LineDrawer> CreateLine() override { return std::make_unique<GlLine>(Link()); }
 
   int DrawCallsLastFrame() const override { return lastFrameDraws_; }
+  void CountFragments(bool on) override {
+    MakeCurrent();
+    if (on && !fragmentQuery_) glGenQueries(1, &fragmentQuery_);
+    countFragments_ = on;
+    if (!on) lastFrameFragments_ = -1;
+  }
+  int64_t FragmentsLastFrame() const override { return lastFrameFragments_; }
+  void WaitForFrames() override {
+    MakeCurrent();
+    glFinish();
+  }
   bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
 
   // For the helper objects.
@@ -298,9 +316,16 @@ class Device : public GraphicsDevice {
     kIntUniforms
   };
 
-  Device(SDL_Window* window, SDL_GLContext context, const DeviceParams& params, bool ownsWindow)
-      : window_(window), context_(context), params_(params), ownsWindow_(ownsWindow) {}
+  Device(SDL_Window* window, SDL_GLContext context, const DeviceParams& params, bool ownsWindow,
+         bool keepFrames)
+      : window_(window),
+        context_(context),
+        params_(params),
+        ownsWindow_(ownsWindow),
+        keepFrames_(keepFrames) {}
   bool Init();
+  bool MakeOffscreenTarget();
+  void ChooseFrameTarget();
   DeviceLink Link() { return DeviceLink{this, alive_}; }
 
   void Append(const BatchKey& key, const StreamVertex* v, size_t count);
@@ -354,11 +379,24 @@ class Device : public GraphicsDevice {
     }
   }
   void UpdateDeviceSampler();
+  // Several devices may live in one process (the benchmarks run the game's next to reference
+  // loops): each makes its own context current before it works.
+  void MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
 
   SDL_Window* window_;
   SDL_GLContext context_;
   DeviceParams params_;
   bool ownsWindow_;
+  // Each presented frame is copied before the swap, for ReadFrame.
+  bool keepFrames_;
+  // Drawn straight into the window (framebuffer 0); else into fbo_, stretched by Present.
+  bool direct_ = false;
+  // SDL's offscreen driver presents to a surface nobody shows, and its swap hands nothing to the
+  // driver: a rasteriser that queues its work needs a flush there, or a frame still queued when
+  // the next one clears the buffer is dropped undrawn.
+  bool flushAfterSwap_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // Device states as the game set them.
@@ -397,12 +435,15 @@ class Device : public GraphicsDevice {
   std::vector<StreamVertex> scratch_;
 
   int frameDraws_ = 0, lastFrameDraws_ = 0;
+  GLuint fragmentQuery_ = 0;
+  bool countFragments_ = false, queryOpen_ = false;
+  int64_t lastFrameFragments_ = -1;
 };
 
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<Device> Device::Create(SDL_Window* window, const DeviceParams& params,
-                                       bool ownsWindow) {
+                                       bool ownsWindow, bool keepFrames) {
   auto fail = [&](const char* why) -> std::unique_ptr<Device> {
     std::fprintf(stderr, "Cinder Hollow: %s\n", why);
     if (ownsWindow && window) {
@@ -425,7 +466,7 @@ std::unique_ptr<Device> Device::Create(SDL_Window* window, const DeviceParams& p
     return fail("OpenGL 3.3 is not available");
   }
   SDL_GL_SetSwapInterval(0);  // present without waiting for the retrace
-  std::unique_ptr<Device> d(new Device(window, context, params, ownsWindow));
+  std::unique_ptr<Device> d(new Device(window, context, params, ownsWindow, keepFrames));
   if (!d->Init()) {
     d->ownsWindow_ = false;
     d.reset();
@@ -471,20 +512,11 @@ bool Device::Init() {
   locLightAmbient_ = glGetUniformLocation(program_, "uLightAmbient");
   glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
 
-  // The frame is drawn offscreen at the back buffer's size.
-  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
-  glGenRenderbuffers(1, &colourRb_);
-  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glGenRenderbuffers(1, &depthRb_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-  glViewport(0, 0, w, h);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  flushAfterSwap_ = driver && std::strcmp(driver, "offscreen") == 0;
+  if (keepFrames_ && !MakeOffscreenTarget()) return false;
+  ChooseFrameTarget();
+  glViewport(0, 0, params_.backBufferWidth, params_.backBufferHeight);
   glClearColor(0, 0, 0, 1);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -544,6 +576,40 @@ bool Device::Init() {
   return true;
 }
 
+// The offscreen framebuffer at the back buffer's size: the frame itself when the window has
+// another size, the copy of each presented frame when frames are kept.
+bool Device::MakeOffscreenTarget() {
+  if (fbo_) return true;
+  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
+  glGenRenderbuffers(1, &colourRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo_);
+  glDeleteRenderbuffers(1, &colourRb_);
+  glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = colourRb_ = depthRb_ = 0;
+  return false;
+}
+
+// The next frame goes straight into the window when the window has the back buffer's size (no
+// copy at Present), else into the offscreen framebuffer.
+void Device::ChooseFrameTarget() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  direct_ =
+      (dw == params_.backBufferWidth && dh == params_.backBufferHeight) || !MakeOffscreenTarget();
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
+}
+
 Device::~Device() {
   *alive_ = false;
   if (context_) {
@@ -555,6 +621,7 @@ Device::~Device() {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colourRb_);
     glDeleteRenderbuffers(1, &depthRb_);
+    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
     if (program_) glDeleteProgram(program_);
     SDL_GL_DeleteContext(context_);
   }
@@ -565,27 +632,49 @@ Device::~Device() {
 }
 
 void Device::Present() {
+  MakeCurrent();
   Flush();
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  if (dw <= 0 || dh <= 0) dw = params_.backBufferWidth, dh = params_.backBufferHeight;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(
-      0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-      dw == params_.backBufferWidth && dh == params_.backBufferHeight ? GL_NEAREST : GL_LINEAR);
+  if (queryOpen_) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    queryOpen_ = false;
+    GLint64 samples = 0;
+    glGetQueryObjecti64v(fragmentQuery_, GL_QUERY_RESULT, &samples);
+    lastFrameFragments_ = countFragments_ ? samples : -1;
+  }
+  const int bw = params_.backBufferWidth, bh = params_.backBufferHeight;
+  if (direct_) {
+    if (keepFrames_) {
+      // Read before the swap, after which the window's back buffer holds nothing defined.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+      glBlitFramebuffer(0, 0, bw, bh, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+  } else {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (dw <= 0 || dh <= 0) dw = bw, dh = bh;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, bw, bh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                      dw == bw && dh == bh ? GL_NEAREST : GL_LINEAR);
+  }
   SDL_GL_SwapWindow(window_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (flushAfterSwap_) glFlush();
+  ChooseFrameTarget();
   lastFrameDraws_ = frameDraws_;
   frameDraws_ = 0;
 }
 
 bool Device::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
+  // Straight into the window, only the copy taken before the swap can be read.
+  if (direct_ && !keepFrames_) return false;
+  MakeCurrent();
   Flush();
   const int w = params_.backBufferWidth, h = params_.backBufferHeight;
   std::vector<uint8_t> raw(4 * static_cast<size_t>(w) * h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : fbo_);
   rgba->resize(raw.size());
   const size_t row = 4 * static_cast<size_t>(w);
   for (int y = 0; y < h; ++y)
@@ -879,6 +968,7 @@ std::unique_ptr<Texture> Device::CreateTexture(const Image& image, const char* n
     return std::make_unique<GlTexture>(this, alive_, 0, 0, 0);
   }
   const std::vector<uint8_t>& rgba = image.rgba;
+  MakeCurrent();
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (w > maxSize || h > maxSize) {
@@ -891,12 +981,19 @@ std::unique_ptr<Texture> Device::CreateTexture(const Image& image, const char* n
   glBindTexture(GL_TEXTURE_2D, id);
   boundTexture_ = id;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The mip chain is built here rather than by the driver: a rasteriser on the processor makes
+  // each level by drawing it, which cost most of the start-up.
+  const std::vector<MipLevel> levels = BuildMipChain(rgba.data(), w, h);
+  for (size_t i = 0; i < levels.size(); ++i)
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, levels[i].width,
+                 levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()));
   return std::make_unique<GlTexture>(this, alive_, id, w, h);
 }
 
 std::unique_ptr<Mesh> Device::CreateMesh(MeshData data, const char* name) {
   (void)name;
+  MakeCurrent();
   Flush();
   auto mesh = std::make_unique<GlMesh>(this, alive_, std::move(data));
   boundVao_ = 0;  // the mesh's set-up bound its own
@@ -1041,10 +1138,11 @@ void DeleteTexture(Device* device, GLuint id) {
 }  // namespace gl
 
 std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceParams& params) {
-  return gl::Device::Create(window, params, false);
+  return gl::Device::Create(window, params, false, false);
 }
 
 std::unique_ptr<GraphicsDevice> CreateGlDeviceOwningWindow(SDL_Window* window,
-                                                           const DeviceParams& params) {
-  return gl::Device::Create(window, params, true);
+                                                           const DeviceParams& params,
+                                                           bool keepFrames) {
+  return gl::Device::Create(window, params, true, keepFrames);
 }

@@ -66,5 +66,7 @@ GLuint BuildFixedFunctionProgram();
 }  // namespace gl
 
 // A device that also owns its window (and shuts SDL's video down with it): the headless helper.
+// keepFrames: each presented frame is copied before the swap, for ReadFrame.
 std::unique_ptr<GraphicsDevice> CreateGlDeviceOwningWindow(SDL_Window* window,
-                                                           const DeviceParams& params);
+                                                           const DeviceParams& params,
+                                                           bool keepFrames);

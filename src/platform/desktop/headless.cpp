@@ -6,7 +6,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/gl_device.h"
 
-std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height) {
+std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames) {
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "Cinder Hollow: SDL video does not start: %s\n", SDL_GetError());
@@ -28,5 +28,5 @@ std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height) {
   params.backBufferWidth = width;
   params.backBufferHeight = height;
   params.windowed = true;
-  return CreateGlDeviceOwningWindow(window, params);
+  return CreateGlDeviceOwningWindow(window, params, readFrames);
 }
