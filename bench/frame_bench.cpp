@@ -1,21 +1,30 @@
-// cinder-bench: the game's frames measured against the machine's floor, printed as ratios only.
+// cinder-bench: the game's frames measured against the machine's floor, printed as ratios.
 //
-//   cinder-bench [--short]
+//   cinder-bench [--short] [--plot-data FILE]
 //
-// - Frame rate of four scripted scenes on the headless OpenGL device, each divided by the frame
-//   rate of an empty clear-and-present loop on the same device at the same size, run back to back.
-// - Draw calls per frame of each scene.
-// - CPU cost per frame of the game's own work (logic, sorting, building and handing over the
-//   geometry) on a device that draws nothing, against a frame of the empty OpenGL loop and as a
-//   share of the scene's OpenGL frame; and how it grows with 100, 1,000 and 10,000 shots in
-//   flight. (An empty loop on the device that draws nothing costs a few nanoseconds: too little
-//   to divide by.)
-// - The test range: the game's own work with 1,000 shots in flight among the targets, range on
-//   against range off, on the device that draws nothing, alternating (its own small scene).
-// - Start-up to the first presented frame, and peak resident memory, of the game against the
-//   empty loop's window and device (each in a process of its own).
+// The yardstick is two reference loops, each on a headless OpenGL device of its own, presented
+// through the same path as the game's frames:
+// - the floor probe: the clear, then one full-screen quad of the floor texture, trilinear, with a
+//   minimal shader: the pixels a frame of the game cannot do without;
+// - the empty loop: the two clears and the present alone.
+// Each measurement runs in short rounds that alternate with the references (a round of the
+// reference, a round of the measured subject, over and over), and each ratio is taken within a
+// round: a change in the machine's load lands on both sides. The output gives the median ratio
+// and its spread (lowest to highest round).
+//
+// Measured: the frame rate of each scene against the floor probe's and the empty loop's; the
+// fragments of a frame (occlusion queries) in screens of 1024 x 768, so that overdraw shows; the
+// draw calls; the game's own work (logic, sorting, building and handing over the geometry, on a
+// device that draws nothing) in microseconds per frame and against the probe's frame; the same
+// against shots in flight from 0 to 10,000; start-up to the first presented frame and peak
+// memory of the game against the empty loop's (each in a process of its own).
+//
+// Adding a measurement: a scene is one entry of Scenes() (how the player's inputs bring the game
+// there); a ratio of two scenes is one entry of Comparisons().
+//
 // --short runs every measurement briefly (the test suite does, to keep them working).
-#include <benchmark/benchmark.h>
+// --plot-data FILE writes the shots sweep as tab-separated columns for scripts/plot_bench.sh.
+#include <epoxy/gl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +38,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -52,7 +60,8 @@
 
 extern char** environ;
 
-// Every allocation of this program is counted, so that a scene can tell how many its frames make.
+// Every allocation of this program is counted, so that a measurement can tell how many its frames
+// make.
 namespace {
 std::atomic<uint64_t> allocations{0};
 }
@@ -72,38 +81,148 @@ __attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;  // the window of the test settings
+constexpr double kScreen = static_cast<double>(kWidth) * kHeight;
 
-enum class Scene { FiringStart, FiringAll, Workshop, Inventory };
-constexpr Scene kScenes[] = {Scene::FiringStart, Scene::FiringAll, Scene::Workshop,
-                             Scene::Inventory};
+struct Options {
+  bool brief = false;
+  std::string plotData;
+  int rounds() const { return brief ? 2 : 10; }
+  int gpuFrames() const { return brief ? 2 : 20; }   // a round on the OpenGL device
+  int cpuFrames() const { return brief ? 5 : 400; }  // a round on the device that draws nothing
+  // A round of a slow subject stops early once it has taken this long.
+  double roundSeconds() const { return brief ? 0.05 : 0.5; }
+};
 
-const char* SceneKey(Scene s) {
-  switch (s) {
-    case Scene::FiringStart:
-      return "firing_start";
-    case Scene::FiringAll:
-      return "firing_all_channels";
-    case Scene::Workshop:
-      return "workshop_body01";
-    case Scene::Inventory:
-      return "inventory_page";
-  }
-  return "";
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-const char* SceneTitle(Scene s) {
-  switch (s) {
-    case Scene::FiringStart:
-      return "firing at start";
-    case Scene::FiringAll:
-      return "firing, all three channels held";
-    case Scene::Workshop:
-      return "workshop, body 01 selected";
-    case Scene::Inventory:
-      return "inventory page";
+// --- the game, brought to a scene by the player's inputs ---
+
+class SceneGame;
+
+struct Scene {
+  const char* key;
+  const char* title;
+  // Brings the started game to the scene; false when it did not get there.
+  std::function<bool(SceneGame&, bool brief)> setUp;
+  int frameMs = 16;
+};
+
+class SceneGame {
+ public:
+  SceneGame(bool gpu, const Scene& scene, bool brief)
+      : game_(kTestSettings, true, Factory(gpu)), frameMs_(scene.frameMs) {
+    // What an earlier game of this process left in flight.
+    shots.clear();
+    ResetGameRandom();
+    if (!game_.Start() || !device_) return;
+    Pass(16);  // the firing set-up
+    ok_ = scene.setUp(*this, brief) && ok_;
+    for (int i = 0; i < 10; ++i) Pass(frameMs_);
   }
-  return "";
+
+  // count shots (half spark beams, half flame billboards) spread evenly over their lives and
+  // frozen there: the frames that follow take no time, so nothing moves, grows or expires.
+  void AddShots(int count) {
+    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
+    const size_t first = shots.size();
+    for (int i = 0; i < count; ++i) SpawnShot(i % 2 ? 0 : 3, muzzle);
+    for (size_t i = first; i < shots.size(); ++i) {
+      const float life =
+          static_cast<float>((i - first) / 2 + 1) / static_cast<float>(count / 2 + 1);
+      shots[i].travelled = life * shotTypes[static_cast<size_t>(shots[i].type)].range;
+    }
+    frameMs_ = 0;
+    Pass(frameMs_);
+  }
+
+  bool ok() const { return ok_; }
+  void Frame() { Pass(frameMs_); }
+  GraphicsDevice* device() const { return device_; }
+  ScriptedPlatform& platform() { return game_.platform; }
+  void Pass(int ms) { ok_ = game_.Pass(ms) && ok_; }
+
+ private:
+  ScriptedPlatform::DeviceFactory Factory(bool gpu) {
+    return [this, gpu](const DeviceParams& params) -> std::unique_ptr<GraphicsDevice> {
+      std::unique_ptr<GraphicsDevice> d;
+      if (gpu)
+        d = CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight, false);
+      else
+        d = std::make_unique<NullDevice>(params);
+      device_ = d.get();
+      return d;
+    };
+  }
+
+  GraphicsDevice* device_ = nullptr;
+  ScriptedGame game_;
+  int frameMs_;
+  bool ok_ = true;
+};
+
+void ClickAt(SceneGame& g, int x, int y) {
+  g.platform().SetCursor(x, y);
+  g.platform().SetKeyHeld(key::kLeftMouse, true);
+  g.Pass(16);
+  g.platform().SetKeyHeld(key::kLeftMouse, false);
 }
+
+void TypeCommand(SceneGame& g, const char* line) {
+  g.platform().PressKey(key::kBackslash, '\\');
+  g.platform().ReleaseKey(key::kBackslash);
+  g.platform().TypeText(line);
+}
+
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> scenes = {
+      {"firing_start", "firing at start", [](SceneGame&, bool) { return true; }},
+      {"firing_all_channels", "firing, all three channels held",
+       [](SceneGame& g, bool brief) {
+         // A 250 fps machine's frames: the rifle fires every other frame, flames and coil shots
+         // live for 250 frames; some hundreds of shots are in flight once it has settled.
+         for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
+           g.platform().SetKeyHeld(vk, true);
+         for (int i = 0; i < (brief ? 40 : 400); ++i) g.Pass(4);
+         return true;
+       },
+       4},
+      {"workshop_body01", "workshop, body 01 selected",
+       [](SceneGame& g, bool) {
+         TypeCommand(g, "phase 0\r");
+         g.Pass(16);
+         g.Pass(16);
+         workshopSelection = 1;  // what a click on body 01 sets
+         g.Pass(16);
+         return playerWeapon.selectedPart == 1;
+       }},
+      {"inventory_page", "inventory page",
+       [](SceneGame& g, bool) {
+         g.platform().SetKeyHeld('E', true);
+         g.Pass(16);
+         g.platform().SetKeyHeld('E', false);
+         ClickAt(g, static_cast<int>(inventoryTabButton.x + inventoryTabButton.width / 2),
+                 static_cast<int>(inventoryTabButton.y - inventoryTabButton.height / 2));
+         return GameState.menuOpen && GameState.menuPage == PageInventory;
+       }},
+  };
+  return scenes;
+}
+
+// A ratio of two scenes' frame rates, both measured in the same rounds.
+struct Comparison {
+  const char* title;
+  const char* scene;     // key of the scene measured
+  const char* baseline;  // key of the scene it is set against
+};
+
+const std::vector<Comparison>& Comparisons() {
+  static const std::vector<Comparison> comparisons = {};
+  return comparisons;
+}
+
+// --- the reference loops ---
 
 void EmptyFrame(GraphicsDevice& d) {
   d.BeginScene();
@@ -113,211 +232,208 @@ void EmptyFrame(GraphicsDevice& d) {
   d.Present();
 }
 
-// The game started on a device of the given kind and brought to a scene by the player's inputs.
-class SceneGame {
+// The floor texture over the whole screen at two texels a pixel (so that the trilinear filter
+// reads two levels), drawn by a program that does nothing else, between the device's clears and
+// its present. The device is this probe's alone; its own drawing states are never used.
+class FloorProbe {
  public:
-  SceneGame(bool gpu, Scene scene, bool brief) : game_(kTestSettings, true, Factory(gpu)) {
-    // What an earlier game of this process left in flight.
-    shots.clear();
-    ResetGameRandom();
-    if (!game_.Start() || !device_) return;
-    Pass(16);  // the firing set-up
-    switch (scene) {
-      case Scene::FiringStart:
-        break;
-      case Scene::FiringAll:
-        // A 250 fps machine's frames: the rifle fires every other frame, flames and coil shots
-        // live for 250 frames; some hundreds of shots are in flight once it has settled.
-        frameMs_ = 4;
-        for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
-          game_.platform.SetKeyHeld(vk, true);
-        for (int i = 0; i < (brief ? 40 : 400); ++i) Pass(frameMs_);
-        break;
-      case Scene::Workshop:
-        game_.platform.PressKey(key::kBackslash, '\\');
-        game_.platform.ReleaseKey(key::kBackslash);
-        game_.platform.TypeText("phase 0\r");
-        Pass(16);
-        Pass(16);
-        workshopSelection = 1;  // what a click on body 01 sets
-        break;
-      case Scene::Inventory:
-        game_.platform.SetKeyHeld('E', true);
-        Pass(16);
-        game_.platform.SetKeyHeld('E', false);
-        game_.platform.SetCursor(
-            static_cast<int>(inventoryTabButton.x + inventoryTabButton.width / 2),
-            static_cast<int>(inventoryTabButton.y - inventoryTabButton.height / 2));
-        game_.platform.SetKeyHeld(key::kLeftMouse, true);
-        Pass(16);
-        game_.platform.SetKeyHeld(key::kLeftMouse, false);
-        break;
+  bool Init() {
+    device_ = CreateHeadlessDevice(kWidth, kHeight, false);
+    if (!device_) return false;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    const std::string path =
+        (GeneratedGameFolder() / "Materials" / "Textures" / "gr01.png").string();
+    if (!ReadPng(path.c_str(), &rgba, &w, &h, &error)) {
+      std::fprintf(stderr, "cinder-bench: floor probe: %s\n", error.c_str());
+      return false;
     }
-    for (int i = 0; i < 10; ++i) Pass(frameMs_);
-    ok_ = scene != Scene::Inventory || (GameState.menuOpen && GameState.menuPage == PageInventory);
-    ok_ = ok_ && (scene != Scene::Workshop || playerWeapon.selectedPart == 1);
+    device_->BeginScene();  // makes the device's context current
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glGenSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    program_ = Program();
+    glGenVertexArrays(1, &vao_);
+    device_->EndScene();
+    device_->Present();
+    return program_ != 0;
   }
-
-  // count shots that never expire, spread over the beam and billboard looks.
-  void AddShots(int count) {
-    for (ShotType& t : shotTypes) t.range = FLT_MAX;
-    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
-    for (int i = 0; i < count; ++i) SpawnShot(i % 2 ? 0 : 3, muzzle);
-    Pass(frameMs_);
+  ~FloorProbe() {
+    if (!device_) return;
+    device_->BeginScene();
+    glDeleteTextures(1, &texture_);
+    glDeleteSamplers(1, &sampler_);
+    glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    device_->EndScene();
   }
-
-  bool ok() const { return ok_; }
-  void Frame() { Pass(frameMs_); }
-  GraphicsDevice* device() const { return device_; }
+  void Frame() {
+    GraphicsDevice& d = *device_;
+    d.BeginScene();
+    d.ClearColour(kSkyColour);
+    d.ClearDepth(1.0f);
+    GLint program = 0, vao = 0, texture = 0, sampler = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindSampler(0, sampler_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glUseProgram(static_cast<GLuint>(program));
+    glBindVertexArray(static_cast<GLuint>(vao));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glBindSampler(0, static_cast<GLuint>(sampler));
+    d.EndScene();
+    d.Present();
+  }
+  GraphicsDevice* device() const { return device_.get(); }
 
  private:
-  ScriptedPlatform::DeviceFactory Factory(bool gpu) {
-    return [this, gpu](const DeviceParams& params) -> std::unique_ptr<GraphicsDevice> {
-      std::unique_ptr<GraphicsDevice> d;
-      if (gpu)
-        d = CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
-      else
-        d = std::make_unique<NullDevice>(params);
-      device_ = d.get();
-      return d;
-    };
-  }
-  void Pass(int ms) { ok_ = game_.Pass(ms) && ok_; }
-
-  GraphicsDevice* device_ = nullptr;
-  ScriptedGame game_;
-  int frameMs_ = 16;
-  bool ok_ = true;
-};
-
-// The test range's scene: the player walked a step towards the targets (so the weapon faces
-// them), and 1,000 shots held still among the stands (speed 0: every frame sees the same shots),
-// sparks and flames, aimed past the plates' rims, so that most of them need the exact test against
-// a plate every frame and none is stopped by one. The same scene with the range on or off.
-class RangeScene {
- public:
-  explicit RangeScene(bool on)
-      : game_(kTestSettings, true, [this](const DeviceParams& params) {
-          auto d = std::make_unique<NullDevice>(params);
-          device_ = d.get();
-          return d;
-        }) {
-    shots.clear();
-    ResetGameRandom();
-    if (!game_.Start() || !device_) return;
-    game_.Pass(16);  // the firing set-up
-    game_.platform.SetKeyHeld('W', true);
-    for (int i = 0; i < 30; ++i) game_.Pass(16);
-    game_.platform.SetKeyHeld('W', false);
-    for (ShotType& t : shotTypes) {
-      t.range = FLT_MAX;
-      t.speed = 0;
-      t.accuracy = 1;  // no spread: the sparks pass exactly where aimed
+  static GLuint Program() {
+    const char* vs = R"(#version 330 core
+const vec2 corner[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1),
+                               vec2(-1, 1));
+out vec2 vUv;
+void main() {
+  vec2 p = corner[gl_VertexID];
+  vUv = (p * 0.5 + 0.5) * vec2(8.0, 6.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+})";
+    const char* fs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() { fragColour = texture(uTexture, vUv); })";
+    GLuint p = glCreateProgram();
+    for (auto [type, source] :
+         {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+      GLuint s = glCreateShader(type);
+      glShaderSource(s, 1, &source, nullptr);
+      glCompileShader(s);
+      glAttachShader(p, s);
+      glDeleteShader(s);
     }
-    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
-    const Vec3 from{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
-    for (int i = 0; i < 1000; ++i) {
-      const int k = i % kRangeTargets;
-      const Matrix& stand = rangeTargets[k].world;
-      // 1.6 to 2.6 beside the plate's centre (its radius is 1.25), on alternate sides: past
-      // its rim even where the line meets the plate at a slant.
-      const float side = (i / kRangeTargets) % 2 ? 1.0f : -1.0f;
-      const float past = side * (1.6f + static_cast<float>(i % 11) * 0.1f);
-      const Vec3 aim{stand.m[3][0] + past, 2.4f, stand.m[3][2]};
-      const float dx = aim.x - from.x, dz = aim.z - from.z;
-      const Matrix launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
-                            MatrixRotationY(std::atan2(dx, dz)) *
-                            MatrixTranslation(from.x, aim.y, from.z);
-      SpawnShot(i % 4 == 3 ? 3 : 0, launch, 0);
-      // Spread along the way to the stand (in the shot's units, 1 / 0.15 of the world's).
-      const float distance = std::sqrt(dx * dx + dz * dz) / 0.15f;
-      shots.back().travelled =
-          i % 4 == 3 ? static_cast<float>(i % 97) : distance * static_cast<float>(i % 89) / 89.0f;
+    glLinkProgram(p);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "cinder-bench: the floor probe's program does not build\n");
+      glDeleteProgram(p);
+      return 0;
     }
-    rangeEnabled = on;
-    game_.Pass(4);
-    ok_ = shots.size() == 1000;
+    return p;
   }
-  bool ok() const { return ok_; }
-  void Frame() { ok_ = game_.Pass(4) && ok_; }
 
- private:
-  NullDevice* device_ = nullptr;
-  ScriptedGame game_;
-  bool ok_ = false;
+  std::unique_ptr<GraphicsDevice> device_;
+  GLuint texture_ = 0, sampler_ = 0, program_ = 0, vao_ = 0;
 };
 
-// --- the measurements ---
+// --- rounds ---
 
-struct Options {
-  bool brief = false;
-  int gpuFrames() const { return brief ? 10 : 200; }
-  int cpuFrames() const { return brief ? 20 : 2000; }
-  int repetitions() const { return brief ? 1 : 3; }
-};
-
-void GpuEmpty(benchmark::State& state) {
-  std::unique_ptr<GraphicsDevice> d = CreateHeadlessDevice(kWidth, kHeight);
-  if (!d) return state.SkipWithError("no headless OpenGL device");
-  for (int i = 0; i < 10; ++i) EmptyFrame(*d);
-  for (auto _ : state) EmptyFrame(*d);
-  state.counters["draws"] = d->DrawCallsLastFrame();
+// Seconds a frame over one round: frames of it, then a wait until the device has drawn them. A
+// slow subject stops after the round's time. The wait before the clock starts keeps an earlier
+// subject's queued work out of this one.
+double TimeRound(const std::function<void()>& frame, GraphicsDevice* device, int frames,
+                 double limit) {
+  if (device) device->WaitForFrames();
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  while (done < frames) {
+    frame();
+    ++done;
+    if (done < frames && Seconds(start) > limit) break;
+  }
+  if (device) device->WaitForFrames();
+  return Seconds(start) / done;
 }
 
-void SceneFrames(benchmark::State& state, bool gpu, Scene scene, int shots, bool brief) {
-  SceneGame game(gpu, scene, brief);
-  if (!game.device()) return state.SkipWithError("the game did not start");
-  if (shots > 0) game.AddShots(shots);
-  if (!game.ok()) return state.SkipWithError("the scene could not be set up");
-  for (auto _ : state) game.Frame();
-  state.counters["draws"] = game.device()->DrawCallsLastFrame();
-  state.counters["shots"] = static_cast<double>(::shots.size());
-}
-
-void RangeFrames(benchmark::State& state, bool on) {
-  RangeScene game(on);
-  if (!game.ok()) return state.SkipWithError("the range scene could not be set up");
-  const uint64_t before = allocations.load();
-  for (auto _ : state) game.Frame();
-  state.counters["allocations"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
-  state.counters["shots"] = static_cast<double>(::shots.size());
-  rangeEnabled = false;
-}
-
-// Collects the median of each measurement and prints the ratios at the end.
-class RatioReporter : public benchmark::BenchmarkReporter {
- public:
-  bool ReportContext(const Context&) override { return true; }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.error_occurred) {
-        errors_.push_back(name + ": " + r.error_message);
-        continue;
-      }
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      Result& out = results_[name];
-      out.seconds = r.GetAdjustedRealTime();
-      for (const auto& [key, counter] : r.counters) out.counters[key] = counter.value;
-    }
-  }
-  void Finalize() override {}
-
-  struct Result {
-    double seconds = 0;
-    std::map<std::string, double> counters;
-  };
-  const Result* Find(const std::string& name) const {
-    auto it = results_.find(name);
-    return it == results_.end() || it->second.seconds <= 0 ? nullptr : &it->second;
-  }
-  const std::vector<std::string>& errors() const { return errors_; }
-
- private:
-  std::map<std::string, Result> results_;
-  std::vector<std::string> errors_;
+struct Spread {
+  double median = 0, low = 0, high = 0;
+  bool valid() const { return median > 0; }
 };
+
+Spread SpreadOf(std::vector<double> v) {
+  Spread s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  s.low = v.front();
+  s.high = v.back();
+  return s;
+}
+
+std::string Show(const Spread& s, const char* format = "%.3f") {
+  if (!s.valid()) return "-";
+  char a[32], b[32], c[32];
+  std::snprintf(a, sizeof a, format, s.median);
+  std::snprintf(b, sizeof b, format, s.low);
+  std::snprintf(c, sizeof c, format, s.high);
+  return std::string(a) + " (" + b + "–" + c + ")";
+}
+
+// The two references, alive for the whole run.
+struct Yardstick {
+  FloorProbe probe;
+  std::unique_ptr<GraphicsDevice> empty;
+  bool Init() {
+    empty = CreateHeadlessDevice(kWidth, kHeight, false);
+    if (!empty || !probe.Init()) return false;
+    for (int i = 0; i < 5; ++i) {
+      probe.Frame();
+      EmptyFrame(*empty);
+    }
+    return true;
+  }
+  double ProbeRound(const Options& o) {
+    return TimeRound([this] { probe.Frame(); }, probe.device(), o.gpuFrames(), o.roundSeconds());
+  }
+  double EmptyRound(const Options& o) {
+    return TimeRound([this] { EmptyFrame(*empty); }, empty.get(), o.gpuFrames(), o.roundSeconds());
+  }
+};
+
+// What one subject measured, each entry one round.
+struct Rounds {
+  std::vector<double> perProbe;  // subject's frame rate / probe's, or its frame / probe's frame
+  std::vector<double> perEmpty;  // subject's frame rate / empty loop's
+  std::vector<double> seconds;   // the subject's own frame
+};
+
+// Rounds of probe, subject, empty loop. gpuRates: ratios of frame rates (probe frame / subject
+// frame); otherwise the subject's cost as a share of the probe's frame.
+Rounds Alternate(Yardstick& y, const Options& o, const std::function<void()>& frame,
+                 GraphicsDevice* device, int frames, bool gpuRates) {
+  Rounds r;
+  for (int i = 0; i < o.rounds(); ++i) {
+    const double probe = y.ProbeRound(o);
+    const double subject = TimeRound(frame, device, frames, o.roundSeconds());
+    const double empty = y.EmptyRound(o);
+    r.perProbe.push_back(gpuRates ? probe / subject : subject / probe);
+    r.perEmpty.push_back(gpuRates ? empty / subject : subject / empty);
+    r.seconds.push_back(subject);
+  }
+  return r;
+}
+
+// Fragments of one frame of the subject, in screens.
+double FragmentScreens(GraphicsDevice* device, const std::function<void()>& frame) {
+  device->CountFragments(true);
+  frame();
+  const int64_t n = device->FragmentsLastFrame();
+  device->CountFragments(false);
+  return n < 0 ? -1 : static_cast<double>(n) / kScreen;
+}
 
 // --- start-up and memory, each in a process of its own ---
 
@@ -334,35 +450,35 @@ long PeakResidentKiB() {
   return kib;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The child's part: prints how long the start-up to the first presented frame took, then runs
 // on for a while so that its peak memory is that of a session.
 int RunChild(const std::string& what, bool brief) {
   if (what == "empty") {
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<GraphicsDevice> d = CreateHeadlessDevice(kWidth, kHeight);
+    std::unique_ptr<GraphicsDevice> d = CreateHeadlessDevice(kWidth, kHeight, false);
     if (!d) return 1;
     EmptyFrame(*d);
+    d->WaitForFrames();
     std::printf("startup %.9f\n", Seconds(start));
     for (int i = 0; i < (brief ? 10 : 600); ++i) EmptyFrame(*d);
     std::printf("peak %ld\n", PeakResidentKiB());
     return 0;
   }
   if (what != "game") return 2;
-  bool presented = false;
   shots.clear();
+  GraphicsDevice* device = nullptr;
   ScriptedGame game(kTestSettings, true, [&](const DeviceParams& p) {
-    return CreateHeadlessDevice(p.backBufferWidth, p.backBufferHeight);
+    auto d = CreateHeadlessDevice(p.backBufferWidth, p.backBufferHeight, false);
+    device = d.get();
+    return d;
   });
   const auto start = std::chrono::steady_clock::now();
-  presented = game.Start() && game.Pass(16) && game.Pass(16);  // set-up pass, first frame
-  if (!presented) return 1;
+  const bool presented = game.Start() && game.Pass(16) && game.Pass(16);  // set-up, first frame
+  if (!presented || !device) return 1;
+  device->WaitForFrames();
   std::printf("startup %.9f\n", Seconds(start));
   // A session: all three channels, the inventory page, the workshop.
-  const int n = brief ? 5 : 200;
+  const int n = brief ? 5 : 60;
   for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
     game.platform.SetKeyHeld(vk, true);
   game.Passes(2 * n, 4);
@@ -429,11 +545,330 @@ ChildResult SpawnChild(const char* what, bool brief) {
   return result;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+// --- the run ---
+
+struct SceneResult {
+  Rounds gpu, cpu;
+  double screens = -1;
+  int draws = 0;
+  size_t shots = 0;
+};
+
+struct SweepPoint {
+  int shots = 0;
+  Rounds gpu, cpu;
+  double screens = -1;
+};
+
+// The test range's scene: the player walked a step towards the targets (so the weapon faces
+// them), and 1,000 shots held still among the stands (speed 0: every frame sees the same shots),
+// sparks and flames, aimed past the plates' rims, so that most of them need the exact test against
+// a plate every frame and none is stopped by one. The same scene with the range on or off, on the
+// device that draws nothing.
+class RangeScene {
+ public:
+  explicit RangeScene(bool on)
+      : game_(kTestSettings, true, [this](const DeviceParams& params) {
+          auto d = std::make_unique<NullDevice>(params);
+          device_ = d.get();
+          return d;
+        }) {
+    shots.clear();
+    ResetGameRandom();
+    if (!game_.Start() || !device_) return;
+    game_.Pass(16);  // the firing set-up
+    game_.platform.SetKeyHeld('W', true);
+    for (int i = 0; i < 30; ++i) game_.Pass(16);
+    game_.platform.SetKeyHeld('W', false);
+    for (ShotType& t : shotTypes) {
+      t.range = FLT_MAX;
+      t.speed = 0;
+      t.accuracy = 1;  // no spread: the sparks pass exactly where aimed
+    }
+    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
+    const Vec3 from{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
+    for (int i = 0; i < 1000; ++i) {
+      const int k = i % kRangeTargets;
+      const Matrix& stand = rangeTargets[k].world;
+      // 1.6 to 2.6 beside the plate's centre (its radius is 1.25), on alternate sides: past
+      // its rim even where the line meets the plate at a slant.
+      const float side = (i / kRangeTargets) % 2 ? 1.0f : -1.0f;
+      const float past = side * (1.6f + static_cast<float>(i % 11) * 0.1f);
+      const Vec3 aim{stand.m[3][0] + past, 2.4f, stand.m[3][2]};
+      const float dx = aim.x - from.x, dz = aim.z - from.z;
+      const Matrix launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
+                            MatrixRotationY(std::atan2(dx, dz)) *
+                            MatrixTranslation(from.x, aim.y, from.z);
+      SpawnShot(i % 4 == 3 ? 3 : 0, launch, 0);
+      // Spread along the way to the stand (in the shot's units, 1 / 0.15 of the world's).
+      const float distance = std::sqrt(dx * dx + dz * dz) / 0.15f;
+      shots.back().travelled =
+          i % 4 == 3 ? static_cast<float>(i % 97) : distance * static_cast<float>(i % 89) / 89.0f;
+    }
+    rangeEnabled = on;
+    game_.Pass(4);
+    ok_ = shots.size() == 1000;
+  }
+  bool ok() const { return ok_; }
+  void Frame() { ok_ = game_.Pass(4) && ok_; }
+
+ private:
+  NullDevice* device_ = nullptr;
+  ScriptedGame game_;
+  bool ok_ = false;
+};
+
+class Bench {
+ public:
+  explicit Bench(Options o) : o_(std::move(o)) {}
+
+  int Run() {
+    if (!yard_.Init()) {
+      std::fprintf(stderr, "cinder-bench: no headless OpenGL device for the references\n");
+      return 1;
+    }
+    PrintHeading();
+    for (const Scene& s : Scenes()) results_.push_back(MeasureScene(s));
+    PrintScenes();
+    for (int n : SweepShots()) sweep_.push_back(MeasureSweep(n));
+    PrintSweep();
+    WritePlotData();
+    MeasureRange();
+    PrintRange();
+    MeasureChildren();
+    PrintChildren();
+    return complete_ ? 0 : 1;
+  }
+
+ private:
+  std::vector<int> SweepShots() const {
+    if (o_.brief) return {0, 100};
+    return {0, 100, 300, 1000, 3000, 10000};
+  }
+
+  SceneResult MeasureScene(const Scene& s) {
+    SceneResult r;
+    {
+      SceneGame game(true, s, o_.brief);
+      if (!Usable(game, s.key)) return r;
+      r.gpu = Alternate(
+          yard_, o_, [&] { game.Frame(); }, game.device(), o_.gpuFrames(), true);
+      r.screens = FragmentScreens(game.device(), [&] { game.Frame(); });
+      r.draws = game.device()->DrawCallsLastFrame();
+      r.shots = ::shots.size();
+      complete_ = complete_ && game.ok();
+    }
+    SceneGame game(false, s, o_.brief);
+    if (!Usable(game, s.key)) return r;
+    r.cpu = Alternate(
+        yard_, o_, [&] { game.Frame(); }, nullptr, o_.cpuFrames(), false);
+    return r;
+  }
+
+  SweepPoint MeasureSweep(int n) {
+    SweepPoint p;
+    p.shots = n;
+    const Scene& start = Scenes().front();
+    {
+      SceneGame game(true, start, o_.brief);
+      if (!Usable(game, "shots")) return p;
+      game.AddShots(n);
+      p.gpu = Alternate(
+          yard_, o_, [&] { game.Frame(); }, game.device(), o_.gpuFrames(), true);
+      p.screens = FragmentScreens(game.device(), [&] { game.Frame(); });
+    }
+    SceneGame game(false, start, o_.brief);
+    if (!Usable(game, "shots")) return p;
+    game.AddShots(n);
+    p.cpu = Alternate(
+        yard_, o_, [&] { game.Frame(); }, nullptr, o_.cpuFrames(), false);
+    return p;
+  }
+
+  // The range's scene with the range off and on in alternating rounds: the shots are held still
+  // and pass beside the plates, so both rounds see the same frames.
+  void MeasureRange() {
+    RangeScene scene(false);
+    if (!scene.ok()) {
+      std::fprintf(stderr, "cinder-bench: the range scene could not be set up\n");
+      complete_ = false;
+      return;
+    }
+    const auto frame = [&] { scene.Frame(); };
+    for (int i = 0; i < o_.rounds(); ++i) {
+      rangeEnabled = false;
+      const double off = TimeRound(frame, nullptr, o_.cpuFrames(), o_.roundSeconds());
+      rangeEnabled = true;
+      const uint64_t before = allocations.load();
+      const uint64_t framesBefore = rangeFrames_;
+      const double on = TimeRound(
+          [&] {
+            scene.Frame();
+            ++rangeFrames_;
+          },
+          nullptr, o_.cpuFrames(), o_.roundSeconds());
+      const uint64_t frames = std::max<uint64_t>(rangeFrames_ - framesBefore, 1);
+      rangeAllocations_ =
+          std::max(rangeAllocations_, static_cast<double>(allocations.load() - before) / frames);
+      range_.push_back(on / off);
+    }
+    rangeEnabled = false;
+    complete_ = complete_ && scene.ok() && shots.size() == 1000;
+  }
+
+  void PrintRange() const {
+    if (range_.empty()) return;
+    std::printf(
+        "\nThe test range: the game's own work with 1,000 shots among the targets, range on / "
+        "range off: %s; allocations per frame with the range on: %.2f\n",
+        Show(SpreadOf(range_)).c_str(), rangeAllocations_);
+    std::fflush(stdout);
+  }
+
+  bool Usable(const SceneGame& game, const char* what) {
+    if (game.device() && game.ok()) return true;
+    std::fprintf(stderr, "cinder-bench: %s: the scene could not be set up\n", what);
+    complete_ = false;
+    return false;
+  }
+
+  void MeasureChildren() {
+    bool ok = true;
+    for (int i = 0; i < (o_.brief ? 1 : 5) && ok; ++i) {
+      const ChildResult empty = SpawnChild("empty", o_.brief);
+      const ChildResult game = SpawnChild("game", o_.brief);
+      ok = empty.ok && game.ok && empty.startup > 0 && empty.peakKiB > 0;
+      if (!ok) break;
+      startup_.push_back(game.startup / empty.startup);
+      memory_.push_back(static_cast<double>(game.peakKiB) / static_cast<double>(empty.peakKiB));
+    }
+    if (!ok) {
+      std::fprintf(stderr, "cinder-bench: a start-up process failed\n");
+      complete_ = false;
+    }
+  }
+
+  const SceneResult* Find(const char* key) const {
+    for (size_t i = 0; i < Scenes().size(); ++i)
+      if (std::strcmp(Scenes()[i].key, key) == 0) return &results_[i];
+    return nullptr;
+  }
+
+  static std::string Micro(const Rounds& r, double per = 1) {
+    std::vector<double> us;
+    for (double s : r.seconds) us.push_back(s * 1e6 / per);
+    return Show(SpreadOf(us), per > 1 ? "%.3f" : "%.1f");
+  }
+
+  // Each table is printed as soon as it is measured.
+  void PrintHeading() const {
+    std::printf(
+        "Cinder Hollow frame benchmarks%s: ratios of measurements made side by side in this run, "
+        "in %d alternating rounds; each figure is the median round, lowest and highest in "
+        "brackets.\n\n",
+        o_.brief ? " (short form)" : "", o_.rounds());
+    std::fflush(stdout);
+  }
+
+  void PrintScenes() const {
+    std::printf(
+        "Frames on the headless OpenGL device at %d x %d against the floor probe (clear, the "
+        "floor texture over the whole screen, present) and the empty loop (clears and present), "
+        "on the same presentation path:\n\n",
+        kWidth, kHeight);
+    std::printf(
+        "| scene | frame rate / floor probe's | frame rate / empty loop's | fragments (screens) | "
+        "draw calls | shots in flight |\n|---|---|---|---|---|---|\n");
+    for (size_t i = 0; i < Scenes().size(); ++i) {
+      const SceneResult& r = results_[i];
+      std::printf("| %s | %s | %s | %.2f | %d | %zu |\n", Scenes()[i].title,
+                  Show(SpreadOf(r.gpu.perProbe)).c_str(), Show(SpreadOf(r.gpu.perEmpty)).c_str(),
+                  r.screens, r.draws, r.shots);
+    }
+    for (const Comparison& c : Comparisons()) {
+      const SceneResult *a = Find(c.scene), *b = Find(c.baseline);
+      if (!a || !b) continue;
+      // Both were measured against the probe in their own rounds: the ratio of the ratios.
+      std::vector<double> ratio;
+      for (size_t k = 0; k < std::min(a->gpu.perProbe.size(), b->gpu.perProbe.size()); ++k)
+        ratio.push_back(a->gpu.perProbe[k] / b->gpu.perProbe[k]);
+      std::printf("\n%s: %s\n", c.title, Show(SpreadOf(ratio)).c_str());
+    }
+    std::printf(
+        "\nThe game's own work (logic, sorting, building and handing over the geometry) on a "
+        "device that draws nothing, against the floor probe's frame measured in the same "
+        "rounds:\n\n| scene | µs per frame | cost / floor probe frame |\n|---|---|---|\n");
+    for (size_t i = 0; i < Scenes().size(); ++i) {
+      const SceneResult& r = results_[i];
+      std::printf("| %s | %s | %s |\n", Scenes()[i].title, Micro(r.cpu).c_str(),
+                  Show(SpreadOf(r.cpu.perProbe)).c_str());
+    }
+    std::fflush(stdout);
+  }
+
+  void PrintSweep() const {
+    std::printf(
+        "\nShots in flight (firing at start plus shots spread evenly over their lives, half spark "
+        "beams, half flame billboards, frozen in place):\n\n| shots | frame rate / floor probe's "
+        "| fragments (screens) | game's work, µs per frame | µs per shot | game's work / floor "
+        "probe frame |\n|---|---|---|---|---|---|\n");
+    const Rounds* none = sweep_.empty() ? nullptr : &sweep_.front().cpu;
+    for (const SweepPoint& p : sweep_) {
+      std::string perShot = "-";
+      if (p.shots > 0 && none) {
+        std::vector<double> us;
+        for (size_t k = 0; k < std::min(p.cpu.seconds.size(), none->seconds.size()); ++k)
+          us.push_back((p.cpu.seconds[k] - none->seconds[k]) * 1e6 / p.shots);
+        perShot = Show(SpreadOf(us), "%.3f");
+      }
+      std::printf("| %d | %s | %.2f | %s | %s | %s |\n", p.shots,
+                  Show(SpreadOf(p.gpu.perProbe)).c_str(), p.screens, Micro(p.cpu).c_str(),
+                  perShot.c_str(), Show(SpreadOf(p.cpu.perProbe)).c_str());
+    }
+    std::fflush(stdout);
+  }
+
+  void PrintChildren() const {
+    if (!startup_.empty()) {
+      std::printf(
+          "\nStart-up to the first presented frame / the empty loop's window, device and first "
+          "frame: %s\n",
+          Show(SpreadOf(startup_), "%.2f").c_str());
+      std::printf("Peak resident memory of a session / the empty loop's: %s\n",
+                  Show(SpreadOf(memory_), "%.3f").c_str());
+    }
+  }
+
+  // One line a sweep point: shots, then median, lowest and highest of the frame cost in floor
+  // probe frames, then of the game's work in the same units, then the fragments in screens.
+  void WritePlotData() const {
+    if (o_.plotData.empty()) return;
+    FILE* f = std::fopen(o_.plotData.c_str(), "w");
+    if (!f) {
+      std::fprintf(stderr, "cinder-bench: cannot write %s\n", o_.plotData.c_str());
+      return;
+    }
+    std::fprintf(f, "# shots\tframe\tframe_low\tframe_high\twork\twork_low\twork_high\tscreens\n");
+    for (const SweepPoint& p : sweep_) {
+      std::vector<double> frame;
+      for (double r : p.gpu.perProbe) frame.push_back(1 / r);  // frame cost in probe frames
+      const Spread a = SpreadOf(frame), b = SpreadOf(p.cpu.perProbe);
+      std::fprintf(f, "%d\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.3f\n", p.shots, a.median, a.low,
+                   a.high, b.median, b.low, b.high, p.screens);
+    }
+    std::fclose(f);
+  }
+
+  Options o_;
+  Yardstick yard_;
+  std::vector<SceneResult> results_;
+  std::vector<SweepPoint> sweep_;
+  std::vector<double> startup_, memory_;
+  std::vector<double> range_;
+  double rangeAllocations_ = 0;
+  uint64_t rangeFrames_ = 0;
+  bool complete_ = true;
+};
 
 }  // namespace
 
@@ -442,165 +877,18 @@ int main(int argc, char** argv) {
   ScriptedPlatform::SetDefaultPngDecoder(DecodePng);
   Options options;
   std::string child;
-  std::vector<char*> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--short") == 0) {
       options.brief = true;
     } else if (std::strcmp(argv[i], "--child") == 0 && i + 1 < argc) {
       child = argv[++i];
+    } else if (std::strcmp(argv[i], "--plot-data") == 0 && i + 1 < argc) {
+      options.plotData = argv[++i];
     } else {
-      rest.push_back(argv[i]);
+      std::fprintf(stderr, "usage: cinder-bench [--short] [--plot-data FILE]\n");
+      return 2;
     }
   }
   if (!child.empty()) return RunChild(child, options.brief);
-
-  const bool brief = options.brief;
-  // GPU pairs back to back, then the game's own work on the null device.
-  auto gpu = [&](const std::string& name, auto fn) {
-    benchmark::RegisterBenchmark(name.c_str(), fn)
-        ->Iterations(options.gpuFrames())
-        ->Repetitions(options.repetitions())
-        ->ReportAggregatesOnly(true)
-        ->UseRealTime();
-  };
-  auto cpu = [&](const std::string& name, auto fn) {
-    benchmark::RegisterBenchmark(name.c_str(), fn)
-        ->Iterations(options.cpuFrames())
-        ->Repetitions(options.repetitions())
-        ->ReportAggregatesOnly(true)
-        ->UseRealTime();
-  };
-  for (Scene s : kScenes) {
-    gpu(std::string("gpu/empty/") + SceneKey(s), GpuEmpty);
-    gpu(std::string("gpu/") + SceneKey(s),
-        [s, brief](benchmark::State& st) { SceneFrames(st, true, s, 0, brief); });
-  }
-  // The empty loop once more, as the yardstick of the game's own work that follows.
-  gpu("gpu/empty/cpu", GpuEmpty);
-  for (Scene s : kScenes)
-    cpu(std::string("cpu/") + SceneKey(s),
-        [s, brief](benchmark::State& st) { SceneFrames(st, false, s, 0, brief); });
-  for (int n : {100, 1000, 10000})
-    cpu("cpu/shots/" + std::to_string(n),
-        [n, brief](benchmark::State& st) { SceneFrames(st, false, Scene::FiringStart, n, brief); });
-
-  // The test range, off and on in turn.
-  for (int round = 0; round < options.repetitions(); ++round) {
-    for (bool on : {false, true}) {
-      benchmark::RegisterBenchmark(
-          ("range/" + std::string(on ? "on/" : "off/") + std::to_string(round)).c_str(),
-          [on](benchmark::State& st) { RangeFrames(st, on); })
-          ->Iterations(options.cpuFrames())
-          ->UseRealTime();
-    }
-  }
-
-  int benchArgc = static_cast<int>(rest.size());
-  benchmark::Initialize(&benchArgc, rest.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  // Start-up and peak memory: the empty loop's process and the game's, alternately.
-  std::vector<double> startupRatios, memoryRatios;
-  bool childrenOk = true;
-  for (int i = 0; i < (options.brief ? 1 : 5); ++i) {
-    const ChildResult empty = SpawnChild("empty", options.brief);
-    const ChildResult game = SpawnChild("game", options.brief);
-    if (!empty.ok || !game.ok || empty.startup <= 0 || empty.peakKiB <= 0) {
-      childrenOk = false;
-      break;
-    }
-    startupRatios.push_back(game.startup / empty.startup);
-    memoryRatios.push_back(static_cast<double>(game.peakKiB) / static_cast<double>(empty.peakKiB));
-  }
-
-  std::printf(
-      "Cinder Hollow frame benchmarks%s: ratios of measurements made side by side in this "
-      "run, medians of %d.\n\n",
-      options.brief ? " (short form)" : "", options.repetitions());
-  std::printf(
-      "Frame rate on the headless OpenGL device at %d x %d against an empty clear-and-"
-      "present loop on the same device, run back to back:\n\n",
-      kWidth, kHeight);
-  std::printf("| scene | frame rate / empty loop's | draw calls per frame | shots in flight |\n");
-  std::printf("|---|---|---|---|\n");
-  bool complete = reporter.errors().empty() && childrenOk;
-  for (Scene s : kScenes) {
-    const auto* e = reporter.Find(std::string("gpu/empty/") + SceneKey(s));
-    const auto* g = reporter.Find(std::string("gpu/") + SceneKey(s));
-    if (!e || !g) {
-      complete = false;
-      continue;
-    }
-    std::printf("| %s | %.3f | %.0f | %.0f |\n", SceneTitle(s), e->seconds / g->seconds,
-                g->counters.at("draws"), g->counters.at("shots"));
-  }
-  const auto* cpuEmpty = reporter.Find("gpu/empty/cpu");
-  std::printf(
-      "\nCPU cost per frame of the game's own work (on a device that draws nothing: logic, "
-      "sorting, building and handing over the geometry) against a frame of the empty OpenGL "
-      "loop, measured right before, and as a share of the scene's OpenGL frame above:\n\n");
-  std::printf(
-      "| scene | cost / empty OpenGL frame | share of the scene's OpenGL frame |\n|---|---|---|\n");
-  for (Scene s : kScenes) {
-    const auto* c = reporter.Find(std::string("cpu/") + SceneKey(s));
-    const auto* g = reporter.Find(std::string("gpu/") + SceneKey(s));
-    if (!c || !g || !cpuEmpty) {
-      complete = false;
-      continue;
-    }
-    std::printf("| %s | %.3f | %.3f |\n", SceneTitle(s), c->seconds / cpuEmpty->seconds,
-                c->seconds / g->seconds);
-  }
-  const auto* base = reporter.Find(std::string("cpu/") + SceneKey(Scene::FiringStart));
-  std::printf(
-      "\nThe game's own work with shots in flight (firing at start plus shots that never "
-      "expire, half beams, half billboards), on the device that draws nothing:\n\n");
-  std::printf("| shots | cost / empty OpenGL frame | cost / firing at start |\n|---|---|---|\n");
-  for (int n : {100, 1000, 10000}) {
-    const auto* c = reporter.Find("cpu/shots/" + std::to_string(n));
-    if (!c || !cpuEmpty || !base) {
-      complete = false;
-      continue;
-    }
-    std::printf("| %d | %.3f | %.2f |\n", n, c->seconds / cpuEmpty->seconds,
-                c->seconds / base->seconds);
-  }
-  std::vector<double> rangeRatios;
-  double allocationsOn = 0, allocationsOff = 0, shotsOn = 0;
-  for (int round = 0; round < options.repetitions(); ++round) {
-    const auto* off = reporter.Find("range/off/" + std::to_string(round));
-    const auto* on = reporter.Find("range/on/" + std::to_string(round));
-    if (!off || !on) {
-      complete = false;
-      continue;
-    }
-    rangeRatios.push_back(on->seconds / off->seconds);
-    allocationsOn = std::max(allocationsOn, on->counters.at("allocations"));
-    allocationsOff = std::max(allocationsOff, off->counters.at("allocations"));
-    shotsOn = on->counters.at("shots");
-  }
-  if (!rangeRatios.empty()) {
-    std::printf(
-        "\nThe test range: the game's own work with 1,000 shots among the targets, range on / "
-        "range off (rounds alternating): %.3f (rounds:",
-        Median(rangeRatios));
-    for (double r : rangeRatios) std::printf(" %.3f", r);
-    std::printf(
-        "); allocations per frame, range on: %.2f, off: %.2f; shots in flight at the end: "
-        "%.0f\n",
-        allocationsOn, allocationsOff, shotsOn);
-  }
-  if (childrenOk) {
-    std::printf(
-        "\nStart-up to the first presented frame / the empty loop's window and device "
-        "start-up: %.2f\n",
-        Median(startupRatios));
-    std::printf("Peak resident memory of a session / the empty loop's: %.2f\n",
-                Median(memoryRatios));
-  }
-  for (const std::string& e : reporter.errors())
-    std::fprintf(stderr, "cinder-bench: %s\n", e.c_str());
-  if (!childrenOk) std::fprintf(stderr, "cinder-bench: a start-up process failed\n");
-  return complete ? 0 : 1;
+  return Bench(options).Run();
 }
