@@ -1,6 +1,7 @@
 #include "firing/shots.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "app/camera.h"
@@ -9,6 +10,7 @@
 #include "app/sound.h"
 #include "firing/range.h"
 #include "platform/frame_stats.h"
+#include "platform/mip_chain.h"
 #include "render/weapon_draw.h"
 #include "weapon/content.h"
 
@@ -173,6 +175,144 @@ struct WorldVertex {
   float x, y, z, u, v;
 };
 
+// Subset 0 of the marker quad cut, triangle by triangle, to the part of a texture that can show
+// at mip levels up to some level: a flame's texture is transparent around its tongue, and a
+// blended quad costs its every pixel, seen or not. The pieces map back to the triangles' own
+// positions through their texture coordinates, so what is drawn is the pixels the whole quad
+// would give. Built at most once a frame for each texture and level.
+class BillboardShapes {
+ public:
+  void Reset(const Mesh* mesh) {
+    mesh_ = mesh;
+    shapes_.clear();
+    Measure();
+  }
+  const std::vector<WorldVertex>& Shape(const Texture* texture, int level) {
+    for (const Entry& e : shapes_)
+      if (e.texture == texture && e.level == level) return e.vertices;
+    shapes_.push_back({texture, level, Cut(texture ? texture->VisibleOutline(level) : nullptr)});
+    return shapes_.back().vertices;
+  }
+
+  // The highest mip level a lookup on the billboard under transform can use, with one level to
+  // spare: the texels a pixel spans where the billboard lies deepest in view, which bounds them
+  // everywhere on it (a pixel spans at most depth / focal length there).
+  int LevelBound(const Texture* texture, const Matrix& transform) const {
+    constexpr int kAll = 1 << 20;
+    if (!texture || !(radius_ > 0)) return kAll;
+    const float du = Vec3Length(Vec3TransformNormal(uvAxis_[0], transform));
+    const float dv = Vec3Length(Vec3TransformNormal(uvAxis_[1], transform));
+    if (!(du > 0) || !(dv > 0)) return kAll;
+    const Matrix& view = graphicsDevice->GetTransform(TransformKind::View);
+    const Matrix& projection = graphicsDevice->GetTransform(TransformKind::Projection);
+    const Viewport vp = graphicsDevice->GetViewport();
+    float scale = 0;
+    for (int r = 0; r < 3; ++r)
+      scale += transform.m[r][0] * transform.m[r][0] + transform.m[r][1] * transform.m[r][1] +
+               transform.m[r][2] * transform.m[r][2];
+    const Vec3 centre = Vec3TransformCoord(centre_, transform);
+    const float depth = Vec3TransformCoord(centre, view).z + radius_ * std::sqrt(scale);
+    const float focal = std::min(std::fabs(projection.m[0][0]) * vp.width,
+                                 std::fabs(projection.m[1][1]) * vp.height) *
+                        0.5f;
+    if (!(depth > 0) || !(focal > 0)) return kAll;
+    const float texelsPerPixel =
+        std::max(texture->Width() / du, texture->Height() / dv) * depth / focal;
+    if (!(texelsPerPixel < 1e6f)) return kAll;
+    return std::max(0, static_cast<int>(std::ceil(std::log2(texelsPerPixel)))) + 1;
+  }
+
+ private:
+  struct Entry {
+    const Texture* texture;
+    int level;
+    std::vector<WorldVertex> vertices;
+  };
+
+  template <typename F>
+  void ForEachTriangle(F f) const {
+    if (!mesh_) return;
+    const MeshData& mesh = mesh_->Data();
+    for (size_t t = 0; t < mesh.attributes.size(); ++t) {
+      if (mesh.attributes[t] != 0) continue;
+      f(mesh.vertices[mesh.indices[3 * t]], mesh.vertices[mesh.indices[3 * t + 1]],
+        mesh.vertices[mesh.indices[3 * t + 2]]);
+    }
+  }
+
+  // The local lengths of one unit of u and of v (from the first triangle that spans the texture),
+  // and a sphere around the subset.
+  void Measure() {
+    radius_ = 0;
+    bool axes = false;
+    Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    ForEachTriangle([&](const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+      for (const MeshVertex* v : {&a, &b, &c}) {
+        lo = {std::min(lo.x, v->position.x), std::min(lo.y, v->position.y),
+              std::min(lo.z, v->position.z)};
+        hi = {std::max(hi.x, v->position.x), std::max(hi.y, v->position.y),
+              std::max(hi.z, v->position.z)};
+      }
+      const float u1 = b.u - a.u, v1 = b.v - a.v, u2 = c.u - a.u, v2 = c.v - a.v;
+      const float det = u1 * v2 - u2 * v1;
+      if (axes || std::fabs(det) < 1e-12f) return;
+      const Vec3 e1 = b.position - a.position, e2 = c.position - a.position;
+      uvAxis_[0] = (e1 * v2 - e2 * v1) * (1.0f / det);
+      uvAxis_[1] = (e2 * u1 - e1 * u2) * (1.0f / det);
+      axes = true;
+    });
+    if (!axes || lo.x > hi.x) return;
+    centre_ = (lo + hi) * 0.5f;
+    radius_ = Vec3Length(hi - centre_);
+  }
+
+  std::vector<WorldVertex> Cut(const std::vector<Vec2>* outline) const {
+    std::vector<WorldVertex> out;
+    std::vector<Vec2> piece;
+    ForEachTriangle([&](const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+      const MeshVertex* corner[3] = {&a, &b, &c};
+      const Vec2 t[3] = {{a.u, a.v}, {b.u, b.v}, {c.u, c.v}};
+      const float area =
+          (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+      if (!outline || std::fabs(area) < 1e-12f) {
+        for (const MeshVertex* v : corner)
+          out.push_back({v->position.x, v->position.y, v->position.z, v->u, v->v});
+        return;
+      }
+      piece = *outline;
+      for (int k = 0; k < 3; ++k) {
+        const Vec2 p = t[k], q = t[(k + 1) % 3];
+        // The edge's outward normal: away from the triangle's third corner.
+        Vec2 n{q.y - p.y, p.x - q.x};
+        if (area < 0) n = {-n.x, -n.y};
+        ClipToHalfPlane(&piece, n, n.x * p.x + n.y * p.y);
+      }
+      if (piece.size() < 3) return;
+      auto vertex = [&](const Vec2& uv) {
+        // Barycentric weights of uv in the triangle, then the same weights of the positions.
+        const float w1 =
+            ((uv.x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (uv.y - t[0].y)) / area;
+        const float w2 =
+            ((t[1].x - t[0].x) * (uv.y - t[0].y) - (uv.x - t[0].x) * (t[1].y - t[0].y)) / area;
+        const Vec3 p = a.position * (1 - w1 - w2) + b.position * w1 + c.position * w2;
+        return WorldVertex{p.x, p.y, p.z, uv.x, uv.y};
+      };
+      for (size_t k = 1; k + 1 < piece.size(); ++k) {
+        out.push_back(vertex(piece[0]));
+        out.push_back(vertex(piece[k]));
+        out.push_back(vertex(piece[k + 1]));
+      }
+    });
+    return out;
+  }
+
+  const Mesh* mesh_ = nullptr;
+  std::vector<Entry> shapes_;
+  Vec3 uvAxis_[2];
+  Vec3 centre_;
+  float radius_ = 0;
+};
+
 class ShotBatch {
  public:
   void Begin() {
@@ -181,6 +321,7 @@ class ShotBatch {
     graphicsDevice->SetTransform(TransformKind::World, MatrixIdentity());
     texture_ = nullptr;
     vertices_.clear();
+    shapes_.Reset(markerQuadMesh);
   }
   // The beam quad of DrawBeam, from a to b turned towards the viewer.
   void Beam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width) {
@@ -192,18 +333,13 @@ class ShotBatch {
         {length, h, 0, 0, 0}, {length, -h, 0, 1, 0}, {0, -h, 0, 1, 1}, {0, h, 0, 0, 1}};
     Quad(texture, quad, frame);
   }
-  // Subset 0 of the marker quad mesh under the transform.
+  // Subset 0 of the marker quad mesh under the transform, cut to what its texture can show.
   void Billboard(Texture* texture, const Matrix& transform) {
     if (!markerQuadMesh) return;
-    const MeshData& mesh = markerQuadMesh->Data();
     Use(texture);
-    for (size_t t = 0; t < mesh.attributes.size(); ++t) {
-      if (mesh.attributes[t] != 0) continue;
-      for (int k = 0; k < 3; ++k) {
-        const MeshVertex& mv = mesh.vertices[mesh.indices[3 * t + k]];
-        Vec3 p = Vec3TransformCoord(mv.position, transform);
-        vertices_.push_back({p.x, p.y, p.z, mv.u, mv.v});
-      }
+    for (const WorldVertex& v : shapes_.Shape(texture, shapes_.LevelBound(texture, transform))) {
+      Vec3 p = Vec3TransformCoord({v.x, v.y, v.z}, transform);
+      vertices_.push_back({p.x, p.y, p.z, v.u, v.v});
     }
   }
   void End() {
@@ -237,6 +373,7 @@ class ShotBatch {
 
   Texture* texture_ = nullptr;
   std::vector<WorldVertex> vertices_;  // kept between frames: no allocation once grown
+  BillboardShapes shapes_;
 };
 
 ShotBatch shotBatch;

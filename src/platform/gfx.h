@@ -104,6 +104,14 @@ class Texture {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual bool Empty() const = 0;
+  // Where a draw of the texture can change a pixel when its lookups use mip levels up to level
+  // (0 the base): a convex polygon in texture coordinates outside which every texel such a
+  // lookup reads is 0 in all four channels. Empty when nothing shows; null when not known (then
+  // the whole texture may show).
+  virtual const std::vector<Vec2>* VisibleOutline(int level) const {
+    (void)level;
+    return nullptr;
+  }
 };
 
 // Mesh data as read from an X file: one merged vertex list, triangles with their attribute

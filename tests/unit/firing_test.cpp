@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/camera.h"
+#include "app/graphics.h"
 #include "app/game_state.h"
 #include "firing/shots.h"
 #include "platform/frame_stats.h"
@@ -429,6 +430,70 @@ TEST_F(Firing, SpreadStaysWithinTheAccuracyAndRepeats) {
   for (size_t i = 0; i < first.size(); ++i)
     for (int r = 0; r < 4; ++r)
       for (int k = 0; k < 4; ++k) EXPECT_EQ(first[i].launch.m[r][k], second[i].launch.m[r][k]);
+}
+
+// A 64 x 64 texture that shows only inside a diamond at every mip level; it notes the levels the
+// drawing asks about.
+class DiamondTexture : public Texture {
+ public:
+  int Width() const override { return 64; }
+  int Height() const override { return 64; }
+  bool Empty() const override { return false; }
+  const std::vector<Vec2>* VisibleOutline(int level) const override {
+    levels.push_back(level);
+    return &outline;
+  }
+  std::vector<Vec2> outline = {{0.5f, 0.1f}, {0.9f, 0.5f}, {0.5f, 0.9f}, {0.1f, 0.5f}};
+  mutable std::vector<int> levels;
+};
+
+// A flame billboard is drawn as the part of its quad where its texture shows: every corner lies
+// on the quad where the quad has that texture coordinate, inside the outline, and the pieces
+// cover exactly the outline. A far flame asks about a coarser mip level than a near one.
+TEST_F(Firing, FlameBillboardsAreCutToWhatTheirTextureShows) {
+  DiamondTexture diamond;
+  shotTypes[3].texture = &diamond;
+  shotTypes[3].accuracy = 1.0f;
+  const Vec3 eye = {0, 5, -50};
+  viewMatrix = MatrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0});
+  graphicsDevice->SetTransform(TransformKind::View, viewMatrix);
+  graphicsDevice->SetTransform(TransformKind::Projection,
+                               MatrixPerspectiveFovLH(maths::kPi / 4, 4.0f / 3.0f, 1, 10000));
+  SpawnShot(3, MatrixTranslation(3, 0, 10));
+  shots[0].travelled = 50;
+  game.device()->ClearCalls();
+  UpdateAndDrawShots(eye);
+  auto draws = game.device()->Find(Kind::DrawPrimitives);
+  ASSERT_EQ(draws.size(), 1u);
+  const std::vector<float>& d = draws[0]->data;
+  ASSERT_EQ(d.size() % 15, 0u);
+  const float s = 2.0f * 50 * 0.1f;
+  const Matrix m = MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) *
+                   BillboardMatrix(eye, shots[0].position, {0, 1, 0});
+  float area = 0;
+  for (size_t k = 0; k < d.size(); k += 15) {
+    for (size_t c = k; c < k + 15; c += 5) {
+      const float u = d[c + 3], v = d[c + 4];
+      // Inside the diamond |u - 0.5| + |v - 0.5| <= 0.4.
+      EXPECT_LE(std::fabs(u - 0.5f) + std::fabs(v - 0.5f), 0.4f + 1e-5f) << u << "," << v;
+      const Vec3 on = Vec3TransformCoord({2 * u - 1, 1 - 2 * v, 0}, m);
+      EXPECT_NEAR(d[c], on.x, 1e-3f);
+      EXPECT_NEAR(d[c + 1], on.y, 1e-3f);
+      EXPECT_NEAR(d[c + 2], on.z, 1e-3f);
+    }
+    area += std::fabs((d[k + 8] - d[k + 3]) * (d[k + 14] - d[k + 4]) -
+                      (d[k + 13] - d[k + 3]) * (d[k + 9] - d[k + 4])) /
+            2;
+  }
+  EXPECT_NEAR(area, 0.32f, 1e-4f);  // the diamond's own area
+
+  ASSERT_FALSE(diamond.levels.empty());
+  const int nearLevel = diamond.levels.back();
+  EXPECT_LE(nearLevel, 2);  // some 10 texels a pixel at most... a near flame is magnified
+  shots[0].launch = MatrixTranslation(3, 0, 5000);
+  UpdateAndDrawShots(eye);
+  EXPECT_GT(diamond.levels.back(), nearLevel + 3);
+  shotTypes[3].texture = nullptr;
 }
 
 TEST(GameRandom, ValuesStayInRange) {

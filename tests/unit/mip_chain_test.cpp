@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 std::vector<uint8_t> Image(int w, int h, uint8_t (*texel)(int x, int y, int c)) {
@@ -70,6 +72,89 @@ TEST(MipChain, AnOddSideLeavesItsLastTexelsOutAndASideOfOneIsTakenTwice) {
   std::vector<MipLevel> chain = BuildMipChain(base.data(), 3, 1);
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_EQ(chain[0].rgba[0], 75);
+}
+
+// Whether a bilinear lookup at (u, v) of the level, wrapping, reads a texel that is not 0.
+bool ReadsSomething(const uint8_t* rgba, int w, int h, float u, float v) {
+  const float x = u * w - 0.5f, y = v * h - 0.5f;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 2; ++dx) {
+      const int tx = ((x0 + dx) % w + w) % w, ty = ((y0 + dy) % h + h) % h;
+      const uint8_t* t = rgba + 4 * (static_cast<size_t>(ty) * w + tx);
+      if (t[0] | t[1] | t[2] | t[3]) return true;
+    }
+  return false;
+}
+
+bool Inside(const std::vector<Vec2>& polygon, float u, float v) {
+  if (polygon.size() < 3) return false;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const Vec2 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+    if ((b.x - a.x) * (v - a.y) - (b.y - a.y) * (u - a.x) < -1e-6f) return false;
+  }
+  return true;
+}
+
+float Area(const std::vector<Vec2>& p) {
+  float a = 0;
+  for (size_t i = 0; i < p.size(); ++i)
+    a += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+  return a / 2;
+}
+
+// A blob like a flame's tongue in a 64 x 64 texture, and one that only colours its texels (alpha
+// 0: a blend of colour stored multiplied by alpha would still add it).
+TEST(VisibleOutlines, NoLookupOutsideReadsAnythingAtAnyLevelUpToIts) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> rgba;
+  } cases[] = {
+      {"egg", Image(64, 64,
+                    [](int x, int y, int c) -> uint8_t {
+                      const float dx = (x - 30) / 22.0f, dy = (y - 36) / 15.0f;
+                      return dx * dx + dy * dy < 1 ? (c == 3 ? 200 : 90) : 0;
+                    })},
+      {"colour without alpha", Image(64, 64,
+                                     [](int x, int y, int c) -> uint8_t {
+                                       return x > 40 && x < 50 && y > 5 && y < 20 && c == 0 ? 30
+                                                                                            : 0;
+                                     })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MipLevel> chain = BuildMipChain(c.rgba.data(), 64, 64);
+    std::vector<std::vector<Vec2>> outlines = VisibleOutlines(c.rgba.data(), 64, 64, chain);
+    ASSERT_EQ(outlines.size(), chain.size() + 1);
+    EXPECT_LT(Area(outlines[0]), 0.6f);  // much less than the whole square
+    EXPECT_GT(Area(outlines[0]), 0.0f);
+    for (size_t level = 0; level < outlines.size(); ++level) {
+      SCOPED_TRACE(level);
+      if (level > 0) {
+        EXPECT_GE(Area(outlines[level]), Area(outlines[level - 1]) - 1e-6f);
+      }
+      for (int j = 0; j <= 256; ++j)
+        for (int i = 0; i <= 256; ++i) {
+          const float u = i / 256.0f, v = j / 256.0f;
+          if (Inside(outlines[level], u, v)) continue;
+          ASSERT_FALSE(ReadsSomething(c.rgba.data(), 64, 64, u, v)) << u << "," << v;
+          for (size_t k = 0; k < level; ++k)
+            ASSERT_FALSE(
+                ReadsSomething(chain[k].rgba.data(), chain[k].width, chain[k].height, u, v))
+                << "level " << k + 1 << " at " << u << "," << v;
+        }
+    }
+  }
+}
+
+TEST(VisibleOutlines, ReachingAnEdgeGivesTheWholeSquareAndNothingGivesNothing) {
+  auto edge = Image(16, 16, [](int x, int, int) -> uint8_t { return x == 0 ? 255 : 0; });
+  std::vector<MipLevel> chain = BuildMipChain(edge.data(), 16, 16);
+  EXPECT_FLOAT_EQ(Area(VisibleOutlines(edge.data(), 16, 16, chain)[0]), 1.0f);
+  std::vector<uint8_t> clear(16 * 16 * 4, 0);
+  chain = BuildMipChain(clear.data(), 16, 16);
+  for (const std::vector<Vec2>& outline : VisibleOutlines(clear.data(), 16, 16, chain))
+    EXPECT_TRUE(outline.empty());
 }
 
 }  // namespace

@@ -69,12 +69,18 @@ class GlTexture : public Texture {
   int Height() const override { return height_; }
   bool Empty() const override { return id_ == 0; }
   GLuint id() const { return id_; }
+  const std::vector<Vec2>* VisibleOutline(int level) const override {
+    if (outlines_.empty()) return nullptr;
+    return &outlines_[static_cast<size_t>(std::clamp(level, 0, int(outlines_.size()) - 1))];
+  }
+  void SetOutlines(std::vector<std::vector<Vec2>> outlines) { outlines_ = std::move(outlines); }
 
  private:
   Device* device_;
   AliveToken alive_;
   GLuint id_;
   int width_, height_;
+  std::vector<std::vector<Vec2>> outlines_;  // one a mip level
 };
 
 struct SubsetRange {
@@ -988,7 +994,9 @@ std::unique_ptr<Texture> Device::CreateTexture(const Image& image, const char* n
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, levels[i].width,
                  levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()));
-  return std::make_unique<GlTexture>(this, alive_, id, w, h);
+  auto texture = std::make_unique<GlTexture>(this, alive_, id, w, h);
+  texture->SetOutlines(VisibleOutlines(rgba.data(), w, h, levels));
+  return texture;
 }
 
 std::unique_ptr<Mesh> Device::CreateMesh(MeshData data, const char* name) {
