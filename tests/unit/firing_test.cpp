@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/camera.h"
-#include "app/graphics.h"
 #include "app/game_state.h"
+#include "app/graphics.h"
 #include "firing/shots.h"
 #include "platform/frame_stats.h"
 #include "render/weapon_draw.h"
