@@ -61,10 +61,15 @@
 extern char** environ;
 
 // Every allocation of this program is counted, so that a measurement can tell how many its frames
-// make.
+// make. Not under AddressSanitizer: its runtime replaces every form of new and delete, and the
+// forms not replaced here (the driver's aligned and nothrow ones) would then be freed by ours.
 namespace {
 std::atomic<uint64_t> allocations{0};
 }
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 // Out of line, so that the compiler does not pair the free with the new it inlined.
 __attribute__((noinline)) void* operator new(size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
@@ -77,6 +82,7 @@ __attribute__((noinline)) void operator delete(void* p) noexcept {
 __attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
   std::free(p);
 }
+#endif
 
 namespace {
 
@@ -718,10 +724,12 @@ class Bench {
 
   void PrintRange() const {
     if (range_.empty()) return;
+    char counted[32] = "not counted in this build";
+    if (kCountsAllocations) std::snprintf(counted, sizeof counted, "%.2f", rangeAllocations_);
     std::printf(
         "\nThe test range: the game's own work with 1,000 shots among the targets, range on / "
-        "range off: %s; allocations per frame with the range on: %.2f\n",
-        Show(SpreadOf(range_)).c_str(), rangeAllocations_);
+        "range off: %s; allocations per frame with the range on (most in a round): %s\n",
+        Show(SpreadOf(range_)).c_str(), counted);
     std::fflush(stdout);
   }
 
