@@ -1146,7 +1146,11 @@ void DeleteTexture(Device* device, GLuint id) {
 }  // namespace gl
 
 std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceParams& params) {
-  return gl::Device::Create(window, params, false, false);
+  // A window on SDL's offscreen driver is seen by nobody but the program that reads its frames
+  // back (a test of the whole game on the desktop platform): there the frames are kept.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool keepFrames = driver && std::strcmp(driver, "offscreen") == 0;
+  return gl::Device::Create(window, params, false, keepFrames);
 }
 
 std::unique_ptr<GraphicsDevice> CreateGlDeviceOwningWindow(SDL_Window* window,
