@@ -14,21 +14,18 @@
 #include <string_view>
 
 #include "app/game_state.h"
-#include "app/reset_game.h"
-#include "app/settings.h"
 #include "console/console.h"
+#include "fuzz_game.h"
 #include "platform/keys.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
 
 namespace {
 
 ScriptedGame* game = nullptr;
 
 void Check(size_t at) {
-  std::string problem = WeaponProblem();
-  if (problem.empty()) problem = InventoryProblem();
+  std::string problem = GameProblem();
   if (problem.empty() && (caretPos < 0 || static_cast<size_t>(caretPos) > consoleLine.size()))
     problem = "the caret is off the line";
   if (!problem.empty()) {
@@ -67,22 +64,12 @@ bool TypeKey(uint8_t byte) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  game = new ScriptedGame(kTestSettings, true);
-  if (!game->Start()) std::abort();
-  game->Passes(3);
-  game->device()->ClearCalls();
-  std::atexit([] {
-    delete game;
-    game = nullptr;
-  });
+  game = StartFuzzGame();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A new game over the content already loaded: what start-up sets up, without reloading it.
-  ResetGame();
-  LoadSettings();
-  SetUpStartingGame();
+  NewFuzzGame();
   ScriptedPlatform& p = game->platform;
   // About 32 frames an input, whatever its length.
   const size_t chunk = std::max<size_t>(256, size / 32);

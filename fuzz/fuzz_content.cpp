@@ -45,8 +45,7 @@ void Fail(const std::string& file, const char* what) {
 }
 
 void Check(const std::string& file) {
-  std::string problem = WeaponProblem();
-  if (problem.empty()) problem = InventoryProblem();
+  std::string problem = GameProblem();
   if (!problem.empty()) Fail(file, problem.c_str());
 }
 

@@ -8,12 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/reset_game.h"
 #include "app/save_game.h"
-#include "app/settings.h"
+#include "fuzz_game.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
 
 namespace {
 
@@ -25,30 +23,19 @@ void Fail(const char* when, const std::string& problem) {
 }
 
 void Check(const char* when) {
-  std::string problem = WeaponProblem();
-  if (problem.empty()) problem = InventoryProblem();
+  std::string problem = GameProblem();
   if (!problem.empty()) Fail(when, problem);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  game = new ScriptedGame(kTestSettings, true);
-  if (!game->Start()) std::abort();
-  game->Passes(3);
-  game->device()->ClearCalls();
-  std::atexit([] {
-    delete game;
-    game = nullptr;
-  });
+  game = StartFuzzGame();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A new game over the content already loaded.
-  ResetGame();
-  LoadSettings();
-  SetUpStartingGame();
+  NewFuzzGame();
   const std::string before = WriteSaveText();
   const std::string text(reinterpret_cast<const char*>(data), size);
   SavedGame saved;

@@ -120,3 +120,9 @@ std::string InventoryProblem() {
                   static_cast<long>(partSlotIndices.size()), static_cast<long>(partSlots.size()));
   return "";
 }
+
+std::string GameProblem() {
+  std::string problem = WeaponProblem();
+  if (problem.empty()) problem = InventoryProblem();
+  return problem;
+}

@@ -12,3 +12,5 @@ std::string SelectionProblem();
 // Items before free slots, usedSlots the number of slots holding an item, at most one slot
 // selected, and partSlotIndices naming exactly the slots that hold weapon parts.
 std::string InventoryProblem();
+// The weapon's problem, else the inventory's: what every long run checks after each stage.
+std::string GameProblem();

@@ -43,8 +43,7 @@ void RunSoak(ScriptedGame& game, int frames, int warmUp, SoakReport* r,
   int frame = 0;
   bool failed = false;
   auto check = [&] {
-    std::string problem = WeaponProblem();
-    if (problem.empty()) problem = InventoryProblem();
+    std::string problem = GameProblem();
     // The workshop settles its selection in the frame after a click.
     if (problem.empty() && GameState.gamePhase == PhaseWorkshop && !GameState.phaseChanged &&
         !GameState.menuOpen &&
