@@ -626,8 +626,7 @@ void ApplySavedGame(const SavedGame& s) {
   cameraZoom = s.cameraZoom;
   shots.clear();
   if (GameState.gamePhase != s.gamePhase) {
-    GameState.gamePhase = s.gamePhase;
-    GameState.phaseChanged = true;
+    EnterPhase(s.gamePhase);
   } else if (s.gamePhase == PhaseFiring) {
     PlaceFiringCamera();
   }

@@ -133,7 +133,7 @@ void ModelCommand() {
 void GiveCommand() {
   int32_t count = CountArgument();
   int32_t kind = consoleArg1 == "money" ? KindMoney : KindNone;
-  Item item = MakeItem(kind, 0, consoleArg1, "...Uh?", 0, 0, false, false, DefaultPart, nullptr, 0);
+  Item item = MakeItem({.kind = kind, .name = consoleArg1, .description = "...Uh?"});
   AddItem(PlayerInventory, std::move(item), count);
 }
 

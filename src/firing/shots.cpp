@@ -402,7 +402,7 @@ void SortShots(const Vec3& eye) {
 // further, against the plates. A hit is counted; the beam's drawn end is brought back to the
 // plate. True when the shot stops there (everything but the laser, which lives one frame).
 bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnEnd) {
-  const float reach = t.look == 0 ? t.length : 0.0f;
+  const float reach = t.look == LookBeam ? t.length : 0.0f;
   const float span = std::max(reach, moved);
   if (!(span > 0)) return false;
   float share = 0;
@@ -459,11 +459,12 @@ void UpdateAndDrawShots(const Vec3& eye) {
     const ShotType& t = shotTypes.at(static_cast<size_t>(shot.type));
     const float moved = t.speed * step;
     float drawnEnd = t.length + shot.travelled;
-    const bool stopped = range && t.look != 2 && SegmentMeetsPlate(shot, t, moved, &drawnEnd);
-    if (t.look == 0) {
+    const bool stopped =
+        range && t.look != LookBillboard && SegmentMeetsPlate(shot, t, moved, &drawnEnd);
+    if (t.look == LookBeam) {
       Vec3 q = PointOf(0, drawnEnd, 0, shot.launch);
       shotBatch.Beam(t.texture, shot.position, q, eye, t.width);
-    } else if (t.look == 2) {
+    } else if (t.look == LookBillboard) {
       float s = t.width * shot.travelled * 0.1f;
       shotBatch.Billboard(t.texture, MatrixScaling(s, s, s) * turn * facing.At(eye, shot.position));
       if (range) FlameMeetsPlates(shot, s * quadHalf);

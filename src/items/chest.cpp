@@ -8,7 +8,7 @@ Chest testChest;
 namespace {
 
 Item ChestItem(const char* name, const char* description, uint8_t rarity) {
-  return MakeItem(KindNone, 0, name, description, rarity, 0, false, false, DefaultPart, nullptr, 0);
+  return MakeItem({.name = name, .description = description, .rarity = rarity});
 }
 
 }  // namespace

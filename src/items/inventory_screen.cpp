@@ -1,5 +1,6 @@
 #include "items/inventory_screen.h"
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -205,8 +206,8 @@ int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slide
   }
   up.enabled = true;
   down.enabled = true;
-  if (UpdateButton(up, 0)) list.scrollRow -= 1;
-  if (UpdateButton(down, 0)) list.scrollRow += 1;
+  if (UpdateButton(up, ModeClick)) list.scrollRow -= 1;
+  if (UpdateButton(down, ModeClick)) list.scrollRow += 1;
 
   const float travel = h - kSliderTravelLessH;
   const int32_t maxRow = list.maxScrollRow;
@@ -214,7 +215,7 @@ int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slide
     if (list.scrollRow > maxRow) list.scrollRow = maxRow;
     if (list.scrollRow < 0) list.scrollRow = 0;
   };
-  if (UpdateButton(slider, 1)) {
+  if (UpdateButton(slider, ModeHold)) {
     const float cursorY = static_cast<float>(FrameInput.cursorY);
     if (list.dragIdle) {
       list.dragOffset = slider.y - cursorY;
@@ -277,18 +278,18 @@ void RowButtons(Inventory& list, int32_t slot, float rowBottom, Inventory* other
   const bool shift = FrameInput.shiftDown;
   if (!list.isChest) {
     abandonButton.y = rowBottom - 2;
-    if (UpdateButton(abandonButton, 0)) Abandon(list, slot, shift);
+    if (UpdateButton(abandonButton, ModeClick)) Abandon(list, slot, shift);
     DrawSmallButton(abandonButton);
     if (other) {
       storeButton.y = rowBottom - 2;
-      if (UpdateButton(storeButton, 0)) Transfer(list, *other, slot, shift);
+      if (UpdateButton(storeButton, ModeClick)) Transfer(list, *other, slot, shift);
       DrawSmallButton(storeButton);
       DrawTooltip(storeButton, shift ? "Store All" : "");
     }
     DrawTooltip(abandonButton, shift ? "Abandon All" : "");
   } else {
     lootButton.y = rowBottom - 2;
-    if (UpdateButton(lootButton, 0) && other) Transfer(list, *other, slot, shift);
+    if (UpdateButton(lootButton, ModeClick) && other) Transfer(list, *other, slot, shift);
     DrawSmallButton(lootButton);
     DrawTooltip(lootButton, shift ? "Loot All" : "");
   }
@@ -420,7 +421,8 @@ void DrawItemList(Inventory& list, float x, float bottom, float width, float h, 
     other->isChest = true;
     DrawItemList(*other, x + width + 40, bottom - 60, width, h - 60, rowH, chestUpArrow,
                  chestDownArrow, chestSlider, &list);
-    if (other->offersStoreAll && UpdateButton(storeAllButton, 0)) MoveAll(list, *other, true);
+    if (other->offersStoreAll && UpdateButton(storeAllButton, ModeClick))
+      MoveAll(list, *other, true);
   }
   // 8. The chest's footer.
   if (list.isChest) DrawChestFooter(list, x, down, other);
@@ -483,19 +485,62 @@ void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
   graphicsDevice->SetLight(0, sunLight);
 }
 
+void InitInventoryScreenButtons() {
+  const float w2 = static_cast<float>(screenWidth / 2);
+  auto t = [](const char* name) { return ContentTexture(name); };
+  // One textured button: its place, size and looks.
+  auto make = [](Button& b, float x, float y, int32_t size, int32_t height, const char* label,
+                 std::array<Texture*, 4> looks) {
+    InitButton(b, {.x = x,
+                   .y = y,
+                   .width = size,
+                   .height = height,
+                   .enabled = true,
+                   .label = label,
+                   .textures = looks});
+  };
+
+  const std::array<Texture*, 4> tabs = {t("hammer.png"), t("hammer2.png"), t("backpack.png"),
+                                        t("backpack2.png")};
+  make(workshopTabButton, w2 - 110, 120, 100, 100, "", tabs);
+  make(inventoryTabButton, w2 + 10, 120, 100, 100, "", tabs);
+
+  const std::array<Texture*, 4> up = {t("arrowup_1.png"), t("arrowup_2.png"), t("arrowup_3.png"),
+                                      t("arrowup_4.png")};
+  const std::array<Texture*, 4> down = {t("arrowdown_1.png"), t("arrowdown_2.png"),
+                                        t("arrowdown_3.png"), t("arrowdown_4.png")};
+  make(playerUpArrow, w2 - 39, 222, 19, 22, "", up);
+  make(chestUpArrow, w2 + 341, 222, 19, 22, "", up);
+  make(playerDownArrow, w2 - 39, 700, 19, 22, "", down);
+  make(chestDownArrow, w2 + 341, 640, 19, 22, "", down);
+
+  // The sliders and the row buttons are placed by DrawItemList every frame.
+  const std::array<Texture*, 4> slider = {t("slider_1.png"), t("slider_2.png")};
+  make(playerSlider, w2 - 39, 0, 19, 25, "", slider);
+  make(chestSlider, w2 + 341, 0, 19, 25, "", slider);
+
+  const std::array<Texture*, 4> store = {t("store_1.png"), t("store_2.png")};
+  const std::array<Texture*, 4> loot = {t("loot_1.png"), t("loot_2.png")};
+  make(storeButton, w2 - 93, 0, 20, 20, "Store", store);
+  make(abandonButton, w2 - 72, 0, 20, 20, "Abandon", {t("abandon_1.png"), t("abandon_2.png")});
+  make(lootButton, w2 + 310, 0, 20, 20, "Loot", loot);
+  make(lootAllButton, w2 + 28, 0, 30, 30, "Loot All", loot);
+  make(storeAllButton, w2 + 63, 0, 30, 30, "Store All", store);
+}
+
 void DrawInventoryOverlay() {
   const float w = static_cast<float>(screenWidth);
   const float w2 = static_cast<float>(screenWidth / 2);
   const float h2 = static_cast<float>(screenHeight / 2);
 
   // 1. Tabs.
-  if (UpdateButton(workshopTabButton, 0)) {
+  if (UpdateButton(workshopTabButton, ModeClick)) {
     inventoryTabButton.enabled = true;
     workshopTabButton.enabled = false;
     GameState.menuOpen = false;
     EnterPhase(PhaseWorkshop);
   }
-  if (UpdateButton(inventoryTabButton, 0)) {
+  if (UpdateButton(inventoryTabButton, ModeClick)) {
     GameState.menuPage = PageInventory;
     inventoryTabButton.enabled = false;
     workshopTabButton.enabled = true;

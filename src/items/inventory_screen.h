@@ -21,6 +21,11 @@ struct CarouselState {
 extern CarouselState carousel;
 extern int32_t carouselTurn;
 
+// The screen's buttons (the content set-up makes them over its textures): the two menu-bar tabs
+// the workshop shares, both lists' arrows and sliders, the row buttons Store, Abandon and Loot,
+// and Loot All and Store All.
+void InitInventoryScreenButtons();
+
 // The overlay's frame, called by the frame driver while the menu is open.
 void DrawInventoryOverlay();
 

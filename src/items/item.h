@@ -19,20 +19,20 @@ enum ItemKind : int32_t {
 struct Item {
   int32_t kind = KindNone;
   int32_t value = 0;
-  std::string name;  // identity: equal names (byte for byte) are the same item
-  std::string description;
+  std::string name = {};  // identity: equal names (byte for byte) are the same item
+  std::string description = {};
   uint8_t rarity = 0;  // colour class of the name, 0..7
   int32_t count = 0;   // -1 = unlimited
   bool selected = false;
   bool isFree = false;       // the slot holds no item (its other data is stale)
-  WeaponPart part;           // for a weapon-part item the part the workshop attaches
+  WeaponPart part = {};      // for a weapon-part item the part the workshop attaches
   Weapon* weapon = nullptr;  // the test weapon item's weapon (not owned)
   uint32_t modelSubset = 0;  // subset of the tool mesh drawn in the carousel
 };
 
-Item MakeItem(int32_t kind, int32_t value, std::string name, std::string description,
-              uint8_t rarity, int32_t count, bool selected, bool isFree, WeaponPart part,
-              Weapon* weapon, uint32_t modelSubset);
+// A new item with its fields given by name (the part copied by value); those not named are
+// those of an empty item.
+Item MakeItem(Item fields);
 
 // A part with every number zero, every flag false and no slots.
 extern const WeaponPart DefaultPart;

@@ -21,6 +21,7 @@ constexpr int kRight = 0x27;
 constexpr int kDown = 0x28;
 constexpr int kDelete = 0x2E;
 constexpr int kF1 = 0x70;
+constexpr int kF4 = 0x73;
 constexpr int kF6 = 0x75;
 constexpr int kF9 = 0x78;
 constexpr int kF12 = 0x7B;
@@ -30,6 +31,11 @@ constexpr int kLeftControl = 0xA2;
 constexpr int kRightControl = 0xA3;
 constexpr int kBackslash = 0xDC;  // the key that types a backslash on a US layout
 // Letters and digits use their ASCII capitals: 'A' (0x41) ... 'Z', '0' ... '9'.
+
+// The function key Fn, n from 1 to 12: their codes follow each other from F1.
+constexpr int FunctionKey(int n) {
+  return kF1 + (n - 1);
+}
 }  // namespace key
 
 // Window messages.

@@ -10,7 +10,7 @@
 #include "weapon/weapon.h"
 
 void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& eye,
-                const Matrix& placement) {
+                const Matrix& placement, WorkshopOverlayFrame* overlays) {
   weapon.world = placement;
   float best = 100000.0f;
   int8_t& writeSlot = weapon.hoverPhase ? weapon.hoverA : weapon.hoverB;
@@ -53,8 +53,10 @@ void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& 
   }
   if (workshopMode && !weapon.markersValid) weapon.markersValid = true;
   if (workshopMode) {
+    WorkshopOverlayFrame none;
     for (size_t i = 0; i < count; ++i)
-      if (weapon.parts[i].selected) DrawWorkshopOverlays(weapon, static_cast<uint32_t>(i), eye);
+      if (weapon.parts[i].selected)
+        DrawWorkshopOverlays(weapon, static_cast<uint32_t>(i), eye, overlays ? *overlays : none);
   }
   readSlot = -1;
   weapon.hoverPhase = !weapon.hoverPhase;

@@ -4,11 +4,14 @@
 #include "platform/maths.h"
 
 struct Weapon;
+struct WorkshopOverlayFrame;
 
 // layoutOnly: positions only (nothing drawn or picked, cooldowns kept). workshopMode: pick,
-// highlight, rebuild the markers and draw the workshop overlays; eye sorts and sizes the markers.
+// highlight, rebuild the markers and draw the workshop overlays with what overlays gives them
+// (none: no rotation, no candidate), leaving the buttons' anchors there; eye sorts and sizes the
+// markers.
 void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& eye,
-                const Matrix& placement);
+                const Matrix& placement, WorkshopOverlayFrame* overlays = nullptr);
 
 // Puts a quad lying in its local X-Y plane at point, turned to face eye. The side and up rows
 // are not normalised.

@@ -8,11 +8,9 @@
 #include "app/settings.h"
 #include "items/inventory.h"
 #include "render/weapon_draw.h"
-#include "ui/button.h"
 #include "ui/widgets.h"
 #include "weapon/content.h"
 #include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 namespace {
 
@@ -36,15 +34,8 @@ int32_t Trunc(float v) {
 Vec3 LabelAnchor(const Weapon& weapon, const WeaponPart& part) {
   Vec3 anchor = part.worldPos;
   for (const SlotMarker& marker : weapon.markers)
-    if (marker.code == 2.0f) anchor = {marker.x, marker.y, marker.z};
+    if (marker.code == static_cast<float>(MarkerMuzzle)) anchor = {marker.x, marker.y, marker.z};
   return anchor;
-}
-
-void PlaceAndDraw(Button& button, float x, float y) {
-  button.enabled = true;
-  button.x = x;
-  button.y = y;
-  DrawFlatButton(button);
 }
 
 }  // namespace
@@ -55,11 +46,13 @@ void RebuildMarkers(Weapon& weapon, uint32_t partIndex, const Matrix& partWorld)
   const WeaponPart& part = weapon.parts[partIndex];
   for (const AttachSlot& slot : part.slots) {
     Vec3 p = TranslationRow(slot.transform * partWorld);
-    float code = slot.child != -1 ? 0.0f : (part.kind == PartEmitter ? 2.0f : 3.0f);
-    weapon.markers.push_back({p.x, p.y, p.z, code});
+    const MarkerCode code =
+        slot.child != -1 ? MarkerTaken : (part.kind == PartEmitter ? MarkerMuzzle : MarkerFree);
+    weapon.markers.push_back({p.x, p.y, p.z, static_cast<float>(code)});
   }
   if (partIndex != 0)
-    weapon.markers.push_back({part.worldPos.x, part.worldPos.y, part.worldPos.z, 0.0f});
+    weapon.markers.push_back(
+        {part.worldPos.x, part.worldPos.y, part.worldPos.z, static_cast<float>(MarkerTaken)});
 }
 
 Vec2 ProjectToScreen(const Vec3& point) {
@@ -75,7 +68,7 @@ Vec2 ProjectToScreen(const Vec3& point) {
   return {p.x, p.y};
 }
 
-std::optional<Matrix> DrawPartPreview(Weapon& weapon) {
+std::optional<Matrix> DrawPartPreview(Weapon& weapon, float rotation, int32_t candidateSlot) {
   if (freeSlots.empty() || weapon.selectedPart >= weapon.parts.size()) return std::nullopt;
   const WeaponPart& selected = weapon.parts[weapon.selectedPart];
   // The cursor is kept inside the list by the workshop; wrap it here too so no read overruns.
@@ -87,17 +80,15 @@ std::optional<Matrix> DrawPartPreview(Weapon& weapon) {
   if (k >= selected.slots.size()) return std::nullopt;
   const Matrix& a = selected.slots[k].transform;
   const Matrix c = PartChainMatrix(weapon, weapon.selectedPart);
-  const double angle =
-      static_cast<double>(previewRotation) * static_cast<double>(maths::kPi) * 0.0625;
+  const double angle = static_cast<double>(rotation) * static_cast<double>(maths::kPi) * 0.0625;
   const Matrix r = MatrixRotationY(static_cast<float>(angle));
   const Matrix t = r * a * c;
   // Without a candidate there is nothing to show; the transform still places the buttons.
-  const int32_t slot = CandidateInventorySlot();
-  if (slot < 0) return t;
+  if (candidateSlot < 0) return t;
   graphicsDevice->SetTransform(TransformKind::World, t);
   graphicsDevice->SetMaterial(sceneMaterials[MatPreview]);
   if (weaponPartsMesh)
-    weaponPartsMesh->DrawSubset(InventorySlot(PlayerInventory, slot).part.subset);
+    weaponPartsMesh->DrawSubset(InventorySlot(PlayerInventory, candidateSlot).part.subset);
   graphicsDevice->SetMaterial(sceneMaterials[MatPlain]);
   return t;
 }
@@ -116,8 +107,9 @@ void DrawSlotMarkers(Weapon& weapon, const Vec3& eye) {
     const float s = Vec3Length(p - eye) * kMarkerScalePerUnit;
     graphicsDevice->SetTransform(TransformKind::World,
                                  MatrixScaling(s, s, s) * turn * facing.At(eye, p));
+    // The code, truncated, picks the icon.
     const int code = static_cast<int>(marker.code);
-    graphicsDevice->SetTexture(code >= 0 && code < 4 ? markerIcons[code] : nullptr);
+    graphicsDevice->SetTexture(code >= 0 && code < kMarkerIconCount ? markerIcons[code] : nullptr);
     if (markerQuadMesh) markerQuadMesh->DrawSubset(0);
   }
   graphicsDevice->SetRenderState(RenderState::ZEnable, 1);
@@ -125,52 +117,33 @@ void DrawSlotMarkers(Weapon& weapon, const Vec3& eye) {
   graphicsDevice->SetTexture(nullptr);
 }
 
-void DrawWorkshopOverlays(Weapon& weapon, uint32_t partIndex, const Vec3& eye) {
+void DrawWorkshopOverlays(Weapon& weapon, uint32_t partIndex, const Vec3& eye,
+                          WorkshopOverlayFrame& frame) {
   if (partIndex >= weapon.parts.size()) return;
-  const std::optional<Matrix> preview = DrawPartPreview(weapon);
+  const std::optional<Matrix> preview =
+      DrawPartPreview(weapon, frame.previewRotation, frame.candidateSlot);
 
   const WeaponPart& part = weapon.parts[partIndex];
-  const bool emitter = part.kind == PartEmitter;
-  Vec2 label;
-  float tw = 0;
-  if (emitter) {
+  if (part.kind == PartEmitter) {
     std::strcpy(textBuffer, part.enabled ? "Enabled" : "Disabled");
-    tw = 5.0f * static_cast<float>(std::strlen(textBuffer));
-    label = ProjectToScreen(LabelAnchor(weapon, part));
+    const float tw = 5.0f * static_cast<float>(std::strlen(textBuffer));
+    const Vec2 label = ProjectToScreen(LabelAnchor(weapon, part));
     DrawPanel(label.x + 20, label.y + 40, Trunc(tw + 39), 20, 2, kLabelFill, kWhite);
     DrawLine(Trunc(label.x), Trunc(label.y), Trunc(label.x + 20), Trunc(label.y + 20), 3, kWhiteF);
     if (fontLarge) {
       Rect r{Trunc(label.x + 37.5f), Trunc(label.y + 21), Trunc(label.x + tw + 40), screenHeight};
       fontLarge->DrawText(textBuffer, -1, &r, kTextCenter | kTextNoClip, kWhite);
     }
+    frame.labelAnchor = label;
+    frame.labelWidth = tw;
+    frame.emitterEnabled = part.enabled;
   }
 
   DrawSlotMarkers(weapon, eye);
 
-  if (weapon.selectedPart != 0 && weapon.selectedPart < weapon.parts.size()) {
-    const Vec2 r = ProjectToScreen(weapon.parts[weapon.selectedPart].worldPos);
-    PlaceAndDraw(removePartButton, r.x + 10, r.y + 30);
-    DrawTooltip(removePartButton, "Remove current part");
-  }
-
-  if (preview) {
-    const Vec2 s = ProjectToScreen(TranslationRow(*preview));
-    PlaceAndDraw(addPartButton, s.x + 21, s.y + 21);
-    PlaceAndDraw(rotateLeftButton, s.x - 21, s.y + 41);
-    PlaceAndDraw(rotateRightButton, s.x, s.y + 41);
-    PlaceAndDraw(nextPartButton, s.x - 42, s.y + 21);
-    PlaceAndDraw(previousPartButton, s.x - 42, s.y + 1);
-    DrawTooltip(addPartButton, "Add part");
-    DrawTooltip(rotateLeftButton, "Rotate left");
-    DrawTooltip(rotateRightButton, "Rotate right");
-    DrawTooltip(nextPartButton, "Next part");
-    DrawTooltip(previousPartButton, "Previous part");
-  }
-
-  if (emitter) {
-    PlaceAndDraw(enableButton, label.x + 60 + tw, label.y + 40);
-    DrawTooltip(enableButton, part.enabled ? "Disable" : "Enable");
-  }
+  if (weapon.selectedPart != 0 && weapon.selectedPart < weapon.parts.size())
+    frame.selectedOrigin = ProjectToScreen(weapon.parts[weapon.selectedPart].worldPos);
+  if (preview) frame.previewOrigin = ProjectToScreen(TranslationRow(*preview));
 }
 
 void DrawAxes(const Vec3& origin, float length) {

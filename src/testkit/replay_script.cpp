@@ -353,7 +353,7 @@ int ReplayKeyCode(std::string_view token) {
   if (l.size() >= 2 && l[0] == 'f') {
     int n = 0;
     if (ParseRange(std::string_view(l).substr(1), 1, 12, &n) && l[1] != '0')
-      return key::kF1 + n - 1;
+      return key::FunctionKey(n);
   }
   return 0;
 }

@@ -33,6 +33,31 @@ bool FeedbackShown() {
 
 }  // namespace
 
+void InitPauseMenuButtons() {
+  const float w2 = static_cast<float>(screenWidth / 2);
+  const float h2 = static_cast<float>(screenHeight / 2);
+  constexpr uint32_t kGreyText = 0xFF9B9B9Bu, kWhiteText = 0xFFFFFFFFu;
+  // One entry: place, size, whether it acts, caption; every entry has the same frame.
+  auto make = [](Button& b, float x, float y, int32_t width, bool enabled, const char* label,
+                 uint32_t text) {
+    InitButton(b, {.x = x,
+                   .y = y,
+                   .width = width,
+                   .height = 40,
+                   .enabled = enabled,
+                   .label = label,
+                   .outlineWidth = 2,
+                   .fillColour = 0xFF003DF5u,
+                   .outlineColour = 0xFF00B8F5u,
+                   .textColour = text});
+  };
+  make(settingsButton, w2 - 150, h2 - 130, 300, false, "Settings", kGreyText);
+  make(saveGameButton, w2 - 150, h2 - 30, 300, true, "Save Game", kWhiteText);
+  make(loadGameButton, w2 - 150, h2 + 20, 300, true, "Load Game", kWhiteText);
+  make(resumeButton, w2 - 150, h2 + 120, 145, true, "Resume", kWhiteText);
+  make(quitGameButton, w2 + 5, h2 + 120, 145, true, "Quit Game", kWhiteText);
+}
+
 void ShowPauseFeedback(std::string text, bool failed) {
   feedback = Feedback{std::move(text), failed, frameClock};
 }
@@ -55,14 +80,14 @@ PauseEntry DrawPauseMenu() {
   DrawFlatButton(quitGameButton);
 
   // The buttons are tested after drawing: the frame of the click still shows the menu.
-  if (UpdateButton(resumeButton, 0)) {
+  if (UpdateButton(resumeButton, ModeClick)) {
     GameState.pauseOpen = false;
     if (GameState.gamePhase != PhaseWorkshop) SetCursorFree(false);
   }
-  if (UpdateButton(quitGameButton, 0)) CurrentPlatform().PostQuitMessage(0);
+  if (UpdateButton(quitGameButton, ModeClick)) CurrentPlatform().PostQuitMessage(0);
   PauseEntry clicked = PauseEntry::None;
-  if (UpdateButton(saveGameButton, 0)) clicked = PauseEntry::SaveGame;
-  if (UpdateButton(loadGameButton, 0)) clicked = PauseEntry::LoadGame;
+  if (UpdateButton(saveGameButton, ModeClick)) clicked = PauseEntry::SaveGame;
+  if (UpdateButton(loadGameButton, ModeClick)) clicked = PauseEntry::LoadGame;
 
   if (!fontSmall) return clicked;
   // The version text runs from 150 pixels left of the right edge: a longer one is cut with "…"

@@ -6,6 +6,9 @@
 // The two entries the frame driver carries out for the menu (they act on the whole game).
 enum class PauseEntry { None, SaveGame, LoadGame };
 
+// The five entries, centred on the screen (the content set-up makes them).
+void InitPauseMenuButtons();
+
 // Draws the menu and acts on Resume and Quit Game; returns the entry clicked among Save Game and
 // Load Game.
 PauseEntry DrawPauseMenu();

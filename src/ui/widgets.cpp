@@ -152,44 +152,36 @@ void DrawScreenGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRigh
   EndFlatDraw();
 }
 
-void InitButton(Button& button, float x, float y, int32_t width, int32_t height, bool enabled,
-                const char* label, int32_t outlineWidth, uint32_t fillColour,
-                uint32_t outlineColour, uint32_t textColour,
-                std::initializer_list<Texture*> textures) {
-  button.enabled = enabled;
+void InitButton(Button& button, const ButtonFields& fields) {
+  button.enabled = fields.enabled;
   button.hovered = false;
   button.held = false;
-  button.x = x;
-  button.y = y;
-  button.width = width;
-  button.height = height;
-  button.outlineWidth = outlineWidth;
-  button.fillColour = ArgbToColour(fillColour);
-  button.outlineColour = outlineColour;
-  button.textColour = textColour;
-  button.label = label ? label : "";
-  int i = 0;
-  for (Texture*& t : button.textures) t = nullptr;
-  for (Texture* t : textures) {
-    if (i == 4) break;
-    button.textures[i++] = t;
-  }
+  button.x = fields.x;
+  button.y = fields.y;
+  button.width = fields.width;
+  button.height = fields.height;
+  button.outlineWidth = fields.outlineWidth;
+  button.fillColour = ArgbToColour(fields.fillColour);
+  button.outlineColour = fields.outlineColour;
+  button.textColour = fields.textColour;
+  button.label = fields.label ? fields.label : "";
+  for (size_t i = 0; i < fields.textures.size(); ++i) button.textures[i] = fields.textures[i];
   button.pulse = kPulseRest;
 }
 
-bool UpdateButton(Button& button, int32_t mode) {
+bool UpdateButton(Button& button, ButtonMode mode) {
   float mx = static_cast<float>(FrameInput.cursorX);
   float my = static_cast<float>(FrameInput.cursorY);
   button.hovered = button.x <= mx && mx <= button.x + button.width &&
                    button.y - button.height <= my && my <= button.y;
-  if (mode == 0) {
+  if (mode == ModeClick) {
     if (FrameInput.leftButton == ButtonPressed && button.hovered) {
       button.pulse = kPulseRest;
       return true;
     }
     return false;
   }
-  if (mode == 1) {
+  if (mode == ModeHold) {
     if (FrameInput.leftButton == ButtonUp) {
       button.held = false;
       return false;

@@ -3,8 +3,8 @@
 // tooltip. Rectangles are given by their bottom-left corner in back-buffer pixels (y grows
 // downwards): a rectangle at (x, y) of w x h covers x..x + w and y - h..y.
 #pragma once
+#include <array>
 #include <cstdint>
-#include <initializer_list>
 
 #include "platform/maths.h"
 #include "ui/button.h"
@@ -48,17 +48,31 @@ void DrawTexturedQuad(float x, float y, int32_t w, int32_t h, Texture* texture);
 void DrawScreenGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
                         uint32_t bottomLeft);
 
-// Sets every field of a button; up to four textures are copied from the list (the rest stay
-// null). pulse becomes 0.02, hovered and held false.
-void InitButton(Button& button, float x, float y, int32_t width, int32_t height, bool enabled,
-                const char* label, int32_t outlineWidth, uint32_t fillColour,
-                uint32_t outlineColour, uint32_t textColour,
-                std::initializer_list<Texture*> textures = {});
+// What a button is made with, given by field name: its rectangle, whether it is enabled, the
+// flat look (label, outline width and the three colours as ARGB) and the textured looks (the
+// textures not given are null).
+struct ButtonFields {
+  float x = 0;
+  float y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool enabled = false;
+  const char* label = "";
+  int32_t outlineWidth = 0;
+  uint32_t fillColour = 0;
+  uint32_t outlineColour = 0;
+  uint32_t textColour = 0;
+  std::array<Texture*, 4> textures = {};
+};
 
-// The button's answer for this frame. Mode 0, the click: true when the left button went down
-// this frame with the cursor on the button. Mode 1, the hold: true while a hold that began on
-// the enabled button (or moved onto it with the left button down) lasts.
-bool UpdateButton(Button& button, int32_t mode);
+// Sets every field of a button from fields; pulse becomes 0.02, hovered and held false.
+void InitButton(Button& button, const ButtonFields& fields);
+
+// What UpdateButton tests. The click: true when the left button went down this frame with the
+// cursor on the button. The hold: true while a hold that began on the enabled button (or moved
+// onto it with the left button down) lasts.
+enum ButtonMode : int32_t { ModeClick = 0, ModeHold = 1 };
+bool UpdateButton(Button& button, ButtonMode mode);
 // The textured look: textures[base] with the hover pulse when enabled, textures[base + 1] at
 // full growth when not.
 void DrawTexturedButton(Button& button, int32_t baseIndex);

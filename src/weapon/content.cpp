@@ -11,13 +11,16 @@
 #include "app/settings.h"
 #include "items/chest.h"
 #include "items/inventory.h"
+#include "items/inventory_screen.h"
 #include "items/item.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
 #include "platform/frame_stats.h"
 #include "ui/button.h"
+#include "ui/pause_menu.h"
 #include "ui/widgets.h"
 #include "weapon/weapon.h"
+#include "weapon/workshop.h"
 
 std::vector<ShotType> shotTypes;
 Material sceneMaterials[kSceneMaterialCount];
@@ -29,7 +32,7 @@ Mesh* markerQuadMesh = nullptr;
 Mesh* weaponPartsMesh = nullptr;
 Mesh* toolMesh = nullptr;
 Mesh* targetMesh = nullptr;
-Texture* markerIcons[4] = {nullptr, nullptr, nullptr, nullptr};
+Texture* markerIcons[kMarkerIconCount] = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -154,63 +157,11 @@ const char* const kTextureFiles[] = {
     "flame3.png",      "flame4.png",       "flame5.png",         "target.png",
 };
 
+// Every screen makes its own buttons.
 void InitButtons() {
-  const float w2 = static_cast<float>(screenWidth / 2);
-  const float h2 = static_cast<float>(screenHeight / 2);
-  auto t = [](const char* name) { return ContentTexture(name); };
-
-  const std::initializer_list<Texture*> tabs = {t("hammer.png"), t("hammer2.png"),
-                                                t("backpack.png"), t("backpack2.png")};
-  InitButton(workshopTabButton, w2 - 110, 120, 100, 100, true, "", 0, 0, 0, 0, tabs);
-  InitButton(inventoryTabButton, w2 + 10, 120, 100, 100, true, "", 0, 0, 0, 0, tabs);
-
-  const std::initializer_list<Texture*> up = {t("arrowup_1.png"), t("arrowup_2.png"),
-                                              t("arrowup_3.png"), t("arrowup_4.png")};
-  const std::initializer_list<Texture*> down = {t("arrowdown_1.png"), t("arrowdown_2.png"),
-                                                t("arrowdown_3.png"), t("arrowdown_4.png")};
-  InitButton(playerUpArrow, w2 - 39, 222, 19, 22, true, "", 0, 0, 0, 0, up);
-  InitButton(chestUpArrow, w2 + 341, 222, 19, 22, true, "", 0, 0, 0, 0, up);
-  InitButton(playerDownArrow, w2 - 39, 700, 19, 22, true, "", 0, 0, 0, 0, down);
-  InitButton(chestDownArrow, w2 + 341, 640, 19, 22, true, "", 0, 0, 0, 0, down);
-
-  const std::initializer_list<Texture*> slider = {t("slider_1.png"), t("slider_2.png")};
-  InitButton(playerSlider, w2 - 39, 0, 19, 25, true, "", 0, 0, 0, 0, slider);
-  InitButton(chestSlider, w2 + 341, 0, 19, 25, true, "", 0, 0, 0, 0, slider);
-
-  struct Flat {
-    Button* button;
-    const char* label;
-  };
-  const Flat workshopButtons[] = {
-      {&removePartButton, "-"},  {&addPartButton, "+"},  {&rotateLeftButton, "<"},
-      {&rotateRightButton, ">"}, {&nextPartButton, "N"}, {&previousPartButton, "P"},
-      {&enableButton, "<"},
-  };
-  for (const Flat& f : workshopButtons) {
-    InitButton(*f.button, 0, 0, 21, 20, false, f.label, 2, 0x88000000u, 0xFFFFFFFFu, 0xFFFFFFFFu);
-  }
-
-  const std::initializer_list<Texture*> store = {t("store_1.png"), t("store_2.png")};
-  const std::initializer_list<Texture*> loot = {t("loot_1.png"), t("loot_2.png")};
-  InitButton(storeButton, w2 - 93, 0, 20, 20, true, "Store", 0, 0, 0, 0, store);
-  InitButton(abandonButton, w2 - 72, 0, 20, 20, true, "Abandon", 0, 0, 0, 0,
-             {t("abandon_1.png"), t("abandon_2.png")});
-  InitButton(lootButton, w2 + 310, 0, 20, 20, true, "Loot", 0, 0, 0, 0, loot);
-  InitButton(lootAllButton, w2 + 28, 0, 30, 30, true, "Loot All", 0, 0, 0, 0, loot);
-  InitButton(storeAllButton, w2 + 63, 0, 30, 30, true, "Store All", 0, 0, 0, 0, store);
-
-  const uint32_t menuFill = 0xFF003DF5u, menuOutline = 0xFF00B8F5u;
-  const uint32_t greyText = 0xFF9B9B9Bu, whiteText = 0xFFFFFFFFu;
-  InitButton(settingsButton, w2 - 150, h2 - 130, 300, 40, false, "Settings", 2, menuFill,
-             menuOutline, greyText);
-  InitButton(saveGameButton, w2 - 150, h2 - 30, 300, 40, true, "Save Game", 2, menuFill,
-             menuOutline, whiteText);
-  InitButton(loadGameButton, w2 - 150, h2 + 20, 300, 40, true, "Load Game", 2, menuFill,
-             menuOutline, whiteText);
-  InitButton(resumeButton, w2 - 150, h2 + 120, 145, 40, true, "Resume", 2, menuFill, menuOutline,
-             whiteText);
-  InitButton(quitGameButton, w2 + 5, h2 + 120, 145, 40, true, "Quit Game", 2, menuFill, menuOutline,
-             whiteText);
+  InitInventoryScreenButtons();
+  InitWorkshopButtons();
+  InitPauseMenuButtons();
 }
 
 void FillPlayerInventory() {
@@ -222,7 +173,7 @@ void FillPlayerInventory() {
   AddItem(PlayerInventory, TestWeaponItem, 1);
 }
 
-ShotType MakeShotType(int32_t look, float speed, float range, float width, float length,
+ShotType MakeShotType(ShotLook look, float speed, float range, float width, float length,
                       float accuracy, const char* textureFile) {
   ShotType s;
   s.look = look;
@@ -236,10 +187,10 @@ ShotType MakeShotType(int32_t look, float speed, float range, float width, float
 }
 
 void CreateShotTypes() {
-  shotTypes.push_back(MakeShotType(0, 80, 1500, 0.13f, 150, 0.99f, "sparkle.png"));
-  shotTypes.push_back(MakeShotType(0, 1, 0.1f, 0.15f, 20000, 1.0f, "beam.png"));
-  shotTypes.push_back(MakeShotType(1, 1, 100, 2, 20, 0.5f, "pips\\pip00.png"));
-  shotTypes.push_back(MakeShotType(2, 1, 100, 2, 20, 0.5f, "flame0.png"));
+  shotTypes.push_back(MakeShotType(LookBeam, 80, 1500, 0.13f, 150, 0.99f, "sparkle.png"));
+  shotTypes.push_back(MakeShotType(LookBeam, 1, 0.1f, 0.15f, 20000, 1.0f, "beam.png"));
+  shotTypes.push_back(MakeShotType(LookHidden, 1, 100, 2, 20, 0.5f, "pips\\pip00.png"));
+  shotTypes.push_back(MakeShotType(LookBillboard, 1, 100, 2, 20, 0.5f, "flame0.png"));
 }
 
 // R x T: the rotation first, then the translation.
@@ -279,37 +230,89 @@ std::vector<PartDefinition> PartDefinitions() {
   const std::vector<AttachSlot> coilSlots = {slot(RT(MatrixRotationX(halfPi), 0, 0.33f, 2.25f))};
   const std::vector<AttachSlot> flameSlots = {slot(RT(MatrixRotationX(halfPi), 0, 0.33f, 2.25f))};
 
-  // kind, isRoot, markA, markB, enabled, markC, subset, partId, supplyType, emitterType, ammo,
-  // ammoLimit, fireInterval, slots
+  // Each part with the part index and slot it is attached at.
   return {
-      {nullptr, MakePart(PartBody, true, false, false, true, true, 0, 0, 0, 1, 0, 0, 0, rootSlots),
+      {nullptr,
+       MakePart({.kind = PartBody,
+                 .isRoot = true,
+                 .enabled = true,
+                 .markC = true,
+                 .emitterType = 1,
+                 .slots = rootSlots}),
        0, 0},
       {"Weapon body 01",
-       MakePart(PartBody, false, true, true, false, false, 1, 1, 1, 0, 0, 0, 0, body01Slots), 0, 0},
+       MakePart({.kind = PartBody,
+                 .markA = true,
+                 .markB = true,
+                 .subset = 1,
+                 .partId = 1,
+                 .supplyType = 1,
+                 .slots = body01Slots}),
+       0, 0},
       {"Weapon body 02",
-       MakePart(PartBody, false, true, true, false, false, 2, 2, 1, 0, 0, 0, 0, body02Slots), 1, 0},
-      {"Rifle kick", MakePart(PartKick, false, false, false, false, false, 8, 8, 0, 0, 0, 0, 0, {}),
-       1, 3},
-      {"Sniper scope",
-       MakePart(PartScope, false, false, false, false, false, 3, 3, 0, 0, 0, 0, 0, {}), 1, 4},
+       MakePart({.kind = PartBody,
+                 .markA = true,
+                 .markB = true,
+                 .subset = 2,
+                 .partId = 2,
+                 .supplyType = 1,
+                 .slots = body02Slots}),
+       1, 0},
+      {"Rifle kick", MakePart({.kind = PartKick, .subset = 8, .partId = 8}), 1, 3},
+      {"Sniper scope", MakePart({.kind = PartScope, .subset = 3, .partId = 3}), 1, 4},
       {"Assault rifle magazine",
-       MakePart(PartSource, false, false, false, false, true, 9, 9, 0, 1, -1, -1, 0, {}), 1, 5},
+       MakePart({.kind = PartSource,
+                 .markC = true,
+                 .subset = 9,
+                 .partId = 9,
+                 .emitterType = 1,
+                 .ammo = -1,
+                 .ammoLimit = -1}),
+       1, 5},
       {"Nuclear reactor",
-       MakePart(PartSource, false, false, false, false, true, 11, 11, 1, 1, -1, -1, 0, {}), 2, 6},
+       MakePart({.kind = PartSource,
+                 .markC = true,
+                 .subset = 11,
+                 .partId = 11,
+                 .supplyType = 1,
+                 .emitterType = 1,
+                 .ammo = -1,
+                 .ammoLimit = -1}),
+       2, 6},
       {"Fuel tank",
-       MakePart(PartSource, false, false, false, false, true, 10, 10, 3, 1, -1, -1, 0, {}), 2, 2},
+       MakePart({.kind = PartSource,
+                 .markC = true,
+                 .subset = 10,
+                 .partId = 10,
+                 .supplyType = 3,
+                 .emitterType = 1,
+                 .ammo = -1,
+                 .ammoLimit = -1}),
+       2, 2},
       {"LASER barrel",
-       MakePart(PartEmitter, false, false, false, false, false, 4, 4, 0, 1, 0, 0, 0, laserSlots), 2,
-       0},
+       MakePart(
+           {.kind = PartEmitter, .subset = 4, .partId = 4, .emitterType = 1, .slots = laserSlots}),
+       2, 0},
       {"Assault rifle barrel",
-       MakePart(PartEmitter, false, false, false, false, false, 5, 5, 0, 0, 0, 0, 5, rifleSlots), 2,
-       1},
+       MakePart(
+           {.kind = PartEmitter, .subset = 5, .partId = 5, .fireInterval = 5, .slots = rifleSlots}),
+       2, 1},
       {"Tesla coil",
-       MakePart(PartEmitter, false, false, false, false, false, 6, 6, 0, 2, 0, 0, 5, coilSlots), 2,
-       5},
+       MakePart({.kind = PartEmitter,
+                 .subset = 6,
+                 .partId = 6,
+                 .emitterType = 2,
+                 .fireInterval = 5,
+                 .slots = coilSlots}),
+       2, 5},
       {"Flamethrower barrel",
-       MakePart(PartEmitter, false, false, false, false, false, 7, 7, 0, 3, 0, 0, 5, flameSlots), 2,
-       3},
+       MakePart({.kind = PartEmitter,
+                 .subset = 7,
+                 .partId = 7,
+                 .emitterType = 3,
+                 .fireInterval = 5,
+                 .slots = flameSlots}),
+       2, 3},
   };
 }
 
@@ -321,8 +324,14 @@ void BuildStartingWeapon() {
     // The first body goes to the root's slot 0, which InstallRoot chose.
     if (i != 1) SelectPart(d.parent, d.slot);
     AddPart(d.part, 0);
-    ScratchItem =
-        MakeItem(KindPart, 75, d.name, "Weapon part", 4, -1, false, false, d.part, nullptr, 1);
+    ScratchItem = MakeItem({.kind = KindPart,
+                            .value = 75,
+                            .name = d.name,
+                            .description = "Weapon part",
+                            .rarity = 4,
+                            .count = -1,
+                            .part = d.part,
+                            .modelSubset = 1});
     AddItem(PlayerInventory, ScratchItem, -1);
   }
 }
@@ -372,7 +381,7 @@ void SetUpContent() {
   CreateSceneMaterials();
 
   for (const char* file : kTextureFiles) LoadContentTexture(file);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kMarkerIconCount; ++i) {
     const std::string name = "pips\\pip0" + std::to_string(i) + ".png";
     markerIcons[i] = ContentTexture(name.c_str());
   }

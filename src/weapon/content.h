@@ -6,13 +6,17 @@
 
 #include "platform/gfx.h"
 
+// How a shot is drawn: a beam forward from the shot, not at all, or a billboard that grows as it
+// flies.
+enum ShotLook : int32_t { LookBeam = 0, LookHidden = 1, LookBillboard = 2 };
+
 // One kind of shot; its index in shotTypes is the number emitters, sources and channels carry.
 struct ShotType {
-  int32_t look = 0;            // 0 beam forward from the shot, 1 not drawn, 2 growing billboard
+  int32_t look = LookBeam;     // a ShotLook
   float speed = 0;             // added to travelled per frame, per unit of FrameStep x 1000
   float range = 0;             // a shot that has travelled further is removed
-  float width = 0;             // look 0: beam width; look 2: growth factor
-  float length = 0;            // look 0: beam length ahead of the shot
+  float width = 0;             // beam: its width; billboard: its growth factor
+  float length = 0;            // beam: its length ahead of the shot
   float accuracy = 0;          // 0..1, 1 = no spread
   Texture* texture = nullptr;  // owned by the content store
 };
@@ -43,7 +47,8 @@ constexpr uint32_t kWeaponPartSubsets = 12;
 constexpr uint32_t kToolSubsets = 2;
 
 // The marker icons pips\pip00.png .. pips\pip03.png, indexed by marker code.
-extern Texture* markerIcons[4];
+constexpr int kMarkerIconCount = 4;
+extern Texture* markerIcons[kMarkerIconCount];
 
 // A loaded texture or mesh by its file name as the set-up names it ("coin.png",
 // "pips\\pip00.png", "floor.x"); null for a name the set-up does not load or before it ran.

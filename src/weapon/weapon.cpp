@@ -14,30 +14,27 @@ AttachSlot MakeSlot(const Matrix& transform) {
   return slot;
 }
 
-WeaponPart MakePart(PartKind kind, bool isRoot, bool markA, bool markB, bool enabled, bool markC,
-                    uint32_t subset, uint32_t partId, int32_t supplyType, int32_t emitterType,
-                    int32_t ammo, int32_t ammoLimit, int8_t fireInterval,
-                    std::vector<AttachSlot> slots) {
+WeaponPart MakePart(PartFields fields) {
   WeaponPart part;
-  part.kind = kind;
-  part.isRoot = isRoot;
-  part.markA = markA;
-  part.markB = markB;
-  part.enabled = enabled;
-  part.markC = markC;
-  part.subset = subset;
-  part.partId = partId;
-  part.slots = std::move(slots);
+  part.kind = fields.kind;
+  part.isRoot = fields.isRoot;
+  part.markA = fields.markA;
+  part.markB = fields.markB;
+  part.enabled = fields.enabled;
+  part.markC = fields.markC;
+  part.subset = fields.subset;
+  part.partId = fields.partId;
+  part.slots = std::move(fields.slots);
   part.parentSlot = 0;
   part.parentIndex = 0;
-  part.supplyType = supplyType;
-  part.emitterType = emitterType;
-  part.fireInterval = fireInterval;
+  part.supplyType = fields.supplyType;
+  part.emitterType = fields.emitterType;
+  part.fireInterval = fields.fireInterval;
   part.markD = 0;
   part.spareA = 0;
   part.spareB = 0;
-  part.ammo = ammo;
-  part.ammoLimit = ammoLimit;
+  part.ammo = fields.ammo;
+  part.ammoLimit = fields.ammoLimit;
   part.selected = false;
   part.hoverMark = false;
   part.worldPos = Vec3{0, 0, 0};

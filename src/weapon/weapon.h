@@ -50,8 +50,14 @@ struct WeaponPart {
   Vec3 worldPos;  // origin in world space, rewritten by every drawing of the weapon
 };
 
-// A slot marker of the workshop: a world point and its code (0 occupied slot or the selected
-// part's origin, 2 free muzzle of an emitter, 3 free slot of another part).
+// What a slot marker shows; its number is also the index of its icon.
+enum MarkerCode : int32_t {
+  MarkerTaken = 0,   // a slot that holds a part, or the selected part's own origin
+  MarkerMuzzle = 2,  // a free slot of an emitter
+  MarkerFree = 3,    // a free slot of any other part
+};
+
+// A slot marker of the workshop: a world point and its MarkerCode, kept as a float.
 struct SlotMarker {
   float x = 0, y = 0, z = 0, code = 0;
 };
@@ -90,10 +96,27 @@ extern int8_t freeSlotCursor;
 // A slot as part definitions pass it: not chosen, free.
 AttachSlot MakeSlot(const Matrix& transform);
 
-WeaponPart MakePart(PartKind kind, bool isRoot, bool markA, bool markB, bool enabled, bool markC,
-                    uint32_t subset, uint32_t partId, int32_t supplyType, int32_t emitterType,
-                    int32_t ammo, int32_t ammoLimit, int8_t fireInterval,
-                    std::vector<AttachSlot> slots);
+// The fields a part definition gives, by name; those not named are false or 0, no slots.
+struct PartFields {
+  PartKind kind = PartSource;
+  bool isRoot = false;
+  bool markA = false;
+  bool markB = false;
+  bool enabled = false;
+  bool markC = false;
+  uint32_t subset = 0;
+  uint32_t partId = 0;
+  int32_t supplyType = 0;
+  int32_t emitterType = 0;
+  int32_t ammo = 0;
+  int32_t ammoLimit = 0;
+  int8_t fireInterval = 0;
+  std::vector<AttachSlot> slots = {};
+};
+
+// A new part with the definition's fields; it hangs nowhere yet, is not selected and sits at
+// the origin.
+WeaponPart MakePart(PartFields fields);
 
 // The operations below work on playerWeapon, freeSlots and freeSlotCursor.
 

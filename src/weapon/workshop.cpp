@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,56 @@ void AttachCandidate() {
   workshopSelection = static_cast<int32_t>(added);
 }
 
+// The seven flat buttons in the order they are made, each with its caption, its tooltip (the
+// enable button's follows the emitter) and its place relative to its anchor: the remove button
+// by the selected part's origin, the next five by the preview's, the enable button by the
+// emitter's label, further right by the label's width.
+struct WorkshopButton {
+  Button* button;
+  const char* label;
+  const char* tooltip;
+  float dx, dy;
+};
+const WorkshopButton kWorkshopButtons[] = {
+    {&removePartButton, "-", "Remove current part", 10, 30},
+    {&addPartButton, "+", "Add part", 21, 21},
+    {&rotateLeftButton, "<", "Rotate left", -21, 41},
+    {&rotateRightButton, ">", "Rotate right", 0, 41},
+    {&nextPartButton, "N", "Next part", -42, 21},
+    {&previousPartButton, "P", "Previous part", -42, 1},
+    {&enableButton, "<", nullptr, 60, 40},
+};
+const WorkshopButton& kRemove = kWorkshopButtons[0];
+const std::span<const WorkshopButton> kAroundPreview(kWorkshopButtons + 1, 5);
+const WorkshopButton& kEnable = kWorkshopButtons[6];
+
+// The button at (x + dx + right, y + dy), added in that order.
+void PlaceAndDraw(const WorkshopButton& b, float x, float y, float right = 0) {
+  b.button->enabled = true;
+  b.button->x = x + b.dx + right;
+  b.button->y = y + b.dy;
+  DrawFlatButton(*b.button);
+}
+
+// Where the overlays found the selected part, the preview and the emitter's label this frame.
+// A button whose anchor is missing is neither drawn nor moved: it keeps its flag and its place.
+void PlaceWorkshopButtons(const WorkshopOverlayFrame& frame) {
+  if (frame.selectedOrigin) {
+    PlaceAndDraw(kRemove, frame.selectedOrigin->x, frame.selectedOrigin->y);
+    DrawTooltip(*kRemove.button, kRemove.tooltip);
+  }
+  if (frame.previewOrigin) {
+    // Every button first, then every tooltip, so that no button covers a tooltip.
+    for (const WorkshopButton& b : kAroundPreview)
+      PlaceAndDraw(b, frame.previewOrigin->x, frame.previewOrigin->y);
+    for (const WorkshopButton& b : kAroundPreview) DrawTooltip(*b.button, b.tooltip);
+  }
+  if (frame.labelAnchor) {
+    PlaceAndDraw(kEnable, frame.labelAnchor->x, frame.labelAnchor->y, frame.labelWidth);
+    DrawTooltip(*kEnable.button, frame.emitterEnabled ? "Disable" : "Enable");
+  }
+}
+
 void LeaveForInventory() {
   EnterPhase(PhaseFiring);
   GameState.menuOpen = true;
@@ -127,7 +178,7 @@ void DrawMenuBar() {
   // Drawn first, then asked: the tabs show the hover state of their last update.
   DrawTexturedButton(workshopTabButton, 0);
   DrawTexturedButton(inventoryTabButton, 2);
-  if (UpdateButton(inventoryTabButton, 0)) LeaveForInventory();
+  if (UpdateButton(inventoryTabButton, ModeClick)) LeaveForInventory();
 }
 
 // A line of text on a shade band as wide as the text, from the left edge; the text is cut with
@@ -172,6 +223,25 @@ void DrawWorkshopTexts(int8_t hovered) {
 
 }  // namespace
 
+void InitWorkshopButtons() {
+  for (const WorkshopButton& b : kWorkshopButtons)
+    InitButton(*b.button, {.width = 21,
+                           .height = 20,
+                           .enabled = false,
+                           .label = b.label,
+                           .outlineWidth = 2,
+                           .fillColour = 0x88000000u,
+                           .outlineColour = 0xFFFFFFFFu,
+                           .textColour = 0xFFFFFFFFu});
+}
+
+void DrawWorkshopWeapon(Weapon& weapon, const Vec3& eye) {
+  WorkshopOverlayFrame overlays{.previewRotation = previewRotation,
+                                .candidateSlot = CandidateInventorySlot()};
+  DrawWeapon(weapon, false, true, eye, identityWorld, &overlays);
+  PlaceWorkshopButtons(overlays);
+}
+
 int32_t CandidateInventorySlot() {
   if (partSlotIndices.empty()) return -1;
   return partSlotIndices[static_cast<size_t>(Wrapped(candidateCursor, partSlotIndices.size()))];
@@ -195,7 +265,7 @@ void RunWorkshopFrame() {
   graphicsDevice->SetLight(0, sunLight);
 
   // 6. The weapon with its pick and overlays.
-  DrawWeapon(weapon, false, true, workshopFocus + cameraZoom * cameraOffset, identityWorld);
+  DrawWorkshopWeapon(weapon, workshopFocus + cameraZoom * cameraOffset);
 
   // 7. Arrow keys.
   switch (LatchedKey(arrowKeyLatch, {key::kLeft, key::kRight, key::kUp, key::kDown})) {
@@ -216,12 +286,12 @@ void RunWorkshopFrame() {
   }
 
   // 8. Enable or disable the selected emitter.
-  const bool enableClicked = UpdateButton(enableButton, 0);
+  const bool enableClicked = UpdateButton(enableButton, ModeClick);
   if (enableClicked) ToggleEmitter();
 
   // 9. Candidate choice.
-  const bool nextClicked = UpdateButton(nextPartButton, 0);
-  const bool previousClicked = UpdateButton(previousPartButton, 0);
+  const bool nextClicked = UpdateButton(nextPartButton, ModeClick);
+  const bool previousClicked = UpdateButton(previousPartButton, ModeClick);
   int cursor = candidateCursor;
   if (nextClicked) cursor -= 1;
   if (previousClicked) cursor += 1;
@@ -242,17 +312,17 @@ void RunWorkshopFrame() {
   freeSlotCursor = Wrapped(slotCursor, freeSlots.size());
 
   // 11. Rotation of the next part.
-  const bool rotateLeftClicked = UpdateButton(rotateLeftButton, 0);
-  const bool rotateRightClicked = UpdateButton(rotateRightButton, 0);
+  const bool rotateLeftClicked = UpdateButton(rotateLeftButton, ModeClick);
+  const bool rotateRightClicked = UpdateButton(rotateRightButton, ModeClick);
   if (rotateLeftClicked) previewRotation -= 1;
   if (rotateRightClicked) previewRotation += 1;
 
   // 12. Attach the candidate.
-  const bool addClicked = UpdateButton(addPartButton, 0);
+  const bool addClicked = UpdateButton(addPartButton, ModeClick);
   if (addClicked) AttachCandidate();
 
   // 13. Remove the selected part with everything below it.
-  const bool removeClicked = UpdateButton(removePartButton, 0);
+  const bool removeClicked = UpdateButton(removePartButton, ModeClick);
   if (removeClicked) workshopSelection = RemoveSelectedPart();
 
   // 14. A click elsewhere selects the part this frame's pick found under the cursor.

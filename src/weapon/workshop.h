@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/maths.h"
+
+struct Weapon;
+
 // Index of the part the workshop wants selected; applied to the weapon at the start of a frame.
 extern int32_t workshopSelection;
 // Turns of pi/16 that the next attached part gets (the preview shows them); never wrapped.
@@ -32,6 +36,14 @@ std::string WorkshopStatusLine();
 
 // One workshop frame, between the scene's begin and end.
 void RunWorkshopFrame();
+
+// The seven buttons the workshop places by the selected part and acts on (the content set-up
+// makes them): remove, add, rotate left and right, next and previous part, enable.
+void InitWorkshopButtons();
+// The weapon with its pick and overlays from eye (the workshop's rotation and candidate given
+// to the preview), then the workshop's buttons placed by what the overlays found and drawn with
+// their tooltips.
+void DrawWorkshopWeapon(Weapon& weapon, const Vec3& eye);
 
 // The candidate's slot in the player inventory: the entry of partSlotIndices at candidateCursor,
 // the cursor wrapped into the list; -1 when the list is empty.

@@ -36,7 +36,7 @@ constexpr int kLootAllX = 555, kStoreAllX = 590, kFooterY = 680;
 enum Voice { OpenVoice = 0, CloseVoice = 1, RefusedVoice = 2 };
 
 Item Plain(const std::string& name) {
-  return MakeItem(KindNone, 0, name, "", 0, 0, false, false, DefaultPart, nullptr, 0);
+  return MakeItem({.name = name});
 }
 
 void Fill(Inventory& inventory, const char* prefix) {

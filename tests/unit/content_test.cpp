@@ -465,10 +465,7 @@ TEST(ContentSetUp, ASecondGameStartsFromTheSameState) {
     EXPECT_EQ(money, 0);
     // Change what a game may change, for the next run to undo.
     money = 500;
-    AddItem(
-        PlayerInventory,
-        Item{MakeItem(KindNone, 0, "Rope", "...Uh?", 0, 0, false, false, DefaultPart, nullptr, 0)},
-        1);
+    AddItem(PlayerInventory, Item{MakeItem({.name = "Rope", .description = "...Uh?"})}, 1);
     SelectPart(2, 4);
     AddPart(playerWeapon.parts[3], 0);
     game.Stop();

@@ -36,11 +36,21 @@ void InstallSmallWeapon(int32_t ammo, int8_t interval, int32_t shotType = 0) {
   std::vector<AttachSlot> rootSlots = {MakeSlot(MatrixIdentity()),
                                        MakeSlot(MatrixTranslation(1, 0, 0)),
                                        MakeSlot(MatrixTranslation(-1, 0, 0))};
-  InstallRoot(MakePart(PartBody, true, false, false, true, true, 0, 0, 0, 0, 0, 0, 0, rootSlots));
-  WeaponPart source =
-      MakePart(PartSource, false, false, false, false, true, 9, 9, shotType, 0, ammo, ammo, 0, {});
-  WeaponPart emitter = MakePart(PartEmitter, false, false, false, false, false, 5, 5, 0, shotType,
-                                0, 0, interval, {MakeSlot(MatrixTranslation(0, 0, 1))});
+  InstallRoot(MakePart(
+      {.kind = PartBody, .isRoot = true, .enabled = true, .markC = true, .slots = rootSlots}));
+  WeaponPart source = MakePart({.kind = PartSource,
+                                .markC = true,
+                                .subset = 9,
+                                .partId = 9,
+                                .supplyType = shotType,
+                                .ammo = ammo,
+                                .ammoLimit = ammo});
+  WeaponPart emitter = MakePart({.kind = PartEmitter,
+                                 .subset = 5,
+                                 .partId = 5,
+                                 .emitterType = shotType,
+                                 .fireInterval = interval,
+                                 .slots = {MakeSlot(MatrixTranslation(0, 0, 1))}});
   for (int slot = 0; slot < 3; ++slot) {
     SelectPart(0, slot);
     AddPart(slot == 0 ? source : emitter, 0);

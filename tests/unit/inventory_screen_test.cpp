@@ -116,7 +116,7 @@ Inventory MakeInventory(size_t slots) {
 }
 
 Item Plain(const std::string& name, uint8_t rarity = 0) {
-  return MakeItem(KindNone, 0, name, "", rarity, 0, false, false, DefaultPart, nullptr, 0);
+  return MakeItem({.name = name, .rarity = rarity});
 }
 
 // The game started with its content and the inventory menu open on the inventory page; the
@@ -894,8 +894,7 @@ TEST(HeldItemsAtSixteenByNine, AFrontToolIsWhollyOnTheScreen) {
 // 10 pixels a character for the names, 8 for the counts).
 TEST_F(InventoryScreen, LongNamesAndCountsAreCutWithAnEllipsisToTheirColumns) {
   ClearInventory();
-  Item long_ =
-      MakeItem(KindNone, 0, std::string(40, 'M'), "", 1, 0, false, false, DefaultPart, nullptr, 0);
+  Item long_ = MakeItem({.name = std::string(40, 'M'), .rarity = 1});
   ASSERT_TRUE(AddItem(PlayerInventory, long_, 2147483647));
   Item shortName = long_;
   shortName.name = "Old map";

@@ -12,13 +12,25 @@
 namespace {
 
 Item Thing(const std::string& name, int32_t kind = KindNone) {
-  return MakeItem(kind, 0, name, "...Uh?", 0, 0, false, false, DefaultPart, nullptr, 0);
+  return MakeItem({.kind = kind, .name = name, .description = "...Uh?"});
 }
 
 Item PartItem(const std::string& name, uint32_t subset) {
-  WeaponPart part = MakePart(PartBody, false, true, true, false, false, subset, subset, 1, 0, 0, 0,
-                             0, {MakeSlot(MatrixIdentity())});
-  return MakeItem(KindPart, 75, name, "Weapon part", 4, -1, false, false, part, nullptr, 1);
+  WeaponPart part = MakePart({.kind = PartBody,
+                              .markA = true,
+                              .markB = true,
+                              .subset = subset,
+                              .partId = subset,
+                              .supplyType = 1,
+                              .slots = {MakeSlot(MatrixIdentity())}});
+  return MakeItem({.kind = KindPart,
+                   .value = 75,
+                   .name = name,
+                   .description = "Weapon part",
+                   .rarity = 4,
+                   .count = -1,
+                   .part = part,
+                   .modelSubset = 1});
 }
 
 // A chest with the given number of slots, all free.
@@ -98,10 +110,21 @@ TEST(Items, CatalogueItemsHoldTheirFixedValues) {
 }
 
 TEST(Items, MakeItemCopiesThePartDeeply) {
-  WeaponPart part = MakePart(PartEmitter, false, false, false, false, false, 6, 6, 0, 2, 0, 0, 5,
-                             {MakeSlot(MatrixTranslation(0, 0.33f, 2.25f))});
-  Item item =
-      MakeItem(KindPart, 75, "Tesla coil", "Weapon part", 4, -1, false, true, part, nullptr, 1);
+  WeaponPart part = MakePart({.kind = PartEmitter,
+                              .subset = 6,
+                              .partId = 6,
+                              .emitterType = 2,
+                              .fireInterval = 5,
+                              .slots = {MakeSlot(MatrixTranslation(0, 0.33f, 2.25f))}});
+  Item item = MakeItem({.kind = KindPart,
+                        .value = 75,
+                        .name = "Tesla coil",
+                        .description = "Weapon part",
+                        .rarity = 4,
+                        .count = -1,
+                        .isFree = true,
+                        .part = part,
+                        .modelSubset = 1});
   part.slots[0].child = 3;
   EXPECT_EQ(item.part.slots[0].child, -1);
   Item copy = item;

@@ -18,11 +18,56 @@ namespace {
 // H/2 = 384).
 void MakeMenuButtons() {
   const uint32_t fill = 0xFF003DF5u, outline = 0xFF00B8F5u, grey = 0xFF9B9B9Bu, white = 0xFFFFFFFFu;
-  InitButton(settingsButton, 362, 254, 300, 40, false, "Settings", 2, fill, outline, grey);
-  InitButton(saveGameButton, 362, 354, 300, 40, true, "Save Game", 2, fill, outline, white);
-  InitButton(loadGameButton, 362, 404, 300, 40, true, "Load Game", 2, fill, outline, white);
-  InitButton(resumeButton, 362, 504, 145, 40, true, "Resume", 2, fill, outline, white);
-  InitButton(quitGameButton, 517, 504, 145, 40, true, "Quit Game", 2, fill, outline, white);
+  InitButton(settingsButton, {.x = 362,
+                              .y = 254,
+                              .width = 300,
+                              .height = 40,
+                              .enabled = false,
+                              .label = "Settings",
+                              .outlineWidth = 2,
+                              .fillColour = fill,
+                              .outlineColour = outline,
+                              .textColour = grey});
+  InitButton(saveGameButton, {.x = 362,
+                              .y = 354,
+                              .width = 300,
+                              .height = 40,
+                              .enabled = true,
+                              .label = "Save Game",
+                              .outlineWidth = 2,
+                              .fillColour = fill,
+                              .outlineColour = outline,
+                              .textColour = white});
+  InitButton(loadGameButton, {.x = 362,
+                              .y = 404,
+                              .width = 300,
+                              .height = 40,
+                              .enabled = true,
+                              .label = "Load Game",
+                              .outlineWidth = 2,
+                              .fillColour = fill,
+                              .outlineColour = outline,
+                              .textColour = white});
+  InitButton(resumeButton, {.x = 362,
+                            .y = 504,
+                            .width = 145,
+                            .height = 40,
+                            .enabled = true,
+                            .label = "Resume",
+                            .outlineWidth = 2,
+                            .fillColour = fill,
+                            .outlineColour = outline,
+                            .textColour = white});
+  InitButton(quitGameButton, {.x = 517,
+                              .y = 504,
+                              .width = 145,
+                              .height = 40,
+                              .enabled = true,
+                              .label = "Quit Game",
+                              .outlineWidth = 2,
+                              .fillColour = fill,
+                              .outlineColour = outline,
+                              .textColour = white});
 }
 
 // The game in the firing phase with the pause menu opened by Escape, the calls recorded from the

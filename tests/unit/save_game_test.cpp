@@ -120,7 +120,8 @@ const Item& PartItem(const char* name) {
 }
 
 Item PlainItem(const std::string& name, int32_t kind = KindNone) {
-  return MakeItem(kind, 3, name, "...Uh?", 5, 1, false, false, DefaultPart, nullptr, 0);
+  return MakeItem(
+      {.kind = kind, .value = 3, .name = name, .description = "...Uh?", .rarity = 5, .count = 1});
 }
 
 // A game far from its start: a rebuilt weapon (a body removed with everything on it, parts

@@ -147,8 +147,11 @@ inline WeaponPart StagePart(PartKind kind, uint32_t subset, std::initializer_lis
                             bool isRoot = false) {
   std::vector<AttachSlot> list;
   for (const Vec3& t : slots) list.push_back(MakeSlot(MatrixTranslation(t.x, t.y, t.z)));
-  return MakePart(kind, isRoot, false, false, false, false, subset, subset, 0, 0, 0, 0, 0,
-                  std::move(list));
+  return MakePart({.kind = kind,
+                   .isRoot = isRoot,
+                   .subset = subset,
+                   .partId = subset,
+                   .slots = std::move(list)});
 }
 
 // Attaches part at slot of the part at parent (the slot becomes the chosen one first).

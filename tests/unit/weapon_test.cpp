@@ -16,7 +16,8 @@ WeaponPart Body(uint32_t id, int slotCount) {
   for (int k = 0; k < slotCount; ++k) {
     slots.push_back(MakeSlot(MatrixTranslation(static_cast<float>(k), 1, 0)));
   }
-  return MakePart(PartBody, false, true, true, false, false, id, id, 0, 0, 0, 0, 0, slots);
+  return MakePart(
+      {.kind = PartBody, .markA = true, .markB = true, .subset = id, .partId = id, .slots = slots});
 }
 
 WeaponPart Root(int slotCount) {
@@ -26,12 +27,23 @@ WeaponPart Root(int slotCount) {
 }
 
 WeaponPart Emitter(uint32_t id, int32_t type, int8_t interval) {
-  return MakePart(PartEmitter, false, false, false, false, false, id, id, 0, type, 0, 0, interval,
-                  {MakeSlot(MatrixTranslation(0, 0.33f, 0))});
+  return MakePart({.kind = PartEmitter,
+                   .subset = id,
+                   .partId = id,
+                   .emitterType = type,
+                   .fireInterval = interval,
+                   .slots = {MakeSlot(MatrixTranslation(0, 0.33f, 0))}});
 }
 
 WeaponPart Source(uint32_t id, int32_t type) {
-  return MakePart(PartSource, false, false, false, false, true, id, id, type, 1, -1, -1, 0, {});
+  return MakePart({.kind = PartSource,
+                   .markC = true,
+                   .subset = id,
+                   .partId = id,
+                   .supplyType = type,
+                   .emitterType = 1,
+                   .ammo = -1,
+                   .ammoLimit = -1});
 }
 
 void Attach(uint32_t parent, int32_t slot, const WeaponPart& part, float steps = 0) {

@@ -210,8 +210,17 @@ TEST_F(WidgetsTest, InitButtonSetsEveryFieldAndCopiesTheGivenTextures) {
   Button button;
   button.hovered = button.held = true;
   button.textures[3] = &a;
-  InitButton(button, 362, 424, 300, 40, false, "Settings", 2, 0xFF003DF5u, 0xFF00B8F5u, 0xFF9B9B9Bu,
-             {&a, &b});
+  InitButton(button, {.x = 362,
+                      .y = 424,
+                      .width = 300,
+                      .height = 40,
+                      .enabled = false,
+                      .label = "Settings",
+                      .outlineWidth = 2,
+                      .fillColour = 0xFF003DF5u,
+                      .outlineColour = 0xFF00B8F5u,
+                      .textColour = 0xFF9B9B9Bu,
+                      .textures = {&a, &b}});
   EXPECT_FALSE(button.enabled);
   EXPECT_FALSE(button.hovered);
   EXPECT_FALSE(button.held);
@@ -234,7 +243,7 @@ TEST_F(WidgetsTest, InitButtonSetsEveryFieldAndCopiesTheGivenTextures) {
 // A 50 x 20 button at (100, 200): it covers x 100..150 and y 180..200.
 Button TestButton(bool enabled = true) {
   Button b;
-  InitButton(b, 100, 200, 50, 20, enabled, "B", 0, 0, 0, 0);
+  InitButton(b, {.x = 100, .y = 200, .width = 50, .height = 20, .enabled = enabled, .label = "B"});
   return b;
 }
 
@@ -260,7 +269,7 @@ TEST_F(WidgetsTest, ClickNeedsThePressFrameWithTheCursorInsideEdgesIncluded) {
     Button b = TestButton(k.enabled);
     b.pulse = 0.08f;
     FrameInput.cursorX = k.mx, FrameInput.cursorY = k.my, FrameInput.leftButton = k.left;
-    EXPECT_EQ(UpdateButton(b, 0), k.clicked);
+    EXPECT_EQ(UpdateButton(b, ModeClick), k.clicked);
     EXPECT_EQ(b.hovered, k.hovered);
     EXPECT_FLOAT_EQ(b.pulse, k.clicked ? 0.02f : 0.08f);
     EXPECT_FALSE(b.held);
@@ -298,7 +307,7 @@ TEST_F(WidgetsTest, HoldStartsOnAnEnabledButtonAndLastsUntilRelease) {
       SCOPED_TRACE(testing::Message() << k.name << " step " << i);
       FrameInput.cursorX = k.steps[i].mx, FrameInput.cursorY = 190;
       FrameInput.leftButton = k.steps[i].left;
-      EXPECT_EQ(UpdateButton(b, 1), k.steps[i].held);
+      EXPECT_EQ(UpdateButton(b, ModeHold), k.steps[i].held);
       EXPECT_EQ(b.held, k.steps[i].held);
     }
   }
@@ -360,7 +369,12 @@ TEST_F(WidgetsTest, TexturedButtonGrowsAroundItsRectangleBySizeTimesPulse) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "enabled " << k.enabled << " base " << k.base);
     Button b;
-    InitButton(b, 402, 120, 100, 100, k.enabled, "", 0, 0, 0, 0, {&t0, &t1, &t2, &t3});
+    InitButton(b, {.x = 402,
+                   .y = 120,
+                   .width = 100,
+                   .height = 100,
+                   .enabled = k.enabled,
+                   .textures = {&t0, &t1, &t2, &t3}});
     b.hovered = true;
     b.pulse = k.pulseBefore;
     rec().ClearCalls();
@@ -381,7 +395,7 @@ TEST_F(WidgetsTest, TexturedButtonGrowsAroundItsRectangleBySizeTimesPulse) {
 TEST_F(WidgetsTest, NegativePulseShrinksTheButtonAndSizesAreTruncated) {
   FakeTexture t;
   Button b;
-  InitButton(b, 200, 300, 19, 22, true, "", 0, 0, 0, 0, {&t});
+  InitButton(b, {.x = 200, .y = 300, .width = 19, .height = 22, .enabled = true, .textures = {&t}});
   b.pulse = 0.009f;  // not hovered: the next drawing takes it to -0.002
   DrawTexturedButton(b, 0);
   auto v = QuadVertices(*rec().Find(RecordedCall::DrawPrimitives).at(0));
@@ -396,8 +410,16 @@ TEST_F(WidgetsTest, NegativePulseShrinksTheButtonAndSizesAreTruncated) {
 
 TEST_F(WidgetsTest, FlatButtonIsAPanelWithTheLabelCentredInTheSmallFont) {
   Button b;
-  InitButton(b, 361.5f, 404.7f, 300, 40, false, "Save Game", 2, 0xFF003DF5u, 0xFF00B8F5u,
-             0xFF9B9B9Bu);
+  InitButton(b, {.x = 361.5f,
+                 .y = 404.7f,
+                 .width = 300,
+                 .height = 40,
+                 .enabled = false,
+                 .label = "Save Game",
+                 .outlineWidth = 2,
+                 .fillColour = 0xFF003DF5u,
+                 .outlineColour = 0xFF00B8F5u,
+                 .textColour = 0xFF9B9B9Bu});
   b.hovered = true;  // the flat look ignores hover and enabled
   DrawFlatButton(b);
   const uint32_t o = 0xFF00B8F5u;
@@ -435,7 +457,7 @@ TEST_F(WidgetsTest, TooltipAtTheCursorOnlyWhenHoveredAndEnabled) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.shown ? k.shown : "none");
     Button b;
-    InitButton(b, 0, 0, 20, 20, k.enabled, "Store", 0, 0, 0, 0);
+    InitButton(b, {.width = 20, .height = 20, .enabled = k.enabled, .label = "Store"});
     b.hovered = k.hovered;
     rec().ClearCalls();
     DrawTooltip(b, k.override);

@@ -6,20 +6,10 @@
 #include <string>
 
 #include "render/weapon_draw.h"
+#include "weapon/workshop.h"
 #include "weapon_scene.h"
 
 namespace {
-
-// The seven workshop buttons as the content set-up makes them.
-void MakeWorkshopButtons() {
-  Button* buttons[] = {&removePartButton,  &addPartButton,  &rotateLeftButton,
-                       &rotateRightButton, &nextPartButton, &previousPartButton,
-                       &enableButton};
-  const char* labels[] = {"-", "+", "<", ">", "N", "P", "<"};
-  for (int i = 0; i < 7; ++i)
-    InitButton(*buttons[i], 0, 0, 21, 20, false, labels[i], 2, 0x88000000u, 0xFFFFFFFFu,
-               0xFFFFFFFFu);
-}
 
 int Count(const std::vector<std::string>& texts, const std::string& text) {
   return static_cast<int>(std::count(texts.begin(), texts.end(), text));
@@ -50,7 +40,7 @@ std::vector<Mark> SortedMarkers() {
 class OverlaysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeWorkshopButtons();
+    InitWorkshopButtons();
     InstallRoot(StagePart(PartBody, 0, {{0, 0, -0.5f}}, true));
   }
   void BuildBody() {
@@ -67,10 +57,10 @@ class OverlaysTest : public ::testing::Test {
     PlayerInventory.slots[3].part.subset = subset;
     partSlotIndices = {3};
   }
-  // One workshop drawing with the calls of this frame only.
+  // One workshop drawing, with its buttons, with the calls of this frame only.
   void Frame() {
     scene.rec().ClearCalls();
-    DrawWeapon(playerWeapon, false, true, {0, 0, -15}, identityWorld);
+    DrawWorkshopWeapon(playerWeapon, {0, 0, -15});
   }
   // Textures set for the marker draws, in order.
   std::vector<int> MarkerIcons() {

@@ -214,7 +214,7 @@ class DesktopPlatform : public Platform {
           bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
           if (alt) {
             // Alt combinations are system keys: Alt+F4 closes the window, others do nothing.
-            if (vk == key::kF1 + 3) Destroy();
+            if (vk == key::kF4) Destroy();
             break;
           }
           if (vk == 0) break;
