@@ -92,57 +92,7 @@ void ExpectPixel(const Screenshot& shot, int x, int y, int r, int g, int b) {
 
 TEST_F(UiScreens, PauseMenu) {
   // The menu entries of a 640 x 480 screen: W/2 = 320, H/2 = 240.
-  const uint32_t fill = 0xFF003DF5u, outline = 0xFF00B8F5u;
-  InitButton(settingsButton, {.x = 170,
-                              .y = 110,
-                              .width = 300,
-                              .height = 40,
-                              .enabled = false,
-                              .label = "Settings",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = 0xFF9B9B9Bu});
-  InitButton(saveGameButton, {.x = 170,
-                              .y = 210,
-                              .width = 300,
-                              .height = 40,
-                              .enabled = true,
-                              .label = "Save Game",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = 0xFFFFFFFFu});
-  InitButton(loadGameButton, {.x = 170,
-                              .y = 260,
-                              .width = 300,
-                              .height = 40,
-                              .enabled = true,
-                              .label = "Load Game",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = 0xFFFFFFFFu});
-  InitButton(resumeButton, {.x = 170,
-                            .y = 360,
-                            .width = 145,
-                            .height = 40,
-                            .enabled = true,
-                            .label = "Resume",
-                            .outlineWidth = 2,
-                            .fillColour = fill,
-                            .outlineColour = outline,
-                            .textColour = 0xFFFFFFFFu});
-  InitButton(quitGameButton, {.x = 325,
-                              .y = 360,
-                              .width = 145,
-                              .height = 40,
-                              .enabled = true,
-                              .label = "Quit Game",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = 0xFFFFFFFFu});
+  InitPauseMenuButtons();
   GameState = GameStateData{};
   GameState.pauseOpen = true;
   Screenshot shot = Frame([] { DrawPauseMenu(); });

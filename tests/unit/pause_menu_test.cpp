@@ -14,70 +14,14 @@
 
 namespace {
 
-// The five menu buttons as the content set-up makes them on a 1024 x 768 screen (W/2 = 512,
-// H/2 = 384).
-void MakeMenuButtons() {
-  const uint32_t fill = 0xFF003DF5u, outline = 0xFF00B8F5u, grey = 0xFF9B9B9Bu, white = 0xFFFFFFFFu;
-  InitButton(settingsButton, {.x = 362,
-                              .y = 254,
-                              .width = 300,
-                              .height = 40,
-                              .enabled = false,
-                              .label = "Settings",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = grey});
-  InitButton(saveGameButton, {.x = 362,
-                              .y = 354,
-                              .width = 300,
-                              .height = 40,
-                              .enabled = true,
-                              .label = "Save Game",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = white});
-  InitButton(loadGameButton, {.x = 362,
-                              .y = 404,
-                              .width = 300,
-                              .height = 40,
-                              .enabled = true,
-                              .label = "Load Game",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = white});
-  InitButton(resumeButton, {.x = 362,
-                            .y = 504,
-                            .width = 145,
-                            .height = 40,
-                            .enabled = true,
-                            .label = "Resume",
-                            .outlineWidth = 2,
-                            .fillColour = fill,
-                            .outlineColour = outline,
-                            .textColour = white});
-  InitButton(quitGameButton, {.x = 517,
-                              .y = 504,
-                              .width = 145,
-                              .height = 40,
-                              .enabled = true,
-                              .label = "Quit Game",
-                              .outlineWidth = 2,
-                              .fillColour = fill,
-                              .outlineColour = outline,
-                              .textColour = white});
-}
-
-// The game in the firing phase with the pause menu opened by Escape, the calls recorded from the
+// The game in the firing phase with the pause menu opened by Escape (its entries as the content
+// set-up makes them on a 1024 x 768 screen: W/2 = 512, H/2 = 384), the calls recorded from the
 // next pass on.
 class PauseMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.Start());
     AdoptScreenLine(game.device()->CreateLine());
-    MakeMenuButtons();
     ASSERT_TRUE(game.Pass());  // firing set-up
     game.platform.PressKey(key::kEscape, 27);
     ASSERT_TRUE(game.Pass());
