@@ -219,7 +219,9 @@ class BillboardShapes {
     const float texelsPerPixel =
         std::max(texture->Width() / du, texture->Height() / dv) * depth / focal;
     if (!(texelsPerPixel < 1e6f)) return kAll;
-    return std::max(0, static_cast<int>(std::ceil(std::log2(texelsPerPixel)))) + 1;
+    // A texture without texels (a broken file) spans none: the finest level.
+    if (!(texelsPerPixel > 1)) return 1;
+    return static_cast<int>(std::ceil(std::log2(texelsPerPixel))) + 1;
   }
 
  private:
