@@ -6,6 +6,7 @@ set -euo pipefail
 
 XVFB_PID=""
 GAME_PID=""
+GAME_DIR=""
 
 cleanup() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
@@ -55,19 +56,28 @@ INI
 
 start_game() {
   local dir="$1"
+  GAME_DIR="$dir"
   (cd "$dir" && exec ./cinder-hollow) >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
   GAME_PID=$!
 }
 
-# Prints the window id of the game's window, waiting for it to appear.
+# Prints the window id of the game's window, waiting for it to appear (up to 30 s: a loaded
+# machine starts the game slowly). A game that ends before its window shows fails at once, with
+# what it said.
 find_game_window() {
-  for _ in $(seq 1 100); do
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     local id
     id=$(xdotool search --name "^Cinder Hollow$" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+      echo "the game ended before its window appeared" >&2
+      break
+    fi
     sleep 0.1
   done
   echo "the game's window did not appear" >&2
+  if [ -n "${GAME_DIR:-}" ] && [ -f "$GAME_DIR/stderr.txt" ]; then cat "$GAME_DIR/stderr.txt" >&2; fi
   return 1
 }
 
