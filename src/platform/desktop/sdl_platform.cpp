@@ -12,6 +12,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_io.h"
 #include "platform/desktop/sdl_keys.h"
+#include "platform/desktop/x11_watch.h"
 #include "platform/gfx.h"
 #include "platform/sound_engine.h"
 
@@ -22,6 +23,7 @@ class DesktopPlatform : public Platform {
   DesktopPlatform() : start_(std::chrono::steady_clock::now()) {}
   ~DesktopPlatform() override {
     if (window_) SDL_DestroyWindow(window_);
+    EndX11Watch();
     SDL_Quit();
   }
 
@@ -50,6 +52,7 @@ class DesktopPlatform : public Platform {
     }
     bufferWidth_ = params.width;
     bufferHeight_ = params.height;
+    WatchX11Window(window_);
     SDL_StartTextInput();
     return true;
   }
@@ -186,6 +189,7 @@ class DesktopPlatform : public Platform {
   void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      NoteX11Event(e);
       switch (e.type) {
         case SDL_QUIT:
           Destroy();
@@ -250,6 +254,8 @@ class DesktopPlatform : public Platform {
           break;
       }
     }
+    // A window destroyed from outside ends the game as a close does.
+    if (X11WindowGone()) Destroy();
   }
 
   void Push(uint32_t message, uint64_t wParam) { queue_.push_back(Message{message, wParam, 0}); }

@@ -1,0 +1,82 @@
+#include "platform/desktop/x11_watch.h"
+
+#include <SDL2/SDL_syswm.h>
+
+#include <cstdio>
+
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xlib.h>
+
+namespace {
+
+Display* display = nullptr;
+Window watched = 0;
+bool gone = false;
+int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+int (*previousIoErrorHandler)(Display*) = nullptr;
+
+// A BadWindow or BadDrawable about the game's window means it went away under the game, which
+// then shuts down as for a close. Any other error goes to the handler that was there before.
+int OnError(Display* d, XErrorEvent* error) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      error->resourceid == watched) {
+    gone = true;
+    return 0;
+  }
+  return previousErrorHandler ? previousErrorHandler(d, error) : 0;
+}
+
+// Xlib ends the process when this returns: nothing more can be drawn or asked of the display.
+int OnIoError(Display*) {
+  std::fprintf(stderr,
+               "Cinder Hollow: the connection to the X display is lost; the game cannot go on\n");
+  std::fflush(stderr);
+  return 0;
+}
+
+}  // namespace
+
+void WatchX11Window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  display = info.info.x11.display;
+  watched = info.info.x11.window;
+  gone = false;
+  // SDL selects the window's structure events (DestroyNotify among them) but passes them on only
+  // as its driver's own events.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  previousErrorHandler = XSetErrorHandler(OnError);
+  previousIoErrorHandler = XSetIOErrorHandler(OnIoError);
+}
+
+void NoteX11Event(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || watched == 0 || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == watched) gone = true;
+}
+
+bool X11WindowGone() {
+  return gone;
+}
+
+void EndX11Watch() {
+  if (!display) return;
+  XSync(display, False);
+  XSetErrorHandler(previousErrorHandler);
+  XSetIOErrorHandler(previousIoErrorHandler);
+  display = nullptr;
+  watched = 0;
+}
+
+#else
+
+void WatchX11Window(SDL_Window*) {}
+void NoteX11Event(const SDL_Event&) {}
+bool X11WindowGone() {
+  return false;
+}
+void EndX11Watch() {}
+
+#endif
