@@ -45,6 +45,7 @@
 
 #include "app/game_state.h"
 #include "app/settings.h"
+#include "console/console.h"
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
@@ -212,6 +213,22 @@ const std::vector<Scene>& Scenes() {
                  static_cast<int>(inventoryTabButton.y - inventoryTabButton.height / 2));
          return GameState.menuOpen && GameState.menuPage == PageInventory;
        }},
+      // The console's key types its backslash into the line: a Backspace takes it out again.
+      {"console_empty", "console open, empty line",
+       [](SceneGame& g, bool) {
+         TypeCommand(g, "\b");
+         g.Pass(16);
+         return GameState.consoleOpen && consoleLine.empty();
+       }},
+      {"console_full", "console open, a full line (4096 bytes)",
+       [](SceneGame& g, bool) {
+         std::string line;
+         while (line.size() < kMaxConsoleLine) line += "give Widget 25 ";
+         line.resize(kMaxConsoleLine);
+         TypeCommand(g, ("\b" + line).c_str());
+         g.Pass(16);
+         return GameState.consoleOpen && consoleLine == line;
+       }},
   };
   return scenes;
 }
@@ -224,7 +241,10 @@ struct Comparison {
 };
 
 const std::vector<Comparison>& Comparisons() {
-  static const std::vector<Comparison> comparisons = {};
+  static const std::vector<Comparison> comparisons = {
+      // The empty line's frame rate over the full line's: what the full line's frame costs.
+      {"Console, a full line's frame / an empty line's", "console_empty", "console_full"},
+  };
   return comparisons;
 }
 
