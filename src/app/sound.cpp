@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/settings.h"
 #include "platform/content_budget.h"
+#include "platform/content_manifest.h"
 #include "platform/platform.h"
 
 SoundSlot chestOpenSound;
@@ -25,16 +28,30 @@ std::unique_ptr<AudioEngine> ownedEngine;
 
 struct SoundEntry {
   SoundSlot* slot;
-  const char* file;
+  std::string_view file;  // in the content manifest
   float volume;
 };
 
-const SoundEntry kSounds[] = {
-    {&chestOpenSound, "chest_open.wav", 0.4f},   {&chestCloseSound, "chest_close.wav", 0.3f},
-    {&useNothingSound, "use_nothing.wav", 0.3f}, {&rifleShotSound, "rifle_shot.wav", 0.3f},
-    {&laserHumSound, "laser_hum.wav", 0.25f},    {&teslaZapSound, "tesla_zap.wav", 0.3f},
-    {&flameShotSound, "flame_shot.wav", 0.3f},   {&targetHitSound, "target_hit.wav", 0.4f},
+// In the manifest's order.
+constexpr SoundEntry kSounds[] = {
+    {&chestOpenSound, content::kChestOpenSound, 0.4f},
+    {&chestCloseSound, content::kChestCloseSound, 0.3f},
+    {&useNothingSound, content::kUseNothingSound, 0.3f},
+    {&rifleShotSound, content::kRifleShotSound, 0.3f},
+    {&laserHumSound, content::kLaserHumSound, 0.25f},
+    {&teslaZapSound, content::kTeslaZapSound, 0.3f},
+    {&flameShotSound, content::kFlameShotSound, 0.3f},
+    {&targetHitSound, content::kTargetHitSound, 0.4f},
 };
+
+// Every sound of the manifest has its slot, and no slot names a file the manifest does not hold.
+constexpr bool EverySoundOfTheManifest() {
+  if (std::size(kSounds) != content::kSounds.size()) return false;
+  for (size_t i = 0; i < content::kSounds.size(); ++i)
+    if (kSounds[i].file != content::kSounds[i]) return false;
+  return true;
+}
+static_assert(EverySoundOfTheManifest());
 
 // The shot voices: each keeps the format it was made for (a sound of another format gets a new
 // voice in its place) and when it was last started.
@@ -311,7 +328,8 @@ void CreateMasteringVoice() {
 
 void LoadSounds() {
   for (const SoundEntry& entry : kSounds)
-    LoadSoundFile(JoinPath(kSoundsFolder, entry.file), entry.volume, entry.slot);
+    LoadSoundFile(JoinPath(kSoundsFolder, std::string(entry.file).c_str()), entry.volume,
+                  entry.slot);
 }
 
 void ReleaseAudio() {

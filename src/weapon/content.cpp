@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/graphics.h"
@@ -15,6 +16,7 @@
 #include "items/item.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
+#include "platform/content_manifest.h"
 #include "platform/frame_stats.h"
 #include "ui/button.h"
 #include "ui/pause_menu.h"
@@ -74,9 +76,9 @@ bool SameFileName(const std::string& stored, const char* asked) {
 }
 
 // A mesh whose data would pass what all meshes together may take is refused, with a message.
-Mesh* LoadContentMesh(const char* fileName) {
+Mesh* LoadContentMesh(const std::string& fileName) {
   std::unique_ptr<Mesh> mesh;
-  const char* path = JoinPath(kModelsFolder, fileName);
+  const char* path = JoinPath(kModelsFolder, fileName.c_str());
   if (graphicsDevice) mesh = LoadMeshFile(*graphicsDevice, path, kMeshBudgetBytes - meshBytes);
   if (mesh) meshBytes += MeshDataBytes(mesh->Data());
   if (!mesh) mesh = std::make_unique<EmptyMesh>();
@@ -87,10 +89,10 @@ Mesh* LoadContentMesh(const char* fileName) {
 
 // A texture whose pixels would pass what all textures together may take is refused from its
 // header, before it is decoded, with a message.
-Texture* LoadContentTexture(const char* fileName) {
+Texture* LoadContentTexture(const std::string& fileName) {
   std::unique_ptr<Texture> texture;
   if (graphicsDevice) {
-    texture = LoadTextureFile(*graphicsDevice, JoinPath(kTexturesFolder, fileName),
+    texture = LoadTextureFile(*graphicsDevice, JoinPath(kTexturesFolder, fileName.c_str()),
                               kTextureBudgetBytes - textureBytes);
     if (texture && !texture->Empty())
       textureBytes += 4 * uint64_t{static_cast<uint32_t>(texture->Width())} *
@@ -140,22 +142,22 @@ void CreateSceneMaterials() {
       MakeMaterial({0.3f, 0.4f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}, {1, 1, 1, 1}, none, 100);
 }
 
-// Every texture file, in loading order.
-const char* const kTextureFiles[] = {
-    "lit1.png",        "gr01.png",         "bg_flip.png",        "bg_circle.png",
-    "pips\\pip00.png", "pips\\pip01.png",  "pips\\pip02.png",    "pips\\pip03.png",
-    "button00_1.png",  "button00_2.png",   "button00_3.png",     "button00_4.png",
-    "button01_1.png",  "button01_2.png",   "button01_3.png",     "button01_4.png",
-    "arrowup_1.png",   "arrowup_2.png",    "arrowup_3.png",      "arrowup_4.png",
-    "arrowdown_1.png", "arrowdown_2.png",  "arrowdown_3.png",    "arrowdown_4.png",
-    "loot_1.png",      "loot_2.png",       "store_1.png",        "store_2.png",
-    "abandon_1.png",   "abandon_2.png",    "slider_1.png",       "slider_2.png",
-    "scroll_up.png",   "scroll_down.png",  "scroll_middle.png",  "scroll_down2.png",
-    "invmenu_up.png",  "invmenu_down.png", "invmenu_middle.png", "hammer.png",
-    "hammer2.png",     "backpack.png",     "backpack2.png",      "coin.png",
-    "sparkle.png",     "beam.png",         "flame0.png",         "flame2.png",
-    "flame3.png",      "flame4.png",       "flame5.png",         "target.png",
-};
+// The meshes the set-up keeps a pointer to are all in the manifest, so none of them stays null.
+constexpr bool ManifestHasMesh(std::string_view name) {
+  for (const content::MeshFile& file : content::kMeshes)
+    if (file.name == name) return true;
+  return false;
+}
+static_assert(ManifestHasMesh("floor.x") && ManifestHasMesh("chara_PH2.x") &&
+              ManifestHasMesh("cross.x") && ManifestHasMesh("weap_parts.x") &&
+              ManifestHasMesh("wrench_pick.x") && ManifestHasMesh("target.x"));
+
+// A manifest name as the game spells it: joined to its folder with a backslash.
+std::string GameFileName(std::string_view manifestName) {
+  std::string name(manifestName);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
 
 // Every screen makes its own buttons.
 void InitButtons() {
@@ -368,19 +370,25 @@ void SetUpContent() {
 
   if (graphicsDevice) AdoptSprite(graphicsDevice->CreateSprite());
 
-  floorMesh = LoadContentMesh("floor.x");
-  for (const MeshVertex& v : floorMesh->Data().vertices)
-    floorMeshTop = std::max(floorMeshTop, v.position.y);
-  BuildFloorMaterials();
-  characterMesh = LoadContentMesh("chara_PH2.x");
-  markerQuadMesh = LoadContentMesh("cross.x");
-  weaponPartsMesh = LoadContentMesh("weap_parts.x");
-  toolMesh = LoadContentMesh("wrench_pick.x");
-  targetMesh = LoadContentMesh("target.x");
+  // Every mesh of the manifest in its order; the floor's materials right after the floor.
+  for (const content::MeshFile& file : content::kMeshes) {
+    Mesh* mesh = LoadContentMesh(GameFileName(file.name));
+    if (file.name != "floor.x") continue;
+    floorMesh = mesh;
+    for (const MeshVertex& v : floorMesh->Data().vertices)
+      floorMeshTop = std::max(floorMeshTop, v.position.y);
+    BuildFloorMaterials();
+  }
+  characterMesh = ContentMesh("chara_PH2.x");
+  markerQuadMesh = ContentMesh("cross.x");
+  weaponPartsMesh = ContentMesh("weap_parts.x");
+  toolMesh = ContentMesh("wrench_pick.x");
+  targetMesh = ContentMesh("target.x");
 
   CreateSceneMaterials();
 
-  for (const char* file : kTextureFiles) LoadContentTexture(file);
+  for (const content::TextureFile& file : content::kTextures)
+    LoadContentTexture(GameFileName(file.name));
   for (int i = 0; i < kMarkerIconCount; ++i) {
     const std::string name = "pips\\pip0" + std::to_string(i) + ".png";
     markerIcons[i] = ContentTexture(name.c_str());

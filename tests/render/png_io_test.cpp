@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "assets/content_list.h"
+#include "platform/content_manifest.h"
 #include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/content_list.h"
+#include "platform/content_manifest.h"
 
 namespace {
 

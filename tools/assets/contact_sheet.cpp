@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "content_list.h"
 #include "generator.h"
+#include "platform/content_manifest.h"
 #include "png_io.h"
 
 namespace assets {

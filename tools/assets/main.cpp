@@ -15,8 +15,8 @@
 #include <string>
 #include <system_error>
 
-#include "content_list.h"
 #include "generator.h"
+#include "platform/content_manifest.h"
 
 namespace assets {
 

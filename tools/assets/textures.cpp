@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "content_list.h"
 #include "generator.h"
+#include "platform/content_manifest.h"
 #include "mesh.h"
 #include "png_io.h"
 #include "rng.h"

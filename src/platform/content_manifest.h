@@ -1,9 +1,11 @@
-// Every file the content generator lays out in the game folder, with the facts a test or a loader
-// needs about it. The generator writes exactly these files; the tests walk these lists.
+// The game's content: every file of the game folder, with the facts a test or a loader needs
+// about it. The content set-up loads the meshes and textures in the order listed here and the
+// sounds are loaded from this list; the generator writes exactly these files; the tests walk
+// these lists.
 //
-// Texture names are relative to Materials/Textures and use '/' as the separator (the game spells
-// the marker icons "pips\pip00.png" and its file layer maps the backslash). Textures are listed in
-// the order the content set-up loads them.
+// Names are relative to their folder and use '/' as the separator (the game spells the marker
+// icons "pips\pip00.png", as it joins every path with a backslash, and its file layer maps the
+// backslash).
 #pragma once
 
 #include <array>
@@ -91,15 +93,20 @@ inline constexpr std::array<MeshFile, 6> kMeshes = {{
     {"target.x", 2},  // the range's target stand (0) and plate (1)
 }};
 
+inline constexpr std::string_view kChestOpenSound = "chest_open.wav";
+// Carries a LIST chunk between "fmt " and "data".
+inline constexpr std::string_view kChestCloseSound = "chest_close.wav";
+inline constexpr std::string_view kUseNothingSound = "use_nothing.wav";
+inline constexpr std::string_view kRifleShotSound = "rifle_shot.wav";  // a crack per spark
+// Held while the laser fires: it loops without a seam.
+inline constexpr std::string_view kLaserHumSound = "laser_hum.wav";
+inline constexpr std::string_view kTeslaZapSound = "tesla_zap.wav";    // a zap per coil shot
+inline constexpr std::string_view kFlameShotSound = "flame_shot.wav";  // a whoosh per flame
+inline constexpr std::string_view kTargetHitSound = "target_hit.wav";  // a range plate struck
+
 inline constexpr std::array<std::string_view, 8> kSounds = {
-    "chest_open.wav",
-    "chest_close.wav",  // carries a LIST chunk between "fmt " and "data"
-    "use_nothing.wav",
-    "rifle_shot.wav",  // a crack per spark
-    "laser_hum.wav",   // held while the laser fires: it loops without a seam
-    "tesla_zap.wav",   // a zap per coil shot
-    "flame_shot.wav",  // a whoosh per flame
-    "target_hit.wav",  // a plate of the range struck
+    kChestOpenSound, kChestCloseSound, kUseNothingSound, kRifleShotSound,
+    kLaserHumSound,  kTeslaZapSound,   kFlameShotSound,  kTargetHitSound,
 };
 
 }  // namespace content
