@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "platform/content_manifest.h"
 #include "platform/assets.h"
+#include "platform/content_manifest.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "support/scripted_game.h"

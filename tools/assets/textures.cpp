@@ -11,8 +11,8 @@
 #include <string>
 
 #include "generator.h"
-#include "platform/content_manifest.h"
 #include "mesh.h"
+#include "platform/content_manifest.h"
 #include "png_io.h"
 #include "rng.h"
 
