@@ -140,6 +140,12 @@ struct BrokenCase {
   const char* reason;  // a word the message carries
 };
 
+long PeakResidentKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 class PngLoader : public testing::Test {
  protected:
   // The platform decodes the textures the tests load.
@@ -170,13 +176,20 @@ TEST_F(PngLoader, BrokenAndLyingFilesGiveAMessageAndAnEmptyTexture) {
       {"bad CRC in IHDR", BadCrc("IHDR"), "CRC"},
       {"bad CRC in IDAT", BadCrc("IDAT"), "CRC"},
       {"damaged compressed data", DamagedDeflate(), ""},
+      {"a scale chunk claiming 1 GiB in a file of 57 bytes",
+       Header(1, 1) + BigEndian(0x3FFFFFFF) + Bytes("sCAL\x08\0\0\0\0IEND", 13), "ends early"},
   };
+  // What loading one file may take at most: the pixels of a 4096 x 4096 header (64 MiB) and
+  // libpng's own buffers, never what a chunk merely claims.
+  constexpr long kMostKib = 128 << 10;
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = OutputPath("png-broken.png");
     WriteFile(path, c.bytes);
     testing::internal::CaptureStderr();
+    const long peakBefore = PeakResidentKib();
     auto tex = LoadTextureFile(*device_, path.c_str());
+    EXPECT_LT(PeakResidentKib() - peakBefore, kMostKib);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(tex, nullptr);
     EXPECT_TRUE(tex->Empty());
