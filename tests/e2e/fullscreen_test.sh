@@ -27,8 +27,9 @@ for _ in $(seq 1 60); do
 done
 SHOT="$out/1-screen.png" covered || fail "the game does not cover the screen (last grab: $out/1-screen.png)"
 geometry=$(xdotool getwindowgeometry "$win")
-echo "$geometry" | grep -q "Position: 0,0 " || fail "the window is not at the screen's corner: $geometry"
-echo "$geometry" | grep -q "Geometry: 1024x768" || fail "the window is not the screen's size: $geometry"
+# Matched in the shell: `echo | grep -q` under pipefail fails when grep quits before echo ends.
+[[ "$geometry" == *"Position: 0,0 "* ]] || fail "the window is not at the screen's corner: $geometry"
+[[ "$geometry" == *"Geometry: 1024x768"* ]] || fail "the window is not the screen's size: $geometry"
 
 close_with_alt_f4 "$win"
 wait_game
