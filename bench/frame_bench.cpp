@@ -573,17 +573,28 @@ ChildResult SpawnChild(const char* what, bool brief) {
 
 // --- the run ---
 
+// The half-resolution layer's effect on one frame: the frame as the game draws it against the
+// same frame with every shot at full resolution, in alternating rounds.
+struct LayerEffect {
+  bool used = false;         // the game asked for the layer
+  double shotScreens = 0;    // the shots' areas on screen as the game adds them up
+  double fullScreens = -1;   // fragments at full resolution
+  std::vector<double> gain;  // frame rate / frame rate at full resolution
+};
+
 struct SceneResult {
   Rounds gpu, cpu;
   double screens = -1;
   int draws = 0;
   size_t shots = 0;
+  LayerEffect layer;
 };
 
 struct SweepPoint {
   int shots = 0;
   Rounds gpu, cpu;
   double screens = -1;
+  LayerEffect layer;
 };
 
 // The test range's scene: the player walked a step towards the targets (so the weapon faces
@@ -682,6 +693,7 @@ class Bench {
       r.screens = FragmentScreens(game.device(), [&] { game.Frame(); });
       r.draws = game.device()->DrawCallsLastFrame();
       r.shots = ::shots.size();
+      r.layer = MeasureLayer(game);
       complete_ = complete_ && game.ok();
     }
     SceneGame game(false, s, o_.brief);
@@ -702,6 +714,7 @@ class Bench {
       p.gpu = Alternate(
           yard_, o_, [&] { game.Frame(); }, game.device(), o_.gpuFrames(), true);
       p.screens = FragmentScreens(game.device(), [&] { game.Frame(); });
+      p.layer = MeasureLayer(game);
     }
     SceneGame game(false, start, o_.brief);
     if (!Usable(game, "shots")) return p;
@@ -709,6 +722,32 @@ class Bench {
     p.cpu = Alternate(
         yard_, o_, [&] { game.Frame(); }, nullptr, o_.cpuFrames(), false);
     return p;
+  }
+
+  // Only where the game asks for the layer: elsewhere both sides draw the same.
+  LayerEffect MeasureLayer(SceneGame& game) {
+    LayerEffect e;
+    e.shotScreens = ShotScreensLastFrame();
+    e.used = e.shotScreens > halfResolutionShotScreens;
+    if (!e.used) return e;
+    const float threshold = halfResolutionShotScreens;
+    const auto frame = [&] { game.Frame(); };
+    for (int i = 0; i < o_.rounds(); ++i) {
+      halfResolutionShotScreens = threshold;
+      const double layer = TimeRound(frame, game.device(), o_.gpuFrames(), o_.roundSeconds());
+      halfResolutionShotScreens = FLT_MAX;
+      const double full = TimeRound(frame, game.device(), o_.gpuFrames(), o_.roundSeconds());
+      e.gain.push_back(full / layer);
+    }
+    e.fullScreens = FragmentScreens(game.device(), frame);
+    halfResolutionShotScreens = threshold;
+    return e;
+  }
+
+  static void PrintLayer(const char* what, const LayerEffect& e) {
+    if (!e.used) return;
+    std::printf("| %s | %.2f | %.2f | %s |\n", what, e.shotScreens, e.fullScreens,
+                Show(SpreadOf(e.gain)).c_str());
   }
 
   // The range's scene with the range off and on in alternating rounds: the shots are held still
@@ -852,6 +891,17 @@ class Bench {
       std::printf("| %d | %s | %.2f | %s | %s | %s |\n", p.shots,
                   Show(SpreadOf(p.gpu.perProbe)).c_str(), p.screens, Micro(p.cpu).c_str(),
                   perShot.c_str(), Show(SpreadOf(p.cpu.perProbe)).c_str());
+    }
+    std::printf(
+        "\nThe half-resolution layer, where the game asks for it (the shots' areas on screen "
+        "above %.1f screens): the same frames with every shot at full resolution, in alternating "
+        "rounds:\n\n| frame | shots' areas (screens) | fragments at full resolution (screens) | "
+        "frame rate / at full resolution |\n|---|---|---|---|\n",
+        halfResolutionShotScreens);
+    for (size_t i = 0; i < Scenes().size(); ++i) PrintLayer(Scenes()[i].title, results_[i].layer);
+    for (const SweepPoint& p : sweep_) {
+      const std::string what = std::to_string(p.shots) + " shots";
+      PrintLayer(what.c_str(), p.layer);
     }
     std::fflush(stdout);
   }

@@ -15,6 +15,7 @@
 #include "weapon/content.h"
 
 std::vector<Shot> shots;
+float halfResolutionShotScreens = 4.0f;
 
 namespace {
 
@@ -315,15 +316,92 @@ class BillboardShapes {
   float radius_ = 0;
 };
 
+// A point in clip space (before the division by w), the projection's depth running 0 to 1.
+struct ClipPoint {
+  float x, y, z, w;
+};
+
+ClipPoint ToClip(const Vec3& p, const Matrix& m) {
+  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2],
+          p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3]};
+}
+
+// The share of the screen that a convex polygon of at most four corners covers: cut to the near
+// plane and to the screen's four edges in clip space, then measured after the division.
+float ScreenShare(const ClipPoint* corners, int count) {
+  constexpr int kMost = 4 + 5;  // each of the five planes adds at most one corner
+  ClipPoint buffers[2][kMost];
+  std::copy(corners, corners + count, buffers[0]);
+  ClipPoint* in = buffers[0];
+  ClipPoint* out = buffers[1];
+  // Signed distances to the five planes: inside where none is negative.
+  auto distance = [](const ClipPoint& p, int plane) {
+    switch (plane) {
+      case 0:
+        return p.z;
+      case 1:
+        return p.w - p.x;
+      case 2:
+        return p.w + p.x;
+      case 3:
+        return p.w - p.y;
+      default:
+        return p.w + p.y;
+    }
+  };
+  int n = count;
+  for (int plane = 0; plane < 5 && n >= 3; ++plane) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const ClipPoint& a = in[i];
+      const ClipPoint& b = in[(i + 1) % n];
+      const float da = distance(a, plane), db = distance(b, plane);
+      if (da >= 0) out[m++] = a;
+      if ((da >= 0) != (db >= 0)) {
+        const float t = da / (da - db);
+        out[m++] = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
+                    a.w + t * (b.w - a.w)};
+      }
+    }
+    n = m;
+    std::swap(in, out);
+  }
+  if (n < 3) return 0;
+  float twiceArea = 0;
+  for (int i = 0; i < n; ++i) {
+    const ClipPoint& a = in[i];
+    if (!(a.w > 0)) return 1;  // a projection without a near plane in front of the eye
+    const ClipPoint& b = in[(i + 1) % n];
+    twiceArea += a.x / a.w * (b.y / b.w) - b.x / b.w * (a.y / a.w);
+  }
+  return std::fabs(twiceArea) / 8.0f;  // the screen is 2 x 2 after the division
+}
+
+float shotScreensLastFrame = 0;
+
 class ShotBatch {
  public:
   void Begin() {
     SetBeamSamplers();
     graphicsDevice->SetRenderState(RenderState::Lighting, 0);
     graphicsDevice->SetTransform(TransformKind::World, MatrixIdentity());
-    texture_ = nullptr;
     vertices_.clear();
+    runs_.clear();
     shapes_.Reset(markerQuadMesh);
+    toClip_ = graphicsDevice->GetTransform(TransformKind::View) *
+              graphicsDevice->GetTransform(TransformKind::Projection);
+    quad_.clear();
+    if (markerQuadMesh) {
+      const MeshData& mesh = markerQuadMesh->Data();
+      for (size_t t = 0; t < mesh.attributes.size(); ++t) {
+        if (mesh.attributes[t] != 0) continue;
+        for (int k = 0; k < 3; ++k)
+          quad_.push_back(mesh.vertices[mesh.indices[3 * t + k]].position);
+      }
+    }
+    screens_ = 0;
   }
   // The beam quad of DrawBeam, from a to b turned towards the viewer.
   void Beam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width) {
@@ -339,43 +417,69 @@ class ShotBatch {
   void Billboard(Texture* texture, const Matrix& transform) {
     if (!markerQuadMesh) return;
     Use(texture);
+    const size_t first = vertices_.size();
     for (const WorldVertex& v : shapes_.Shape(texture, shapes_.LevelBound(texture, transform))) {
       Vec3 p = Vec3TransformCoord({v.x, v.y, v.z}, transform);
       vertices_.push_back({p.x, p.y, p.z, v.u, v.v});
     }
+    runs_.back().count += vertices_.size() - first;
+    // The whole quad: what the cut leaves of it covers no more.
+    const Matrix toClip = transform * toClip_;
+    for (size_t k = 0; k + 2 < quad_.size(); k += 3) {
+      const ClipPoint triangle[3] = {ToClip(quad_[k], toClip), ToClip(quad_[k + 1], toClip),
+                                     ToClip(quad_[k + 2], toClip)};
+      screens_ += ScreenShare(triangle, 3);
+    }
   }
+  // Draws the frame's shots, in the device's half-resolution layer when they cover more than
+  // halfResolutionShotScreens screens, which is known only once every one of them is built.
   void End() {
-    Submit();
+    shotScreensLastFrame = screens_;
+    const bool layer = screens_ > halfResolutionShotScreens;
+    if (layer) graphicsDevice->BeginHalfResolution();
+    for (const Run& run : runs_) {
+      if (run.count == 0) continue;
+      graphicsDevice->SetTexture(run.texture);
+      graphicsDevice->DrawUserPrimitives(PrimitiveType::TriangleList, kFvfXyz | kFvfTex1,
+                                         vertices_.data() + run.first,
+                                         static_cast<uint32_t>(run.count / 3), sizeof(WorldVertex));
+    }
+    if (layer) graphicsDevice->EndHalfResolution();
     graphicsDevice->SetRenderState(RenderState::Lighting, 1);
     SetBeamSamplers();
   }
 
  private:
+  // Consecutive shots with the same texture: one draw.
+  struct Run {
+    Texture* texture;
+    size_t first, count;
+  };
+
   void Use(Texture* texture) {
-    if (texture == texture_ && !vertices_.empty()) return;
-    Submit();
-    texture_ = texture;
+    if (!runs_.empty() && runs_.back().texture == texture) return;
+    runs_.push_back({texture, vertices_.size(), 0});
   }
   void Quad(Texture* texture, const WorldVertex (&quad)[4], const Matrix& frame) {
     Use(texture);
+    Vec3 corner[4];
+    for (int k = 0; k < 4; ++k)
+      corner[k] = Vec3TransformCoord({quad[k].x, quad[k].y, quad[k].z}, frame);
     static constexpr int kFan[6] = {0, 1, 2, 0, 2, 3};
-    for (int k : kFan) {
-      Vec3 p = Vec3TransformCoord({quad[k].x, quad[k].y, quad[k].z}, frame);
-      vertices_.push_back({p.x, p.y, p.z, quad[k].u, quad[k].v});
-    }
-  }
-  void Submit() {
-    if (vertices_.empty()) return;
-    graphicsDevice->SetTexture(texture_);
-    graphicsDevice->DrawUserPrimitives(
-        PrimitiveType::TriangleList, kFvfXyz | kFvfTex1, vertices_.data(),
-        static_cast<uint32_t>(vertices_.size() / 3), sizeof(WorldVertex));
-    vertices_.clear();
+    for (int k : kFan)
+      vertices_.push_back({corner[k].x, corner[k].y, corner[k].z, quad[k].u, quad[k].v});
+    runs_.back().count += 6;
+    ClipPoint clip[4];
+    for (int k = 0; k < 4; ++k) clip[k] = ToClip(corner[k], toClip_);
+    screens_ += ScreenShare(clip, 4);
   }
 
-  Texture* texture_ = nullptr;
   std::vector<WorldVertex> vertices_;  // kept between frames: no allocation once grown
+  std::vector<Run> runs_;
   BillboardShapes shapes_;
+  Matrix toClip_;
+  std::vector<Vec3> quad_;  // subset 0 of the marker quad, three corners a triangle
+  float screens_ = 0;
 };
 
 ShotBatch shotBatch;
@@ -443,6 +547,10 @@ float QuadHalfSize() {
 }
 
 }  // namespace
+
+float ShotScreensLastFrame() {
+  return shotScreensLastFrame;
+}
 
 void UpdateAndDrawShots(const Vec3& eye) {
   SortShots(eye);

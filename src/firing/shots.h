@@ -33,6 +33,13 @@ void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel = -1);
 // range is on, each shot is tested against the target plates after it moves: sparks and coil
 // shots stop at the first plate, the laser is drawn to it, a flame counts each plate it reaches.
 void UpdateAndDrawShots(const Vec3& eye);
+// Shots whose areas on screen add up to more than this many screens in a frame are drawn at half
+// the resolution (GraphicsDevice::BeginHalfResolution): past a few screens of overlapping flames
+// their fill is most of the frame's cost.
+extern float halfResolutionShotScreens;
+// The screens the shots of the last frame covered, overlaps counted each time (their projected
+// areas, clipped to the screen, before the depth test).
+float ShotScreensLastFrame();
 // Once a pass: the laser's hum is held while a laser shot was fired since the last call.
 void UpdateShotSounds();
 void DrawBeam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width);

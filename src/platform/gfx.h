@@ -249,6 +249,17 @@ class GraphicsDevice {
   virtual std::unique_ptr<Sprite> CreateSprite() = 0;
   virtual std::unique_ptr<LineDrawer> CreateLine() = 0;
 
+  // Blended geometry that covers the screen many times over (a dense cloud of shots) may be
+  // drawn at half the back buffer's resolution: between these two calls the device may draw the
+  // game's blended geometry into a layer of half the width and height, depth-tested against the
+  // frame's depth reduced to that size, and lay the layer over the frame at the end, so that each
+  // pixel of the layer costs a quarter. What the layer cannot hold (a blend that reads the
+  // frame's colour, one that replaces it, a clear, screen text and images) ends the layer first,
+  // and is drawn at full resolution after it. The depth buffer after the layer holds the frame's
+  // depth without the layer's geometry. A device without such a layer draws as usual.
+  virtual void BeginHalfResolution() {}
+  virtual void EndHalfResolution() {}
+
   // Diagnostics: draw calls the last presented frame submitted to the GPU (batched immediate
   // geometry counts once per batch, each DrawSubset once).
   virtual int DrawCallsLastFrame() const { return 0; }

@@ -31,6 +31,8 @@ struct RecordedCall {
     LineBegin,
     LineDraw,
     LineEnd,
+    BeginHalfResolution,
+    EndHalfResolution,
   };
   RecordedCall(Kind k = BeginScene) : kind(k) {}  // NOLINT: implicit from a kind
   Kind kind;
@@ -82,6 +84,12 @@ class RecordingDevice : public GraphicsDevice {
   Viewport GetViewport() const override;
   void DrawUserPrimitives(PrimitiveType type, uint32_t vertexFormat, const void* vertices,
                           uint32_t primitiveCount, uint32_t stride) override;
+  void BeginHalfResolution() override {
+    calls.push_back(RecordedCall{RecordedCall::BeginHalfResolution});
+  }
+  void EndHalfResolution() override {
+    calls.push_back(RecordedCall{RecordedCall::EndHalfResolution});
+  }
   std::unique_ptr<Texture> CreateTexture(const Image& image, const char* name) override;
   std::unique_ptr<Mesh> CreateMesh(MeshData data, const char* name) override;
   std::unique_ptr<Font> CreateFont(const char* face, int height, bool fixedPitch) override;

@@ -3,6 +3,11 @@
 // flash), the laser, and flames in flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/game_state.h"
@@ -12,6 +17,7 @@
 #include "firing/range.h"
 #include "firing/shots.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/png_writer.h"
 #include "platform/keys.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
@@ -85,6 +91,53 @@ TEST_F(FiringRender, FlamesInFlight) {
   Hold(key::kRightMouse, 12);
   EXPECT_FALSE(shots.empty());
   EXPECT_TRUE(Matches("firing_flames"));
+}
+
+// Dense fire, every channel held until some hundred shots are in flight, drawn twice with no time
+// passing between (nothing moves): once at full resolution and once with the shots in the
+// half-resolution layer. The layer takes most of the shots' fragments away and keeps the picture:
+// within 3 levels on the mean, and without edges of its own (few pixels far off).
+TEST_F(FiringRender, DenseFireInTheHalfResolutionLayerKeepsThePicture) {
+  for (int button : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
+    game.platform.SetKeyHeld(button, true);
+  game.Passes(70);
+  for (int button : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
+    game.platform.SetKeyHeld(button, false);
+  graphicsDevice->CountFragments(true);
+  const float threshold = halfResolutionShotScreens;
+  halfResolutionShotScreens = FLT_MAX;
+  game.Pass(0);
+  const Screenshot full = Frame();
+  const int64_t fullFragments = graphicsDevice->FragmentsLastFrame();
+  halfResolutionShotScreens = threshold;
+  game.Pass(0);
+  const Screenshot half = Frame();
+  const int64_t halfFragments = graphicsDevice->FragmentsLastFrame();
+  graphicsDevice->CountFragments(false);
+  std::filesystem::create_directories(CINDER_TEST_OUTPUT);
+  WritePng(std::string(CINDER_TEST_OUTPUT) + "/dense_fire_full.png", full.rgba, full.width,
+           full.height);
+  WritePng(std::string(CINDER_TEST_OUTPUT) + "/dense_fire_half.png", half.rgba, half.width,
+           half.height);
+
+  EXPECT_GT(ShotScreensLastFrame(), threshold) << shots.size() << " shots";
+  // Without the layer both frames would be the same fragments: the shots' own are a quarter.
+  EXPECT_LT(halfFragments, fullFragments * 0.8);
+  ASSERT_EQ(full.rgba.size(), half.rgba.size());
+  double sum = 0;
+  size_t farOff = 0;
+  for (size_t i = 0; i < full.rgba.size(); i += 4) {
+    int most = 0;
+    for (size_t c = 0; c < 3; ++c) {
+      const int d = std::abs(int(full.rgba[i + c]) - int(half.rgba[i + c]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    if (most > 32) ++farOff;
+  }
+  const double pixels = double(full.rgba.size() / 4);
+  EXPECT_LE(sum / (3 * pixels), 3.0);
+  EXPECT_LT(farOff / pixels, 0.01);
 }
 
 // The test range: turned towards the stand at 25, walked a little towards it and looked at from

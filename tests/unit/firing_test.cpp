@@ -506,6 +506,71 @@ TEST_F(Firing, FlameBillboardsAreCutToWhatTheirTextureShows) {
   shotTypes[3].texture = nullptr;
 }
 
+// The shots' areas on screen, added up before anything is drawn, decide whether the device draws
+// them in its half-resolution layer: a flame facing the eye covers its square's share of the
+// screen, one larger than the screen covers it once, one behind the eye nothing; past the
+// threshold the frame's shot draws go between the layer's begin and end, and only they.
+TEST_F(Firing, FlamesCoveringManyScreensGoToTheHalfResolutionLayer) {
+  shotTypes[3].accuracy = 1.0f;
+  const Vec3 eye = {0, 0, -50};
+  viewMatrix = MatrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0});
+  const Matrix projection = MatrixPerspectiveFovLH(maths::kPi / 4, 4.0f / 3.0f, 1, 10000);
+  graphicsDevice->SetTransform(TransformKind::View, viewMatrix);
+  graphicsDevice->SetTransform(TransformKind::Projection, projection);
+  const Matrix ahead = MatrixRotationX(maths::kPi / 2);  // the flame flies along +z
+  auto layerCalls = [&] {
+    return game.device()->Find(Kind::BeginHalfResolution).size() +
+           game.device()->Find(Kind::EndHalfResolution).size();
+  };
+  struct Case {
+    float z, travelled;
+    float screens;  // < 0: the square's share, worked out from where it is drawn
+  };
+  for (const Case& c : {Case{0, 10, -1}, Case{0, 50, -1}, Case{-65, 20, 1}, Case{-100, 10, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.z << " " << c.travelled);
+    shots.clear();
+    SpawnShot(3, ahead * MatrixTranslation(0, 0, c.z));
+    shots[0].travelled = c.travelled;
+    game.device()->ClearCalls();
+    UpdateAndDrawShots(eye);
+    float expected = c.screens;
+    if (expected < 0) {
+      const float half = 2 * c.travelled * 0.1f, depth = c.z + c.travelled - eye.z;
+      expected = half * projection.m[0][0] / depth * (half * projection.m[1][1] / depth);
+    }
+    EXPECT_NEAR(ShotScreensLastFrame(), expected, 1e-3f * (1 + expected));
+    EXPECT_EQ(layerCalls(), 0u);
+  }
+
+  // Screen-filling flames: three stay at full resolution, eight go to the layer.
+  for (int count : {3, 8}) {
+    SCOPED_TRACE(count);
+    shots.clear();
+    for (int i = 0; i < count; ++i) {
+      SpawnShot(3, ahead * MatrixTranslation(0, 0, -65.0f + 0.01f * i));
+      shots.back().travelled = 20;
+    }
+    game.device()->ClearCalls();
+    UpdateAndDrawShots(eye);
+    EXPECT_NEAR(ShotScreensLastFrame(), count, 1e-3f * count);
+    const std::vector<RecordedCall>& calls = game.device()->calls;
+    auto at = [&](Kind kind) {
+      return std::find_if(calls.begin(), calls.end(),
+                          [&](const RecordedCall& r) { return r.kind == kind; }) -
+             calls.begin();
+    };
+    const auto draws = game.device()->Find(Kind::DrawPrimitives);
+    ASSERT_FALSE(draws.empty());
+    if (count < halfResolutionShotScreens) {
+      EXPECT_EQ(layerCalls(), 0u);
+      continue;
+    }
+    ASSERT_EQ(layerCalls(), 2u);
+    EXPECT_LT(at(Kind::BeginHalfResolution), at(Kind::DrawPrimitives));
+    EXPECT_EQ(&calls[static_cast<size_t>(at(Kind::EndHalfResolution)) - 1], draws.back());
+  }
+}
+
 TEST(GameRandom, ValuesStayInRange) {
   ResetGameRandom();
   int first = GameRand();

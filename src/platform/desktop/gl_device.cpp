@@ -2,7 +2,8 @@
 // only when they change, one shader program for the pipeline, immediate geometry through one
 // streaming vertex buffer, meshes in static buffers. The frame is drawn straight into the window
 // when the window has the back buffer's size, else into an offscreen framebuffer that Present
-// stretches over the window.
+// stretches over the window. Dense blended geometry can be drawn into a layer of half the
+// resolution laid over the frame (BeginHalfResolution).
 #include "platform/desktop/gl_device.h"
 
 #include <algorithm>
@@ -151,20 +152,28 @@ class Device : public GraphicsDevice {
   }
   void ClearColour(uint32_t argb) override {
     Flush();
+    CloseLayer();
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                  (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   void ClearDepth(float depth) override {
     Flush();
+    CloseLayer();
     glClearDepth(std::clamp(depth, 0.0f, 1.0f));
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   void EndScene() override {
     Flush();
+    CloseLayer();
     sceneOpen_ = false;
   }
   void Present() override;
+  void BeginHalfResolution() override;
+  void EndHalfResolution() override {
+    Flush();
+    CloseLayer();
+  }
 
   void SetRenderState(RenderState state, uint32_t value) override {
     int i = static_cast<int>(state);
@@ -331,6 +340,14 @@ class Device : public GraphicsDevice {
         keepFrames_(keepFrames) {}
   bool Init();
   bool MakeOffscreenTarget();
+  bool MakeLayer();
+  GLuint FrameTarget() const { return direct_ ? 0 : fbo_; }
+  // Whether what is about to be drawn can go into the open layer: the game's geometry with a
+  // blend that adds to what lies under it or covers it by alpha, without reading its colour.
+  bool LayerTakes(bool overlay) const;
+  // Lays the open layer over the frame and goes on drawing into the frame.
+  void CloseLayer();
+  void DrawWholeTarget(GLuint program);
   void ChooseFrameTarget();
   DeviceLink Link() { return DeviceLink{this, alive_}; }
 
@@ -345,15 +362,19 @@ class Device : public GraphicsDevice {
       intCache_[u] = value;
     }
   }
-  void Blend(bool on, GLenum src, GLenum dst) {
+  void Blend(bool on, GLenum src, GLenum dst) { Blend(on, src, dst, src, dst); }
+  void Blend(bool on, GLenum src, GLenum dst, GLenum srcAlpha, GLenum dstAlpha) {
     if (on != blendOn_) {
       on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
       blendOn_ = on;
     }
-    if (on && (src != blendSrc_ || dst != blendDst_)) {
-      glBlendFunc(src, dst);
+    if (on && (src != blendSrc_ || dst != blendDst_ || srcAlpha != blendSrcAlpha_ ||
+               dstAlpha != blendDstAlpha_)) {
+      glBlendFuncSeparate(src, dst, srcAlpha, dstAlpha);
       blendSrc_ = src;
       blendDst_ = dst;
+      blendSrcAlpha_ = srcAlpha;
+      blendDstAlpha_ = dstAlpha;
     }
   }
   void Depth(bool on) {
@@ -424,7 +445,7 @@ class Device : public GraphicsDevice {
   size_t streamCapacity_ = kStreamBytes, streamOffset_ = 0;
   float maxAnisotropy_ = 1;
   bool blendOn_ = false, depthOn_ = false, cullOn_ = false;
-  GLenum blendSrc_ = GL_ONE, blendDst_ = GL_ZERO;
+  GLenum blendSrc_ = GL_ONE, blendDst_ = GL_ZERO, blendSrcAlpha_ = GL_ONE, blendDstAlpha_ = GL_ZERO;
   GLuint boundTexture_ = 0, boundSampler_ = 0, boundVao_ = 0;
   bool worldViewDirty_ = true, projectionDirty_ = true, materialDirty_ = true, lightsDirty_ = true,
        ambientDirty_ = true, samplerDirty_ = true;
@@ -439,6 +460,17 @@ class Device : public GraphicsDevice {
   BatchKey pendingKey_;
   std::vector<StreamVertex> pending_;
   std::vector<StreamVertex> scratch_;
+
+  // The half-resolution layer: its colour and depth, the frame's depth copied for reducing, the
+  // two passes' programs. Made when first asked for.
+  struct Layer {
+    bool open = false, failed = false;
+    int width = 0, height = 0;
+    GLuint fbo = 0, colour = 0, depth = 0;
+    GLuint depthCopyFbo = 0, depthCopy = 0;
+    GLenum depthCopyFormat = 0;
+    GLuint reduce = 0, composite = 0, emptyVao = 0;
+  } layer_;
 
   int frameDraws_ = 0, lastFrameDraws_ = 0;
   GLuint fragmentQuery_ = 0;
@@ -627,6 +659,14 @@ Device::~Device() {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colourRb_);
     glDeleteRenderbuffers(1, &depthRb_);
+    GLuint framebuffers[] = {layer_.fbo, layer_.depthCopyFbo};
+    glDeleteFramebuffers(2, framebuffers);
+    GLuint textures[] = {layer_.colour, layer_.depthCopy};
+    glDeleteTextures(2, textures);
+    glDeleteRenderbuffers(1, &layer_.depth);
+    glDeleteVertexArrays(1, &layer_.emptyVao);
+    if (layer_.reduce) glDeleteProgram(layer_.reduce);
+    if (layer_.composite) glDeleteProgram(layer_.composite);
     if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
     if (program_) glDeleteProgram(program_);
     SDL_GL_DeleteContext(context_);
@@ -640,6 +680,7 @@ Device::~Device() {
 void Device::Present() {
   MakeCurrent();
   Flush();
+  CloseLayer();
   if (queryOpen_) {
     glEndQuery(GL_SAMPLES_PASSED);
     queryOpen_ = false;
@@ -692,6 +733,146 @@ bool Device::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The half-resolution layer. Between BeginHalfResolution and its end, the game's blended geometry
+// goes into a target of half the frame's width and height whose depth is the frame's reduced to
+// it, each layer pixel taking the farthest of the four frame pixels under it: geometry in front
+// of any of them is drawn there, so at the edge of a nearer object the layer reaches over the
+// edge by up to a pixel (a faint fringe of flame over its silhouette) rather than stopping short
+// of it (a seam without flame round it). The layer starts with nothing and alpha 0; each blend
+// that keeps (1 - alpha) of what lies under it scales the layer's transmission (1 - its alpha)
+// by the same, an adding one leaves it, so that laid over the frame with (1, 1 - alpha) the
+// layer gives what drawing into the frame would have, with the layer's resolution.
+
+bool Device::MakeLayer() {
+  if (layer_.fbo) return true;
+  if (layer_.failed) return false;
+  layer_.failed = true;  // until everything below is made
+  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
+  layer_.width = (w + 1) / 2;
+  layer_.height = (h + 1) / 2;
+  layer_.reduce = BuildDepthReduceProgram();
+  layer_.composite = BuildLayerCompositeProgram();
+  if (!layer_.reduce || !layer_.composite) return false;
+  glUseProgram(layer_.reduce);
+  glUniform1i(glGetUniformLocation(layer_.reduce, "uDepth"), 1);
+  glUniform2f(glGetUniformLocation(layer_.reduce, "uScale"), float(w) / float(layer_.width),
+              float(h) / float(layer_.height));
+  glUseProgram(layer_.composite);
+  glUniform1i(glGetUniformLocation(layer_.composite, "uLayer"), 1);
+  glUniform2f(glGetUniformLocation(layer_.composite, "uInvSize"), 1.0f / float(w), 1.0f / float(h));
+  glUseProgram(program_);
+  glGenVertexArrays(1, &layer_.emptyVao);
+
+  // The frame's depth is copied as it is: a copy needs the same depth format on both sides.
+  GLint depthBits = 24;
+  glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, direct_ ? GL_DEPTH : GL_DEPTH_ATTACHMENT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  layer_.depthCopyFormat = depthBits == 16   ? GL_DEPTH_COMPONENT16
+                           : depthBits == 32 ? GL_DEPTH_COMPONENT32F
+                                             : GL_DEPTH_COMPONENT24;
+  const GLenum depthType = depthBits == 32 ? GL_FLOAT : GL_UNSIGNED_INT;
+  glActiveTexture(GL_TEXTURE1);
+  glGenTextures(1, &layer_.depthCopy);
+  glBindTexture(GL_TEXTURE_2D, layer_.depthCopy);
+  glTexImage2D(GL_TEXTURE_2D, 0, layer_.depthCopyFormat, w, h, 0, GL_DEPTH_COMPONENT, depthType,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenTextures(1, &layer_.colour);
+  glBindTexture(GL_TEXTURE_2D, layer_.colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layer_.width, layer_.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glGenRenderbuffers(1, &layer_.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, layer_.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, layer_.width, layer_.height);
+
+  glGenFramebuffers(1, &layer_.depthCopyFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_.depthCopyFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, layer_.depthCopy, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glGenFramebuffers(1, &layer_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_.colour, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, layer_.depth);
+  complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
+  layer_.failed = !complete;
+  return complete;
+}
+
+void Device::BeginHalfResolution() {
+  if (!sceneOpen_ || layer_.open) return;
+  MakeCurrent();
+  Flush();
+  if (!MakeLayer()) return;
+  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FrameTarget());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, layer_.depthCopyFbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  if (glGetError() != GL_NO_ERROR) {
+    // The frame's depth cannot be copied here (another format): no layer on this device.
+    std::fprintf(stderr, "Cinder Hollow: no half-resolution layer: the depth cannot be copied\n");
+    layer_.failed = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
+  glViewport(0, 0, layer_.width, layer_.height);
+  Blend(false, GL_ONE, GL_ZERO);
+  Depth(true);
+  Cull(false);
+  glDepthFunc(GL_ALWAYS);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, layer_.depthCopy);
+  glBindSampler(1, nearestSampler_);
+  glActiveTexture(GL_TEXTURE0);
+  DrawWholeTarget(layer_.reduce);
+  glDepthFunc(GL_LEQUAL);
+  layer_.open = true;
+}
+
+bool Device::LayerTakes(bool overlay) const {
+  if (overlay) return false;  // text and images stay sharp
+  auto st = [&](RenderState s) { return states_[static_cast<int>(s)]; };
+  if (!st(RenderState::AlphaBlendEnable)) return false;
+  const uint32_t src = st(RenderState::SrcBlend), dst = st(RenderState::DestBlend);
+  const bool srcReadsFrame = src != kBlendZero && src != kBlendOne && src != kBlendSrcColor &&
+                             src != kBlendInvSrcColor && src != kBlendSrcAlpha &&
+                             src != kBlendInvSrcAlpha;
+  return !srcReadsFrame && (dst == kBlendInvSrcAlpha || dst == kBlendOne);
+}
+
+void Device::CloseLayer() {
+  if (!layer_.open) return;
+  layer_.open = false;
+  const int w = params_.backBufferWidth, h = params_.backBufferHeight;
+  glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
+  glViewport(0, 0, w, h);
+  Blend(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  Depth(false);
+  Cull(false);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, layer_.colour);
+  glBindSampler(1, linearSampler_);
+  glActiveTexture(GL_TEXTURE0);
+  DrawWholeTarget(layer_.composite);
+}
+
+void Device::DrawWholeTarget(GLuint program) {
+  glUseProgram(program);
+  BindVao(layer_.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++frameDraws_;
+  glUseProgram(program_);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Immediate geometry.
 
 void Device::Append(const BatchKey& key, const StreamVertex* v, size_t count) {
@@ -704,6 +885,7 @@ void Device::Append(const BatchKey& key, const StreamVertex* v, size_t count) {
 void Device::Flush() {
   if (pending_.empty()) return;
   const BatchKey key = pendingKey_;
+  if (layer_.open && !LayerTakes(key.overlay)) CloseLayer();
   if (key.overlay)
     ApplyOverlayState(key);
   else
@@ -835,6 +1017,7 @@ void Device::SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triang
 void Device::DrawMeshRange(GLuint vao, uint32_t first, uint32_t count) {
   if (count == 0 || textureEmpty_) return;
   Flush();
+  if (layer_.open && !LayerTakes(false)) CloseLayer();
   ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None);
   BindVao(vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
@@ -887,8 +1070,15 @@ void Device::ApplyOverlayState(const BatchKey& key) {
 void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture,
                             TexMode mode) {
   auto st = [&](RenderState s) { return states_[static_cast<int>(s)]; };
-  Blend(st(RenderState::AlphaBlendEnable) != 0, BlendFactorGl(st(RenderState::SrcBlend)),
-        BlendFactorGl(st(RenderState::DestBlend)));
+  const GLenum src = BlendFactorGl(st(RenderState::SrcBlend));
+  const GLenum dst = BlendFactorGl(st(RenderState::DestBlend));
+  if (layer_.open) {
+    // The layer's alpha is its coverage: what lies under it is kept in the share
+    // 1 - coverage, the product of the factors the blend leaves it.
+    Blend(true, src, dst, dst == GL_ONE ? GL_ZERO : GL_ONE, dst);
+  } else {
+    Blend(st(RenderState::AlphaBlendEnable) != 0, src, dst);
+  }
   Depth(st(RenderState::ZEnable) != 0);
   Cull(cull);
   SetInt(kUPretransformed, pretransformed ? 1 : 0);

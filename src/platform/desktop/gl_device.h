@@ -62,6 +62,11 @@ std::unique_ptr<Font> CreateFreeTypeFont(DeviceLink link, const char* face, int 
 
 // Shader source (gl_shader.cpp); null program (after a message) on failure.
 GLuint BuildFixedFunctionProgram();
+// The half-resolution layer's passes: the frame's depth reduced to the layer (a depth texture on
+// unit uDepth, uScale the frame's size over the layer's), and the layer laid over the frame (its
+// colour texture on unit uLayer, uInvSize one over the frame's size).
+GLuint BuildDepthReduceProgram();
+GLuint BuildLayerCompositeProgram();
 
 }  // namespace gl
 

@@ -140,11 +140,49 @@ GLuint Compile(GLenum type, const char* source) {
   return s;
 }
 
-}  // namespace
+// The half-resolution layer's two passes draw one triangle over the whole target, without
+// vertex data.
+const char* const kWholeTargetSource = R"(#version 330 core
+void main() {
+  gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);
+}
+)";
 
-GLuint BuildFixedFunctionProgram() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+// The frame's depth reduced to the layer: each layer pixel takes the farthest of the frame's
+// pixels under it (two by two; the two under its quarter and three-quarter points when a side
+// of the frame is odd), and the layer's colour starts at nothing.
+const char* const kDepthReduceSource = R"(#version 330 core
+uniform sampler2D uDepth;
+uniform vec2 uScale;
+out vec4 fragColour;
+
+void main() {
+  ivec2 last = textureSize(uDepth, 0) - 1;
+  vec2 p = floor(gl_FragCoord.xy);
+  ivec2 a = min(ivec2((p + 0.25) * uScale), last);
+  ivec2 b = min(ivec2((p + 0.75) * uScale), last);
+  float d = max(max(texelFetch(uDepth, a, 0).r, texelFetch(uDepth, ivec2(b.x, a.y), 0).r),
+                max(texelFetch(uDepth, ivec2(a.x, b.y), 0).r, texelFetch(uDepth, b, 0).r));
+  gl_FragDepth = d;
+  fragColour = vec4(0.0);
+}
+)";
+
+// The layer over the frame, filtered: its colour is already multiplied by its coverage, which is
+// 1 - the product of (1 - alpha) of what it holds.
+const char* const kLayerCompositeSource = R"(#version 330 core
+uniform sampler2D uLayer;
+uniform vec2 uInvSize;
+out vec4 fragColour;
+
+void main() {
+  fragColour = texture(uLayer, gl_FragCoord.xy * uInvSize);
+}
+)";
+
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -166,6 +204,20 @@ GLuint BuildFixedFunctionProgram() {
     return 0;
   }
   return p;
+}
+
+}  // namespace
+
+GLuint BuildFixedFunctionProgram() {
+  return BuildProgram(kVertexSource, kFragmentSource);
+}
+
+GLuint BuildDepthReduceProgram() {
+  return BuildProgram(kWholeTargetSource, kDepthReduceSource);
+}
+
+GLuint BuildLayerCompositeProgram() {
+  return BuildProgram(kWholeTargetSource, kLayerCompositeSource);
 }
 
 }  // namespace gl
