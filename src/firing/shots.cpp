@@ -15,11 +15,15 @@
 #include "weapon/content.h"
 
 std::vector<Shot> shots;
-float halfResolutionShotScreens = 4.0f;
+// Measured on a software rasteriser: the layer's own passes (the depth copied and reduced, the
+// layer laid over the frame, each a wait for what was drawn before) cost about what some seven
+// screens of flames do, which is about twelve screens of the shots' quads on screen.
+float halfResolutionShotScreens = 12.0f;
 
 namespace {
 
 uint32_t randomState = 1;
+float shotScreensLastFrame = 0;
 bool laserFired = false;  // since the last UpdateShotSounds
 
 // The shot types of the game's content.
@@ -76,6 +80,7 @@ void ResetGameRandom() {
 
 void ResetShots() {
   shots.clear();
+  shotScreensLastFrame = 0;
   ResetGameRandom();
 }
 
@@ -378,8 +383,6 @@ float ScreenShare(const ClipPoint* corners, int count) {
   }
   return std::fabs(twiceArea) / 8.0f;  // the screen is 2 x 2 after the division
 }
-
-float shotScreensLastFrame = 0;
 
 class ShotBatch {
  public:

@@ -34,7 +34,7 @@ void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel = -1);
 // shots stop at the first plate, the laser is drawn to it, a flame counts each plate it reaches.
 void UpdateAndDrawShots(const Vec3& eye);
 // Shots whose areas on screen add up to more than this many screens in a frame are drawn at half
-// the resolution (GraphicsDevice::BeginHalfResolution): past a few screens of overlapping flames
+// the resolution (GraphicsDevice::BeginHalfResolution): past some screens of overlapping flames
 // their fill is most of the frame's cost.
 extern float halfResolutionShotScreens;
 // The screens the shots of the last frame covered, overlaps counted each time (their projected

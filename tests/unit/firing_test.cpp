@@ -542,7 +542,10 @@ TEST_F(Firing, FlamesCoveringManyScreensGoToTheHalfResolutionLayer) {
     EXPECT_EQ(layerCalls(), 0u);
   }
 
-  // Screen-filling flames: three stay at full resolution, eight go to the layer.
+  // Screen-filling flames against a threshold of 5 screens: three stay at full resolution,
+  // eight go to the layer.
+  const float threshold = halfResolutionShotScreens;
+  halfResolutionShotScreens = 5;
   for (int count : {3, 8}) {
     SCOPED_TRACE(count);
     shots.clear();
@@ -569,6 +572,7 @@ TEST_F(Firing, FlamesCoveringManyScreensGoToTheHalfResolutionLayer) {
     EXPECT_LT(at(Kind::BeginHalfResolution), at(Kind::DrawPrimitives));
     EXPECT_EQ(&calls[static_cast<size_t>(at(Kind::EndHalfResolution)) - 1], draws.back());
   }
+  halfResolutionShotScreens = threshold;
 }
 
 TEST(GameRandom, ValuesStayInRange) {
