@@ -16,7 +16,6 @@
 #include "weapon/content.h"
 #include "weapon/workshop.h"
 
-const char* const kSavesFolder = ".\\Saves";
 const char* const kSavePath = ".\\Saves\\save.json";
 const char* const kSaveFormatName = "cinder-hollow-save";
 

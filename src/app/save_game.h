@@ -18,8 +18,7 @@
 #include "ui/pause_menu.h"
 #include "weapon/weapon.h"
 
-extern const char* const kSavesFolder;  // ".\Saves"
-extern const char* const kSavePath;     // ".\Saves\save.json"
+extern const char* const kSavePath;  // ".\Saves\save.json"
 
 // The document's format name and version, the first two members of every save.
 extern const char* const kSaveFormatName;  // "cinder-hollow-save"

@@ -52,10 +52,6 @@ void SetGameFolders(const GameFolders& folders) {
   gameFolders = folders;
 }
 
-const GameFolders& CurrentGameFolders() {
-  return gameFolders;
-}
-
 GameFolders PrepareGameFolders(const std::string& executableFolder) {
   namespace fs = std::filesystem;
   GameFolders folders;

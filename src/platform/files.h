@@ -15,7 +15,6 @@ struct GameFolders {
   std::string content, settings, data;
 };
 void SetGameFolders(const GameFolders& folders);
-const GameFolders& CurrentGameFolders();
 
 // The folders of a binary that lies in executableFolder: the content beside it (or, installed, in
 // ../share/cinder-hollow; else the current directory, as before). Settings and data stay with the
@@ -26,7 +25,7 @@ const GameFolders& CurrentGameFolders();
 GameFolders PrepareGameFolders(const std::string& executableFolder);
 
 // A game path (".\Models\floor.x") as the platform's path: backslashes as '/', and the file in
-// its folder of CurrentGameFolders(): settings.ini in settings, log.txt and Saves in data,
+// its folder of those SetGameFolders set: settings.ini in settings, log.txt and Saves in data,
 // everything else in content. An absolute path stays as it is.
 std::string PlatformPath(const char* gamePath);
 FILE* OpenGameFile(const char* gamePath, const char* mode);

@@ -24,7 +24,6 @@ constexpr int kF1 = 0x70;
 constexpr int kF4 = 0x73;
 constexpr int kF6 = 0x75;
 constexpr int kF9 = 0x78;
-constexpr int kF12 = 0x7B;
 constexpr int kLeftShift = 0xA0;
 constexpr int kRightShift = 0xA1;
 constexpr int kLeftControl = 0xA2;

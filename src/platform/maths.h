@@ -14,10 +14,6 @@ struct Vec3 {
   float x = 0, y = 0, z = 0;
 };
 
-struct Vec4 {
-  float x = 0, y = 0, z = 0, w = 0;
-};
-
 inline Vec3 operator+(const Vec3& a, const Vec3& b) {
   return {a.x + b.x, a.y + b.y, a.z + b.z};
 }

@@ -55,7 +55,6 @@ class ScriptedPlatform : public Platform {
   // Without a decoder an image knows only the size its PNG header gives, which is all the
   // recording device keeps; a real device needs the desktop's decoder (DecodePng of png_io.h).
   // The default decoder is the one every scripted platform made afterwards starts with.
-  void SetPngDecoder(PngDecoder d) { pngDecoder_ = std::move(d); }
   static void SetDefaultPngDecoder(PngDecoder d) { DefaultPngDecoder() = std::move(d); }
   // Window creation fails when set.
   void SetWindowFails(bool fails) { windowFails_ = fails; }

@@ -62,11 +62,6 @@ void ShowPauseFeedback(std::string text, bool failed) {
   feedback = Feedback{std::move(text), failed, frameClock};
 }
 
-const std::string& PauseFeedback() {
-  static const std::string none;
-  return FeedbackShown() ? feedback.text : none;
-}
-
 void ResetPauseMenu() {
   feedback = Feedback{};
 }

@@ -17,7 +17,5 @@ PauseEntry DrawPauseMenu();
 // ..."); failed draws it in the colour of a failure.
 constexpr int kPauseFeedbackMs = 3000;
 void ShowPauseFeedback(std::string text, bool failed);
-// The text of the line while it is shown, else empty.
-const std::string& PauseFeedback();
 // No line (a new game).
 void ResetPauseMenu();

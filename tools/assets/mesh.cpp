@@ -80,17 +80,6 @@ Mat4 Basis(Vec3 x, Vec3 y, Vec3 z, Vec3 t) {
   return FromRows(x, y, z, t);
 }
 
-Mat4 AlignY(Vec3 dir) {
-  Vec3 d = Normalize(dir);
-  Vec3 y{0, 1, 0};
-  Vec3 k = Cross(y, d);
-  double s = Length(k), c = Dot(y, d);
-  if (s < 1e-9) return c > 0 ? Mat4{} : RotationX(kPi);
-  k = k * (1.0 / s);
-  auto rot = [&](Vec3 v) { return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1 - c)); };
-  return FromRows(rot({1, 0, 0}), rot({0, 1, 0}), rot({0, 0, 1}), {0, 0, 0});
-}
-
 Mat4 Inverse(const Mat4& a) {
   double m[4][8];
   for (int i = 0; i < 4; ++i)
@@ -159,12 +148,6 @@ Vec3 TransformPoint(Vec3 p, const Mat4& m) {
   return {x, y, z};
 }
 
-Vec3 TransformDir(Vec3 d, const Mat4& m) {
-  return {d.x * m.m[0][0] + d.y * m.m[1][0] + d.z * m.m[2][0],
-          d.x * m.m[0][1] + d.y * m.m[1][1] + d.z * m.m[2][1],
-          d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]};
-}
-
 double Determinant3(const Mat4& m) {
   const auto& a = m.m;
   return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
@@ -216,10 +199,6 @@ void Geo::Append(const Geo& g, const Mat4& m) {
 void Mesh::Add(int subset, const Geo& g, const Mat4& m) {
   AppendTransformed(verts_, tris_, g, m);
   attrs_.resize(tris_.size(), subset);
-}
-
-int Mesh::TriangleCount(int subset) const {
-  return static_cast<int>(std::count(attrs_.begin(), attrs_.end(), subset));
 }
 
 std::string Mesh::CheckWinding() const {

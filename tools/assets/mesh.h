@@ -48,9 +48,6 @@ inline Vec3 Normalize(Vec3 a) {
   double l = Length(a);
   return l > 1e-12 ? a * (1.0 / l) : Vec3{0, 0, 0};
 }
-inline Vec3 Lerp(Vec3 a, Vec3 b, double t) {
-  return a + (b - a) * t;
-}
 
 struct Mat4 {
   double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -70,13 +67,10 @@ Mat4 RotationY(double a);
 Mat4 RotationZ(double a);
 // The matrix whose rows are the images of the x, y and z axes, then the translation.
 Mat4 Basis(Vec3 x, Vec3 y, Vec3 z, Vec3 t = {});
-// Rotation taking +y to `dir` (the x and z axes follow by the shortest turn).
-Mat4 AlignY(Vec3 dir);
 Mat4 Inverse(const Mat4& a);
 Mat4 LookAtLH(Vec3 eye, Vec3 at, Vec3 up);
 Mat4 PerspectiveFovLH(double fovY, double aspect, double zn, double zf);
 Vec3 TransformPoint(Vec3 p, const Mat4& m);
-Vec3 TransformDir(Vec3 d, const Mat4& m);
 double Determinant3(const Mat4& m);
 
 struct Vertex {
@@ -113,7 +107,6 @@ class Mesh {
   const std::vector<Vertex>& verts() const { return verts_; }
   const std::vector<std::array<int, 3>>& tris() const { return tris_; }
   const std::vector<int>& attrs() const { return attrs_; }
-  int TriangleCount(int subset) const;
   // Every triangle whose geometric normal disagrees with its vertex normals, as a text; empty
   // when the mesh is consistent.
   std::string CheckWinding() const;
