@@ -3,13 +3,8 @@
 # texture cut short and a sound that is no WAV file. The game still opens its window and draws
 # its frames, names each broken file on standard error, and quits cleanly from its pause menu.
 set -euo pipefail
-built="$(cd "$1" && pwd)"
-out="${2:-$(mktemp -d)}"
 source "$(dirname "$0")/xvfb_session.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-start_x
-make_game_folder "$work/game" "$built"
+begin_game_test "$@"
 # Copies of the content, so that single files can be broken.
 for sub in Models Materials Sounds; do
   rm -f "$work/game/$sub"
@@ -22,8 +17,6 @@ start_game "$work/game"
 win=$(find_game_window)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
-W=800 H=600
-fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
 sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" $((W - 2)) 1 77 121 255; }
 darkened() { pixel_near "$SHOT" 1 1 46 73 153 && pixel_near "$SHOT" $((W - 2)) 1 46 73 153; }
 

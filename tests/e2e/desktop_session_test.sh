@@ -5,13 +5,8 @@
 # line, E opens the inventory menu, Escape and a click on "Quit Game" end the game with exit code
 # 0, and log.txt holds the eleven start-up lines. Screens are grabbed from the X server.
 set -euo pipefail
-built="$(cd "$1" && pwd)"
-out="${2:-$(mktemp -d)}"
 source "$(dirname "$0")/xvfb_session.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-start_x
-make_game_folder "$work/game" "$built"
+begin_game_test "$@"
 start_game "$work/game"
 win=$(find_game_window)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
@@ -20,9 +15,6 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 # the smallest it lays its screens out for, shown scaled down, and maps the cursor back. Positions
 # below are the back buffer's, turned into window pixels. The pause menu's buttons are 145 x 40
 # with their bottom edge at H/2 + 120: "Resume" from W/2 - 150, "Quit Game" from W/2 + 5.
-W=800 H=600 BW=1024 BH=768
-wx() { echo $(($1 * W / BW)); }
-wy() { echo $(($1 * H / BH)); }
 resume_x=$(wx $((BW / 2 - 150 + 72))) quit_x=$(wx $((BW / 2 + 5 + 72)))
 buttons_y=$(wy $((BH / 2 + 120 - 20)))
 
@@ -38,7 +30,6 @@ no_console() { pixel_near "$SHOT" "$(wx 128)" "$(wy 20)" 77 121 255; }
 # The inventory menu's plate covers the top centre of the screen.
 menu_plate() { ! pixel_near "$SHOT" $((W / 2)) 4 77 121 255 20 && sky; }
 no_menu() { pixel_near "$SHOT" $((W / 2)) 4 77 121 255; }
-fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
 
 wait_screen "$win" "$out/1-first-frame.png" "the sky at both top corners" sky || fail "no first frame"
 # The keyboard goes to the window under the pointer or with the focus: both are the game's.

@@ -4,17 +4,11 @@
 # it (sky in both top corners, the floor in the bottom corners), and Alt+F4 ends it with exit
 # code 0.
 set -euo pipefail
-built="$(cd "$1" && pwd)"
-out="${2:-$(mktemp -d)}"
 source "$(dirname "$0")/xvfb_session.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-start_x 1024x768x24
-make_game_folder "$work/game" "$built"
+XVFB_SIZE=1024x768x24 begin_game_test "$@"
 sed -i 's/^fullscreen=0/fullscreen=1/' "$work/game/settings.ini"
 start_game "$work/game"
 win=$(find_game_window)
-fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
 
 sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" 1022 1 77 121 255; }
 # The floor fills the bottom corners: nothing there is the black of an uncovered screen.

@@ -2,23 +2,16 @@
 # The real binary on an X server: "Quit Game" clicked while a held key repeats fast ends the game
 # with exit code 0 at the first click (the quit must not be lost behind the key's messages).
 set -euo pipefail
-built="$(cd "$1" && pwd)"
-out="${2:-$(mktemp -d)}"
 source "$(dirname "$0")/xvfb_session.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-start_x
-make_game_folder "$work/game" "$built"
+begin_game_test "$@"
 start_game "$work/game"
 win=$(find_game_window)
 
 # The window is 800 x 600 showing a 1024 x 768 back buffer scaled down: "Quit Game" is 145 x 40
 # from x = W/2 + 5 of the back buffer with its bottom edge at H/2 + 120, in window pixels here.
-W=800 H=600 BW=1024 BH=768
 quit_x=$(((BW / 2 + 5 + 72) * W / BW)) buttons_y=$(((BH / 2 + 120 - 20) * H / BH))
 sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" $((W - 2)) 1 77 121 255; }
 darkened() { pixel_near "$SHOT" 1 1 46 73 153 && pixel_near "$SHOT" $((W - 2)) 1 46 73 153; }
-fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
 
 wait_screen "$win" "$out/1-first-frame.png" "the sky at both top corners" sky || fail "no first frame"
 xdotool mousemove --window "$win" $((W / 2)) $((H / 2))

@@ -4,22 +4,14 @@
 # loads, and its workshop shows the weapon of the first run (the same pixels, far from those of
 # the starting weapon). Screens are grabbed from the X server.
 set -euo pipefail
-built="$(cd "$1" && pwd)"
-out="${2:-$(mktemp -d)}"
 source "$(dirname "$0")/xvfb_session.sh"
-mkdir -p "$out"
-work=$(mktemp -d)
-start_x
-make_game_folder "$work/game" "$built"
+begin_game_test "$@"
 
 # The 800 x 600 window shows the 1024 x 768 back buffer scaled down; positions are the back
 # buffer's turned into window pixels. Pause menu: "Save Game" and "Load Game" are 300 x 40 from
 # W/2 - 150 with their bottom edges at H/2 - 30 and H/2 + 20; "Resume" and "Quit Game" as in the
 # desktop session test. In the workshop with the root selected and the camera settled, body 02
 # shows at (546, 266); with it selected the remove button sits at (532, 403).
-W=800 H=600 BW=1024 BH=768
-wx() { echo $(($1 * W / BW)); }
-wy() { echo $(($1 * H / BH)); }
 save_y=$(wy $((BH / 2 - 30 - 20))) load_y=$(wy $((BH / 2 + 20 - 20))) menu_x=$(wx $((BW / 2)))
 resume_x=$(wx $((BW / 2 - 150 + 72))) quit_x=$(wx $((BW / 2 + 5 + 72)))
 buttons_y=$(wy $((BH / 2 + 120 - 20)))
@@ -28,7 +20,6 @@ sky() { pixel_near "$SHOT" 1 1 77 121 255 && pixel_near "$SHOT" $((W - 2)) 1 77 
 darkened() { pixel_near "$SHOT" 1 1 46 73 153 && pixel_near "$SHOT" $((W - 2)) 1 46 73 153; }
 # The workshop's gradient: dark blue at the top left corner.
 workshop() { pixel_near "$SHOT" 1 1 0 0 153 12; }
-fail() { echo "$1"; cat "$work/game/stderr.txt"; exit 1; }
 
 console_line() {
   xdotool key backslash

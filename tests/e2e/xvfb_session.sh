@@ -54,6 +54,31 @@ version=v0.9 P.ALPHA
 INI
 }
 
+# The start the game tests share: built, the folder with the binary and its content ($1); out,
+# the folder the screens go to ($2, or a new temporary one); work, a new temporary folder; an X
+# server of its own (XVFB_SIZE, by default start_x's) and a game folder in $work/game.
+begin_game_test() {
+  built="$(cd "$1" && pwd)"
+  out="${2:-$(mktemp -d)}"
+  mkdir -p "$out"
+  work=$(mktemp -d)
+  start_x ${XVFB_SIZE:+"$XVFB_SIZE"}
+  make_game_folder "$work/game" "$built"
+}
+
+# fail MESSAGE: says what went wrong with the game's standard error, and the test fails.
+fail() {
+  echo "$1"
+  cat "$work/game/stderr.txt" 2>/dev/null || true
+  exit 1
+}
+
+# The game folder's window is W x H; the game lays out a BW x BH back buffer and stretches it
+# over the window, so a back-buffer point is at (wx X, wy Y) in the window.
+W=800 H=600 BW=1024 BH=768
+wx() { echo $(($1 * W / BW)); }
+wy() { echo $(($1 * H / BH)); }
+
 start_game() {
   local dir="$1"
   GAME_DIR="$dir"
