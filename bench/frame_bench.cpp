@@ -213,22 +213,6 @@ const std::vector<Scene>& Scenes() {
                  static_cast<int>(inventoryTabButton.y - inventoryTabButton.height / 2));
          return GameState.menuOpen && GameState.menuPage == PageInventory;
        }},
-      // The console's key types its backslash into the line: a Backspace takes it out again.
-      {"console_empty", "console open, empty line",
-       [](SceneGame& g, bool) {
-         TypeCommand(g, "\b");
-         g.Pass(16);
-         return GameState.consoleOpen && consoleLine.empty();
-       }},
-      {"console_full", "console open, a full line (4096 bytes)",
-       [](SceneGame& g, bool) {
-         std::string line;
-         while (line.size() < kMaxConsoleLine) line += "give Widget 25 ";
-         line.resize(kMaxConsoleLine);
-         TypeCommand(g, ("\b" + line).c_str());
-         g.Pass(16);
-         return GameState.consoleOpen && consoleLine == line;
-       }},
   };
   return scenes;
 }
@@ -241,10 +225,7 @@ struct Comparison {
 };
 
 const std::vector<Comparison>& Comparisons() {
-  static const std::vector<Comparison> comparisons = {
-      // The empty line's frame rate over the full line's: what the full line's frame costs.
-      {"Console, a full line's frame / an empty line's", "console_empty", "console_full"},
-  };
+  static const std::vector<Comparison> comparisons = {};
   return comparisons;
 }
 
@@ -655,6 +636,17 @@ class RangeScene {
   bool ok_ = false;
 };
 
+// The console open on the firing scene, its line full (4096 bytes, typed) or empty.
+const Scene& ConsoleScene() {
+  static const Scene scene{"console", "console open", [](SceneGame& g, bool) {
+                             // The console's key types its backslash: a Backspace takes it out.
+                             TypeCommand(g, "\b");
+                             g.Pass(16);
+                             return GameState.consoleOpen && consoleLine.empty();
+                           }};
+  return scene;
+}
+
 class Bench {
  public:
   explicit Bench(Options o) : o_(std::move(o)) {}
@@ -672,6 +664,8 @@ class Bench {
     WritePlotData();
     MeasureRange();
     PrintRange();
+    MeasureConsole();
+    PrintConsole();
     MeasureChildren();
     PrintChildren();
     return complete_ ? 0 : 1;
@@ -789,6 +783,48 @@ class Bench {
         "\nThe test range: the game's own work with 1,000 shots among the targets, range on / "
         "range off: %s; allocations per frame with the range on (most in a round): %s\n",
         Show(SpreadOf(range_)).c_str(), counted);
+    std::fflush(stdout);
+  }
+
+  // The same game with the console's line full and empty in alternating rounds (which goes first
+  // alternates too), on the OpenGL device and on the one that draws nothing: a full line may cost
+  // a frame no more than its few visible characters.
+  void MeasureConsole() {
+    std::string full;
+    while (full.size() < kMaxConsoleLine) full += "give Widget 25 ";
+    full.resize(kMaxConsoleLine);
+    for (const bool gpu : {true, false}) {
+      SceneGame game(gpu, ConsoleScene(), o_.brief);
+      if (!Usable(game, "console")) return;
+      game.platform().TypeText(full + "and more");  // past the limit: ignored
+      game.Pass(16);
+      if (consoleLine != full) {
+        std::fprintf(stderr, "cinder-bench: the console's line is not the 4096 bytes typed\n");
+        complete_ = false;
+        return;
+      }
+      GraphicsDevice* device = gpu ? game.device() : nullptr;
+      const int frames = gpu ? o_.gpuFrames() : o_.cpuFrames();
+      const auto round = [&](bool withLine) {
+        consoleLine = withLine ? full : std::string();
+        caretPos = static_cast<int32_t>(consoleLine.size());
+        return TimeRound([&] { game.Frame(); }, device, frames, o_.roundSeconds());
+      };
+      for (int i = 0; i < o_.rounds(); ++i) {
+        const bool fullFirst = i % 2 != 0;
+        const double first = round(fullFirst), second = round(!fullFirst);
+        (gpu ? consoleFrame_ : consoleWork_).push_back(fullFirst ? first / second : second / first);
+      }
+      complete_ = complete_ && game.ok() && GameState.consoleOpen;
+    }
+  }
+
+  void PrintConsole() const {
+    if (consoleWork_.empty()) return;
+    std::printf(
+        "\nThe console open with a full line (4096 bytes) / with an empty line, in alternating "
+        "rounds: frame on the OpenGL device %s; the game's own work %s\n",
+        Show(SpreadOf(consoleFrame_)).c_str(), Show(SpreadOf(consoleWork_)).c_str());
     std::fflush(stdout);
   }
 
@@ -943,6 +979,7 @@ class Bench {
   std::vector<SweepPoint> sweep_;
   std::vector<double> startup_, memory_;
   std::vector<double> range_;
+  std::vector<double> consoleFrame_, consoleWork_;  // full line's cost / empty line's, a round each
   double rangeAllocations_ = 0;
   uint64_t rangeFrames_ = 0;
   bool complete_ = true;
