@@ -86,10 +86,12 @@ bool Decode(Source* source, std::vector<uint8_t>* rgba, std::vector<png_bytep>* 
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, source, ReadFromMemory);
-    // Text chunks are skipped unread: a texture needs none, and libpng would allocate the whole
-    // length a chunk claims (tens of megabytes from a file of a few hundred bytes).
-    static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
+    // Every ancillary chunk but tRNS (the transparency) is skipped unread: a texture needs no
+    // other, and for many of them (text, calibration, suggested palettes) libpng allocates the
+    // whole length the chunk claims before reading it (up to 2 GiB from a file of a few hundred
+    // bytes). A skipped chunk is read in small pieces, so one that claims more than the file
+    // holds ends as a file cut short.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     *w = png_get_image_width(png, info);
     *h = png_get_image_height(png, info);
