@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 60); TARGETs among fuzz_xfile fuzz_png fuzz_wav fuzz_settings
-# fuzz_console fuzz_save fuzz_replay fuzz_text fuzz_content (default all but fuzz_text). Each
+# fuzz_console fuzz_save fuzz_replay fuzz_text fuzz_content (default all). Each
 # target starts from its seed corpus (the generated content, the fixtures, saved games and the
 # hand-made seeds of fuzz/seeds) and keeps what it finds in build-fuzz/corpus/TARGET for the next
 # run; a crashing input is written to build-fuzz/findings/ and the script fails naming it. Logs
@@ -16,10 +16,8 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  # fuzz_text is run by name: a rectangle at the ends of the int range still overflows the text
-  # layout's 32-bit arithmetic, which it finds at once.
   targets=(fuzz_xfile fuzz_png fuzz_wav fuzz_settings fuzz_console fuzz_save fuzz_replay
-           fuzz_content)
+           fuzz_text fuzz_content)
 fi
 build="${CINDER_FUZZ_BUILD_DIR:-build-fuzz}"
 
