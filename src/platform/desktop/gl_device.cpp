@@ -349,6 +349,7 @@ class Device : public GraphicsDevice {
   void CloseLayer();
   void DrawWholeTarget(GLuint program);
   void ChooseFrameTarget();
+  void KeepFramesInFlight();
   DeviceLink Link() { return DeviceLink{this, alive_}; }
 
   void Append(const BatchKey& key, const StreamVertex* v, size_t count);
@@ -471,6 +472,10 @@ class Device : public GraphicsDevice {
     GLenum depthCopyFormat = 0;
     GLuint reduce = 0, composite = 0, emptyVao = 0;
   } layer_;
+
+  // The frames handed to the driver and not yet known to be drawn, oldest first.
+  static constexpr int kFramesInFlight = 2;
+  GLsync inFlight_[kFramesInFlight] = {};
 
   int frameDraws_ = 0, lastFrameDraws_ = 0;
   GLuint fragmentQuery_ = 0;
@@ -667,6 +672,8 @@ Device::~Device() {
     glDeleteVertexArrays(1, &layer_.emptyVao);
     if (layer_.reduce) glDeleteProgram(layer_.reduce);
     if (layer_.composite) glDeleteProgram(layer_.composite);
+    for (GLsync& fence : inFlight_)
+      if (fence) glDeleteSync(fence);
     if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
     if (program_) glDeleteProgram(program_);
     SDL_GL_DeleteContext(context_);
@@ -707,9 +714,23 @@ void Device::Present() {
   }
   SDL_GL_SwapWindow(window_);
   if (flushAfterSwap_) glFlush();
+  KeepFramesInFlight();
   ChooseFrameTarget();
   lastFrameDraws_ = frameDraws_;
   frameDraws_ = 0;
+}
+
+// At most two presented frames wait to be drawn: before a third is handed over, the oldest is
+// waited for. A rasteriser that queues whole frames (llvmpipe keeps dozens, each with its binned
+// geometry, when nothing makes it wait: SDL's offscreen driver shows nothing) would otherwise run
+// up tens of megabytes of queued frames and show each later than it was made.
+void Device::KeepFramesInFlight() {
+  if (GLsync oldest = inFlight_[0]) {
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(oldest);
+  }
+  for (int i = 0; i + 1 < kFramesInFlight; ++i) inFlight_[i] = inFlight_[i + 1];
+  inFlight_[kFramesInFlight - 1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool Device::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
