@@ -27,8 +27,6 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-constexpr char kEndsEarly[] = "the file ends early";
-
 // The bytes libpng reads from, front first.
 struct Source {
   const uint8_t* bytes;
@@ -37,26 +35,10 @@ struct Source {
 
 void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
   auto* source = static_cast<Source*>(png_get_io_ptr(png));
-  if (count > source->left) png_error(png, kEndsEarly);
+  if (count > source->left) png_error(png, "the file ends early");
   std::memcpy(out, source->bytes, count);
   source->bytes += count;
   source->left -= count;
-}
-
-// False when a chunk before the end chunk claims more data than the file has left. libpng takes
-// the memory for the whole length an ancillary chunk claims (up to 2 GiB, filled with zeros)
-// before it finds that the bytes are missing: a file of 57 bytes could take a gigabyte. Lengths
-// above 2^31 - 1 are left to libpng, which refuses them by its own rule.
-bool ChunksFitTheFile(const uint8_t* bytes, size_t size) {
-  for (size_t at = 8; at <= size && size - at >= 8;) {
-    const uint32_t length = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-                            (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    if (length > 0x7FFFFFFFu) return true;
-    if (length > size - at - 8) return false;
-    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
-    at += 8 + size_t{length} + 4;  // the data and its checksum
-  }
-  return true;
 }
 
 // The pixel buffer and its row pointers; false, with both left empty, when the memory cannot be
@@ -135,10 +117,6 @@ bool DecodePng(const uint8_t* bytes, size_t size, Image* out, std::string* error
   png_uint_32 w = 0, h = 0;
   std::vector<png_bytep> rows;
   Source source{bytes, size};
-  if (isPng && !ChunksFitTheFile(bytes, size)) {
-    if (error) *error = kEndsEarly;
-    return false;
-  }
   if (!isPng || !Decode(&source, &out->rgba, &rows, &w, &h, &err)) {
     std::vector<uint8_t>().swap(out->rgba);
     if (error) *error = !isPng ? "not a PNG file" : (err.text[0] ? err.text : "cannot decode");
