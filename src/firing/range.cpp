@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/graphics.h"
 #include "app/settings.h"
@@ -82,12 +83,106 @@ float ElapsedMs() {
   return FrameStep * 10000.0f;
 }
 
-// Whether the segment from a along d (0..1) comes within r of c.
-bool SegmentNearBall(const Vec3& a, const Vec3& d, const Vec3& c, float r) {
-  const float dd = Vec3LengthSq(d);
-  float t = dd > 0 ? Vec3Dot(c - a, d) / dd : 0.0f;
-  t = std::clamp(t, 0.0f, 1.0f);
-  return Vec3LengthSq(a + t * d - c) <= r * r;
+float Dot(const Vec3& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// What the bounds round a plate allow for rounding, in world units: the exact test works on
+// positions taken into the stand's frame in single precision, so a hit it finds may lie that far
+// outside the plate's true shape. Far more than the rounding of any point on the range (some
+// hundred-thousandths), far less than any shot passes a plate by in play.
+constexpr float kBoundMargin = 0.01f;
+
+// Measures the bounds of the plate's triangles as they stand in the target's frame: the box, then
+// the disc: its normal is that of the largest triangle (the plate's face), its centre the box's
+// centre, and the slab and the radius take in every corner. Whatever the normal, a segment or a
+// ball that misses these bounds misses every triangle, since the triangles lie inside them.
+void MeasurePlate(RangeTarget& target) {
+  target.discRadius = 0;
+  if (plateData.vertices.empty()) return;
+  std::vector<Vec3> corners;  // three a triangle
+  for (const MeshVertex& v : plateData.vertices)
+    corners.push_back(Vec3TransformCoord(v.position, target.world));
+  Vec3 lo = corners[0], hi = lo;
+  for (const Vec3& p : corners) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  Vec3 normal{0, 0, 1};
+  float largest = 0;
+  for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+    const Vec3 n = Vec3Cross(corners[t + 1] - corners[t], corners[t + 2] - corners[t]);
+    const float area = Vec3LengthSq(n);
+    if (area > largest && std::isfinite(area)) {
+      largest = area;
+      normal = n * (1.0f / std::sqrt(area));
+    }
+  }
+  const Vec3 centre = 0.5f * (lo + hi);
+  float below = 0, above = 0, radiusSq = 0, ballSq = 0;
+  for (const Vec3& corner : corners) {
+    const Vec3 p = corner - centre;
+    const float along = Dot(p, normal);
+    below = std::min(below, along);
+    above = std::max(above, along);
+    radiusSq = std::max(radiusSq, Vec3LengthSq(p - along * normal));
+    ballSq = std::max(ballSq, Vec3LengthSq(p));
+  }
+  const Vec3 margin{kBoundMargin, kBoundMargin, kBoundMargin};
+  target.boxLo = lo - margin;
+  target.boxHi = hi + margin;
+  target.discCentre = centre;
+  target.discNormal = normal;
+  target.ballRadius = std::sqrt(ballSq) + kBoundMargin;
+  target.slabLo = below - kBoundMargin;
+  target.slabHi = above + kBoundMargin;
+  target.discRadius = std::sqrt(radiusSq) + kBoundMargin;
+}
+
+// Whether the world segment from a to a + d, whose box is lo..hi, can reach the target's plate:
+// the boxes, the ball, then the part of the segment inside the plate's slab against the disc's
+// radius.
+bool SegmentMayReachPlate(const RangeTarget& target, const Vec3& a, const Vec3& d, const Vec3& lo,
+                          const Vec3& hi) {
+  if (!(lo.x <= target.boxHi.x && hi.x >= target.boxLo.x && lo.z <= target.boxHi.z &&
+        hi.z >= target.boxLo.z && lo.y <= target.boxHi.y && hi.y >= target.boxLo.y))
+    return false;
+  const float dd = Dot(d, d);
+  const float closest = dd > 0 ? std::clamp(Dot(target.discCentre - a, d) / dd, 0.0f, 1.0f) : 0.0f;
+  const Vec3 miss = a + closest * d - target.discCentre;
+  if (!(Dot(miss, miss) <= target.ballRadius * target.ballRadius)) return false;
+  const Vec3& n = target.discNormal;
+  const Vec3 from = a - target.discCentre;
+  const float along = Dot(from, n), step = Dot(d, n);
+  float t0 = 0, t1 = 1;
+  if (step == 0) {
+    if (!(along >= target.slabLo && along <= target.slabHi)) return false;
+  } else {
+    float u = (target.slabLo - along) / step, v = (target.slabHi - along) / step;
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (!(t0 <= t1)) return false;
+  }
+  // The nearest approach to the disc's axis over t0..t1, across the normal.
+  const Vec3 across = from - along * n, drift = d - step * n;
+  const float driftSq = Dot(drift, drift);
+  const float t = driftSq > 0 ? std::clamp(-Dot(across, drift) / driftSq, t0, t1) : t0;
+  const Vec3 nearest = across + t * drift;
+  return Dot(nearest, nearest) <= target.discRadius * target.discRadius;
+}
+
+// Whether a world ball can reach the target's plate: the box grown by the radius, then the
+// distance from the centre to the disc's solid cylinder (its radius and slab).
+bool BallMayReachPlate(const RangeTarget& target, const Vec3& c, float r) {
+  if (!BallMeetsBox(c, r, target.boxLo, target.boxHi)) return false;
+  const Vec3& n = target.discNormal;
+  const Vec3 from = c - target.discCentre;
+  const float along = Dot(from, n);
+  const Vec3 across = from - along * n;
+  const float outside = std::max(0.0f, std::sqrt(Dot(across, across)) - target.discRadius);
+  const float beyond = std::max({0.0f, target.slabLo - along, along - target.slabHi});
+  return outside * outside + beyond * beyond <= r * r;
 }
 
 }  // namespace
@@ -99,8 +194,8 @@ void SetUpRange() {
   flashMaterial = plateMaterial;
   flashMaterial.emissive = kFlashGlow;
 
-  // The plate's triangles, their box (a hair larger, for rounding) and a ball round the box in
-  // the stand's frame: the quick tests before the exact one.
+  // The plate's triangles and their box (a hair larger, for rounding) in the stand's frame, then
+  // each target's bounds in the world: the quick tests before the exact one.
   plateData = MeshData{};
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};
   bool any = false;
@@ -128,14 +223,11 @@ void SetUpRange() {
   const Vec3 margin{1e-3f, 1e-3f, 1e-3f};
   plateLo = lo - margin;
   plateHi = hi + margin;
-  const Vec3 localCentre = 0.5f * (lo + hi);
-  const float radius = any ? Vec3Length(plateHi - localCentre) : 0.0f;
   for (int k = 0; k < kRangeTargets; ++k) {
     RangeTarget& target = rangeTargets[k];
     target.world = MatrixTranslation(kStands[k].x, 0.0f, kStands[k].z);
     MatrixInverse(&target.toLocal, nullptr, target.world);
-    target.boundCentre = Vec3TransformCoord(localCentre, target.world);
-    target.boundRadius = radius;
+    MeasurePlate(target);
     target.flashMs = 0;
   }
   ResetRangeReadout();
@@ -193,12 +285,13 @@ void RunRangeFrame() {
 int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
   if (!targetMesh) return -1;
   const Vec3 d = b - a;
+  const Vec3 lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+  const Vec3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
   int first = -1;
   float best = 2.0f;
   for (int k = 0; k < kRangeTargets; ++k) {
     const RangeTarget& target = rangeTargets[k];
-    if (target.boundRadius <= 0 || !SegmentNearBall(a, d, target.boundCentre, target.boundRadius))
-      continue;
+    if (!(target.discRadius > 0) || !SegmentMayReachPlate(target, a, d, lo, hi)) continue;
     // In the stand's frame: the plate's box, then its triangles exactly.
     const Vec3 la = Vec3TransformCoord(a, target.toLocal);
     const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
@@ -217,15 +310,20 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
   return first;
 }
 
-bool BallReachesPlate(int k, const Vec3& centre, float radius) {
-  if (!targetMesh || k < 0 || k >= kRangeTargets) return false;
-  const RangeTarget& target = rangeTargets[k];
-  if (target.boundRadius <= 0 || Vec3LengthSq(centre - target.boundCentre) >
-                                     (target.boundRadius + radius) * (target.boundRadius + radius))
-    return false;
-  const Vec3 local = Vec3TransformCoord(centre, target.toLocal);
-  return BallMeetsBox(local, radius, plateLo, plateHi) &&
-         SphereTouchesMeshSubset(plateData, kTargetPlateSubset, local, radius);
+uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip) {
+  if (!targetMesh) return 0;
+  uint32_t reached = 0;
+  for (int k = 0; k < kRangeTargets; ++k) {
+    const RangeTarget& target = rangeTargets[k];
+    const uint32_t bit = 1u << k;
+    if ((skip & bit) || !(target.discRadius > 0) || !BallMayReachPlate(target, centre, radius))
+      continue;
+    const Vec3 local = Vec3TransformCoord(centre, target.toLocal);
+    if (BallMeetsBox(local, radius, plateLo, plateHi) &&
+        SphereTouchesMeshSubset(plateData, kTargetPlateSubset, local, radius))
+      reached |= bit;
+  }
+  return reached;
 }
 
 void CountRangeShot(int channel) {

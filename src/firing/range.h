@@ -18,11 +18,19 @@ inline constexpr int kHitRateSlices = 20;
 inline constexpr float kHitRateSliceMs = 100.0f;
 
 struct RangeTarget {
-  Matrix world;           // the stand's frame: on the ground, its plate facing -z
-  Matrix toLocal;         // the inverse of world
-  Vec3 boundCentre;       // a ball round the plate, in the world
-  float boundRadius = 0;  // 0 when the target mesh has no plate
-  float flashMs = 0;      // time left of the plate's flash
+  Matrix world;    // the stand's frame: on the ground, its plate facing -z
+  Matrix toLocal;  // the inverse of world
+  // The plate's bounds in the world, measured once at set-up, so that a shot that cannot reach
+  // the plate costs a few comparisons and only the others go to the exact test: its box, a ball
+  // round it, and the disc it lies in (a centre, the unit normal, how far the plate reaches along
+  // the normal on either side of the centre, and its radius around the normal), all with a
+  // margin for rounding.
+  Vec3 boxLo, boxHi;
+  Vec3 discCentre, discNormal;
+  float ballRadius = 0;  // round discCentre
+  float slabLo = 0, slabHi = 0;
+  float discRadius = 0;  // 0 when the target mesh has no plate
+  float flashMs = 0;     // time left of the plate's flash
 };
 extern RangeTarget rangeTargets[kRangeTargets];
 
@@ -56,8 +64,9 @@ float RecentHitRate(int channel);
 // triangles in each target's frame: its index, with the share (0..1) of the way from a in *share;
 // -1 when it crosses none.
 int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share);
-// Whether a ball (world centre and radius) reaches the plate of target k.
-bool BallReachesPlate(int k, const Vec3& centre, float radius);
+// The plates that a ball (world centre and radius) reaches, exactly against their triangles, as
+// a bit for each target; the plates whose bits are set in `skip` are not tested.
+uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip);
 
 // The readout's counting (channel -1: a shot of no channel, not counted).
 void CountRangeShot(int channel);

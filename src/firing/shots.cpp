@@ -506,17 +506,26 @@ void SortShots(const Vec3& eye) {
   shots.swap(sortedShots);
 }
 
+// The far end of the segment that the test range tested a shot over, and how far along the shot
+// it lies.
+struct TestedEnd {
+  float along = -1;
+  Vec3 point;
+};
+
 // The test range for a shot that flies as a segment (sparks, laser, coil): what it covers in
 // this frame, from its position to the end of its drawn beam or of its move, whichever is
 // further, against the plates. A hit is counted; the beam's drawn end is brought back to the
 // plate. True when the shot stops there (everything but the laser, which lives one frame).
-bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnEnd) {
+bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnEnd,
+                       TestedEnd* tested) {
   const float reach = t.look == LookBeam ? t.length : 0.0f;
   const float span = std::max(reach, moved);
   if (!(span > 0)) return false;
+  tested->along = shot.travelled + span;
+  tested->point = PointOf(0, tested->along, 0, shot.launch);
   float share = 0;
-  const int k =
-      FirstPlateCrossed(shot.position, PointOf(0, shot.travelled + span, 0, shot.launch), &share);
+  const int k = FirstPlateCrossed(shot.position, tested->point, &share);
   const bool laser = shot.type == kLaserShot;
   if (k >= 0) {
     *drawnEnd = std::min(*drawnEnd, shot.travelled + share * span);
@@ -532,10 +541,11 @@ bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnE
 // The test range for a flame: each plate that its billboard's half-size round its position
 // reaches counts once.
 void FlameMeetsPlates(Shot& shot, float halfSize) {
+  const uint32_t reached = PlatesReached(shot.position, halfSize, shot.platesHit);
+  if (!reached) return;
   for (int k = 0; k < kRangeTargets; ++k) {
-    const uint8_t bit = static_cast<uint8_t>(1u << k);
-    if ((shot.platesHit & bit) || !BallReachesPlate(k, shot.position, halfSize)) continue;
-    shot.platesHit |= bit;
+    if (!(reached & (1u << k))) continue;
+    shot.platesHit |= static_cast<uint8_t>(1u << k);
     CountRangeHit(shot.channel, k);
   }
 }
@@ -572,10 +582,12 @@ void UpdateAndDrawShots(const Vec3& eye) {
     const ShotType& t = shotTypes.at(static_cast<size_t>(shot.type));
     const float moved = t.speed * step;
     float drawnEnd = t.length + shot.travelled;
+    TestedEnd tested;
     const bool stopped =
-        range && t.look != LookBillboard && SegmentMeetsPlate(shot, t, moved, &drawnEnd);
+        range && t.look != LookBillboard && SegmentMeetsPlate(shot, t, moved, &drawnEnd, &tested);
     if (t.look == LookBeam) {
-      Vec3 q = PointOf(0, drawnEnd, 0, shot.launch);
+      // Mostly the range tested up to the drawn end: that point is not worked out twice.
+      const Vec3 q = tested.along == drawnEnd ? tested.point : PointOf(0, drawnEnd, 0, shot.launch);
       shotBatch.Beam(t.texture, shot.position, q, eye, t.width);
     } else if (t.look == LookBillboard) {
       float s = t.width * shot.travelled * 0.1f;

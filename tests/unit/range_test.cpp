@@ -176,6 +176,84 @@ TEST_F(Range, AFlameCountsEachPlateItReachesOnce) {
   EXPECT_LT(hitsWhen[0], hitsWhen[1]);
 }
 
+// What the picking's exact test alone says of a world segment (the nearest plate and its share of
+// the way) and of a ball (the plates it touches), each target's plate in the target's frame.
+struct ExactHit {
+  int plate = -1;
+  float share = 0;
+};
+ExactHit ExactFirstPlate(const Vec3& a, const Vec3& b) {
+  ExactHit hit;
+  for (int k = 0; k < kRangeTargets; ++k) {
+    const Vec3 la = Vec3TransformCoord(a, rangeTargets[k].toLocal);
+    const Vec3 ld = Vec3TransformNormal(b - a, rangeTargets[k].toLocal);
+    const float length = Vec3Length(ld);
+    float distance = 0;
+    if (!(length > 0) || !IntersectMeshSubset(targetMesh->Data(), kTargetPlateSubset, la,
+                                              ld * (1.0f / length), &distance))
+      continue;
+    const float share = distance / length;
+    if (share <= 1.0f && (hit.plate < 0 || share < hit.share)) hit = {k, share};
+  }
+  return hit;
+}
+uint32_t ExactPlatesReached(const Vec3& centre, float radius) {
+  uint32_t reached = 0;
+  for (int k = 0; k < kRangeTargets; ++k)
+    if (SphereTouchesMeshSubset(targetMesh->Data(), kTargetPlateSubset,
+                                Vec3TransformCoord(centre, rangeTargets[k].toLocal), radius))
+      reached |= 1u << k;
+  return reached;
+}
+
+// The quick tests that spare most shots the exact one must not lose a hit: segments and balls
+// thrown at every plate, close round its rim, its edge and its faces (long, short, grazing, ending
+// at it), give the same plates and the same points as the exact test on its own.
+TEST_F(Range, TheQuickTestsBeforeTheExactOneLoseNoHit) {
+  uint32_t seed = 12345;
+  auto random = [&](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  // Near the plate: within its radius (1.25) and thickness and a little beyond, leaning as it does.
+  auto nearPlate = [&](int k) {
+    return PlateCentre(k) + Vec3{random(-1.6f, 1.6f), random(-1.6f, 1.6f), random(-1.2f, 1.2f)};
+  };
+  int segmentHits = 0, segmentMisses = 0, ballHits = 0, ballMisses = 0;
+  for (int k = 0; k < kRangeTargets; ++k) {
+    for (int i = 0; i < 4000; ++i) {
+      // From a point near the plate or from further off, to a point near it, with the segment
+      // cut short or run on past it, in a random direction or one that grazes the face.
+      Vec3 a = nearPlate(k), b = nearPlate(k);
+      if (i % 4 == 1) a = a + Vec3{random(-40, 40), random(-3, 3), random(-40, 0)};
+      const Vec3 d = b - a;
+      if (i % 4 == 2) b = a + d * random(0.0f, 1.2f);
+      if (i % 4 == 3) b = a + d * random(1.0f, 200.0f);
+      if (i % 8 == 0) b.z = a.z;  // level along z: grazes faces and rims
+      SCOPED_TRACE(testing::Message() << "plate " << k << " case " << i);
+      const ExactHit exact = ExactFirstPlate(a, b);
+      float share = -1;
+      ASSERT_EQ(FirstPlateCrossed(a, b, &share), exact.plate);
+      if (exact.plate >= 0) {
+        ASSERT_EQ(share, exact.share);
+      }
+      (exact.plate >= 0 ? segmentHits : segmentMisses)++;
+
+      const Vec3 centre = nearPlate(k) + Vec3{0, 0, random(-1, 1)};
+      const float radius = i % 3 == 0 ? random(0, 0.3f) : random(0, 2.0f);
+      const uint32_t reached = ExactPlatesReached(centre, radius);
+      ASSERT_EQ(PlatesReached(centre, radius, 0), reached);
+      ASSERT_EQ(PlatesReached(centre, radius, reached), 0u) << "a plate skipped was tested";
+      (reached ? ballHits : ballMisses)++;
+    }
+  }
+  // Both ways, often: the cases lie where the quick tests decide.
+  EXPECT_GT(segmentHits, 2000);
+  EXPECT_GT(segmentMisses, 2000);
+  EXPECT_GT(ballHits, 2000);
+  EXPECT_GT(ballMisses, 2000);
+}
+
 TEST_F(Range, RangeOffTestsNothing) {
   rangeEnabled = false;
   const Vec3 plate = PlateCentre(2);
