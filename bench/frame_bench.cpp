@@ -578,14 +578,99 @@ struct SweepPoint {
   LayerEffect layer;
 };
 
-// The test range's scene: the player walked a step towards the targets (so the weapon faces
-// them), and 1,000 shots held still among the stands (speed 0: every frame sees the same shots),
-// sparks and flames, aimed past the plates' rims, so that most of them need the exact test against
-// a plate every frame and none is stopped by one. The same scene with the range on or off, on the
-// device that draws nothing.
+// --- the test range: the same frames with the range off and on ---
+
+// A scene of the test range: the player has walked a step towards the targets (so the weapon faces
+// them), then the scene puts 1,000 shots in flight, held where they are (their types' speed 0),
+// so that rounds with the range off and on see the same frames, on the device that draws nothing.
+struct RangeCase {
+  const char* title;
+  std::function<void(ScriptedGame&)> setUp;
+};
+
+// Held fire: the left and right buttons held for 4 s give the mix of shots in flight (counted
+// after each frame once it has settled: about one spark to five flames). 1,000 shots in that mix
+// leave the same muzzles with the game's own spread, each channel's spread evenly over their
+// lives, and are held at those points of their flight down the range; the middle button is held,
+// so the laser's beam is fired, tested and gone in every frame, as it is in play.
+void HeldFireDownTheRange(ScriptedGame& g) {
+  double inFlight[kRangeChannels] = {};
+  g.platform.SetKeyHeld(key::kLeftMouse, true);
+  g.platform.SetKeyHeld(key::kRightMouse, true);
+  for (int frame = 0; frame < 250; ++frame) {
+    g.Pass(16);
+    if (frame < 60) continue;
+    for (const Shot& shot : shots)
+      if (shot.channel >= 0 && shot.channel < kRangeChannels) inFlight[shot.channel] += 1;
+  }
+  g.platform.SetKeyHeld(key::kLeftMouse, false);
+  g.platform.SetKeyHeld(key::kRightMouse, false);
+  g.Pass(16);
+  shots.clear();
+  const double total = inFlight[0] + inFlight[1] + inFlight[2];
+  int last = -1, placed = 0;
+  for (int c = 0; c < kRangeChannels; ++c)
+    if (inFlight[c] > 0) last = c;
+  for (int c = 0; c <= last; ++c) {
+    if (!(inFlight[c] > 0) || playerWeapon.channelEmitters[c].empty()) continue;
+    const int count =
+        c == last ? 1000 - placed : static_cast<int>(std::lround(1000.0 * inFlight[c] / total));
+    const int32_t type = playerWeapon.channelType[c];
+    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[c][0]),
+                                       static_cast<uint8_t>(c));
+    ShotType& t = shotTypes.at(static_cast<size_t>(type));
+    for (int i = 0; i < count; ++i) {
+      SpawnShot(type, muzzle, static_cast<int8_t>(c));
+      shots.back().travelled = t.range * static_cast<float>(i + 1) / static_cast<float>(count + 1);
+    }
+    t.speed = 0;
+    placed += count;
+  }
+  g.platform.SetKeyHeld(key::kMiddleMouse, true);
+}
+
+// The worst case: 1,000 shots among the stands, sparks and flames, aimed past the plates' rims, so
+// that most of them come close enough to a plate to need more than its box every frame, and none
+// is stopped by one.
+void NearMissesAtTheRims(ScriptedGame&) {
+  for (ShotType& t : shotTypes) {
+    t.range = FLT_MAX;
+    t.speed = 0;
+    t.accuracy = 1;  // no spread: the sparks pass exactly where aimed
+  }
+  const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
+  const Vec3 from{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
+  for (int i = 0; i < 1000; ++i) {
+    const int k = i % kRangeTargets;
+    const Matrix& stand = rangeTargets[k].world;
+    // 1.6 to 2.6 beside the plate's centre (its radius is 1.25), on alternate sides: past its
+    // rim even where the line meets the plate at a slant.
+    const float side = (i / kRangeTargets) % 2 ? 1.0f : -1.0f;
+    const float past = side * (1.6f + static_cast<float>(i % 11) * 0.1f);
+    const Vec3 aim{stand.m[3][0] + past, 2.4f, stand.m[3][2]};
+    const float dx = aim.x - from.x, dz = aim.z - from.z;
+    const Matrix launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
+                          MatrixRotationY(std::atan2(dx, dz)) *
+                          MatrixTranslation(from.x, aim.y, from.z);
+    SpawnShot(i % 4 == 3 ? 3 : 0, launch, 0);
+    // Spread along the way to the stand (in the shot's units, 1 / 0.15 of the world's).
+    const float distance = std::sqrt(dx * dx + dz * dz) / 0.15f;
+    shots.back().travelled =
+        i % 4 == 3 ? static_cast<float>(i % 97) : distance * static_cast<float>(i % 89) / 89.0f;
+  }
+}
+
+const std::vector<RangeCase>& RangeCases() {
+  static const std::vector<RangeCase> cases = {
+      {"held fire down the range", HeldFireDownTheRange},
+      {"near misses at the plates' rims (the worst case)", NearMissesAtTheRims},
+  };
+  return cases;
+}
+
 class RangeScene {
  public:
-  explicit RangeScene(bool on)
+  explicit RangeScene(const RangeCase& c)
       : game_(kTestSettings, true, [this](const DeviceParams& params) {
           auto d = std::make_unique<NullDevice>(params);
           device_ = d.get();
@@ -598,41 +683,24 @@ class RangeScene {
     game_.platform.SetKeyHeld('W', true);
     for (int i = 0; i < 30; ++i) game_.Pass(16);
     game_.platform.SetKeyHeld('W', false);
-    for (ShotType& t : shotTypes) {
-      t.range = FLT_MAX;
-      t.speed = 0;
-      t.accuracy = 1;  // no spread: the sparks pass exactly where aimed
-    }
-    const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
-    const Vec3 from{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
-    for (int i = 0; i < 1000; ++i) {
-      const int k = i % kRangeTargets;
-      const Matrix& stand = rangeTargets[k].world;
-      // 1.6 to 2.6 beside the plate's centre (its radius is 1.25), on alternate sides: past
-      // its rim even where the line meets the plate at a slant.
-      const float side = (i / kRangeTargets) % 2 ? 1.0f : -1.0f;
-      const float past = side * (1.6f + static_cast<float>(i % 11) * 0.1f);
-      const Vec3 aim{stand.m[3][0] + past, 2.4f, stand.m[3][2]};
-      const float dx = aim.x - from.x, dz = aim.z - from.z;
-      const Matrix launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
-                            MatrixRotationY(std::atan2(dx, dz)) *
-                            MatrixTranslation(from.x, aim.y, from.z);
-      SpawnShot(i % 4 == 3 ? 3 : 0, launch, 0);
-      // Spread along the way to the stand (in the shot's units, 1 / 0.15 of the world's).
-      const float distance = std::sqrt(dx * dx + dz * dz) / 0.15f;
-      shots.back().travelled =
-          i % 4 == 3 ? static_cast<float>(i % 97) : distance * static_cast<float>(i % 89) / 89.0f;
-    }
-    rangeEnabled = on;
+    c.setUp(game_);
+    // One frame with the range on: a shot that a plate stops is gone before the rounds start.
+    rangeEnabled = true;
     game_.Pass(4);
-    ok_ = shots.size() == 1000;
+    rangeEnabled = false;
+    game_.Pass(4);
+    inFlight_ = shots.size();
+    ok_ = inFlight_ == 1000;
   }
-  bool ok() const { return ok_; }
+  // Every frame sees the same shots in flight at its end.
+  bool ok() const { return ok_ && shots.size() == inFlight_; }
+  size_t inFlight() const { return inFlight_; }
   void Frame() { ok_ = game_.Pass(4) && ok_; }
 
  private:
   NullDevice* device_ = nullptr;
   ScriptedGame game_;
+  size_t inFlight_ = 0;
   bool ok_ = false;
 };
 
@@ -646,6 +714,13 @@ const Scene& ConsoleScene() {
                            }};
   return scene;
 }
+
+// What one range scene measured, each entry one round.
+struct RangeResult {
+  size_t shots = 0;
+  std::vector<double> ratio, offSeconds, onSeconds;
+  double offAllocations = 0, onAllocations = 0;  // per frame, the most in a round
+};
 
 class Bench {
  public:
@@ -662,7 +737,7 @@ class Bench {
     for (int n : SweepShots()) sweep_.push_back(MeasureSweep(n));
     PrintSweep();
     WritePlotData();
-    MeasureRange();
+    for (const RangeCase& c : RangeCases()) range_.push_back(MeasureRange(c));
     PrintRange();
     MeasureConsole();
     PrintConsole();
@@ -744,45 +819,70 @@ class Bench {
                 Show(SpreadOf(e.gain)).c_str());
   }
 
-  // The range's scene with the range off and on in alternating rounds: the shots are held still
-  // and pass beside the plates, so both rounds see the same frames.
-  void MeasureRange() {
-    RangeScene scene(false);
+  // Each range scene with the range off and on in alternating rounds.
+  RangeResult MeasureRange(const RangeCase& c) {
+    RangeResult r;
+    RangeScene scene(c);
     if (!scene.ok()) {
-      std::fprintf(stderr, "cinder-bench: the range scene could not be set up\n");
+      std::fprintf(stderr, "cinder-bench: the range scene \"%s\" could not be set up\n", c.title);
       complete_ = false;
-      return;
+      return r;
     }
-    const auto frame = [&] { scene.Frame(); };
-    for (int i = 0; i < o_.rounds(); ++i) {
-      rangeEnabled = false;
-      const double off = TimeRound(frame, nullptr, o_.cpuFrames(), o_.roundSeconds());
-      rangeEnabled = true;
+    r.shots = scene.inFlight();
+    // Seconds a frame over one round with the range as given, and the most allocations a frame.
+    const auto round = [&](bool on, double* allocationsPerFrame) {
+      rangeEnabled = on;
+      uint64_t frames = 0;
       const uint64_t before = allocations.load();
-      const uint64_t framesBefore = rangeFrames_;
-      const double on = TimeRound(
+      const double seconds = TimeRound(
           [&] {
             scene.Frame();
-            ++rangeFrames_;
+            ++frames;
           },
           nullptr, o_.cpuFrames(), o_.roundSeconds());
-      const uint64_t frames = std::max<uint64_t>(rangeFrames_ - framesBefore, 1);
-      rangeAllocations_ =
-          std::max(rangeAllocations_, static_cast<double>(allocations.load() - before) / frames);
-      range_.push_back(on / off);
+      *allocationsPerFrame =
+          std::max(*allocationsPerFrame, static_cast<double>(allocations.load() - before) /
+                                             std::max<uint64_t>(frames, 1));
+      return seconds;
+    };
+    for (int i = 0; i < o_.rounds(); ++i) {
+      const double off = round(false, &r.offAllocations);
+      const double on = round(true, &r.onAllocations);
+      r.ratio.push_back(on / off);
+      r.offSeconds.push_back(off);
+      r.onSeconds.push_back(on);
     }
     rangeEnabled = false;
-    complete_ = complete_ && scene.ok() && shots.size() == 1000;
+    if (!scene.ok()) {
+      std::fprintf(stderr, "cinder-bench: the range scene \"%s\" changed between rounds\n",
+                   c.title);
+      complete_ = false;
+    }
+    return r;
   }
 
   void PrintRange() const {
     if (range_.empty()) return;
-    char counted[32] = "not counted in this build";
-    if (kCountsAllocations) std::snprintf(counted, sizeof counted, "%.2f", rangeAllocations_);
     std::printf(
-        "\nThe test range: the game's own work with 1,000 shots among the targets, range on / "
-        "range off: %s; allocations per frame with the range on (most in a round): %s\n",
-        Show(SpreadOf(range_)).c_str(), counted);
+        "\nThe test range: the game's own work with 1,000 shots in flight, range on against range "
+        "off in alternating rounds on the device that draws nothing, and the allocations a frame "
+        "(the most in a round):\n\n| scene | shots | range on / range off | µs per frame, range "
+        "off | range on | allocations per frame, range off | range on |\n"
+        "|---|---|---|---|---|---|---|\n");
+    for (size_t i = 0; i < range_.size(); ++i) {
+      const RangeResult& r = range_[i];
+      char off[32] = "not counted", on[32] = "not counted";
+      if (kCountsAllocations) {
+        std::snprintf(off, sizeof off, "%.2f", r.offAllocations);
+        std::snprintf(on, sizeof on, "%.2f", r.onAllocations);
+      }
+      std::vector<double> offUs, onUs;
+      for (double s : r.offSeconds) offUs.push_back(s * 1e6);
+      for (double s : r.onSeconds) onUs.push_back(s * 1e6);
+      std::printf("| %s | %zu | %s | %s | %s | %s | %s |\n", RangeCases()[i].title, r.shots,
+                  Show(SpreadOf(r.ratio)).c_str(), Show(SpreadOf(offUs), "%.1f").c_str(),
+                  Show(SpreadOf(onUs), "%.1f").c_str(), off, on);
+    }
     std::fflush(stdout);
   }
 
@@ -978,10 +1078,8 @@ class Bench {
   std::vector<SceneResult> results_;
   std::vector<SweepPoint> sweep_;
   std::vector<double> startup_, memory_;
-  std::vector<double> range_;
+  std::vector<RangeResult> range_;
   std::vector<double> consoleFrame_, consoleWork_;  // full line's cost / empty line's, a round each
-  double rangeAllocations_ = 0;
-  uint64_t rangeFrames_ = 0;
   bool complete_ = true;
 };
 
