@@ -1,6 +1,7 @@
 #include "firing/range.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -56,11 +57,34 @@ bool SegmentMeetsBox(const Vec3& a, const Vec3& d, const Vec3& lo, const Vec3& h
   return true;
 }
 
-// Whether a ball reaches the box lo..hi.
-bool BallMeetsBox(const Vec3& c, float r, const Vec3& lo, const Vec3& hi) {
-  const Vec3 nearest{std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y),
-                     std::clamp(c.z, lo.z, hi.z)};
-  return Vec3LengthSq(c - nearest) <= r * r;
+// Whether a ball reaches the box lo..hi: axis by axis, the way the range's stands lie apart (z)
+// first, so that most misses take one comparison.
+inline bool BallMeetsBox(const Vec3& c, float r, const Vec3& lo, const Vec3& hi) {
+  const float z = std::max(std::max(lo.z - c.z, c.z - hi.z), 0.0f);
+  if (!(z <= r)) return false;
+  const float x = std::max(std::max(lo.x - c.x, c.x - hi.x), 0.0f);
+  if (!(x <= r)) return false;
+  const float y = std::max(std::max(lo.y - c.y, c.y - hi.y), 0.0f);
+  return x * x + y * y + z * z <= r * r;
+}
+
+// Each target's plate box along z, the way the stands lie apart: the first test, of every target
+// at once and without a branch. Empty (lo above hi) for a target with no plate.
+float plateZLo[kRangeTargets], plateZHi[kRangeTargets];
+
+void ClearPlateSpans() {
+  for (int k = 0; k < kRangeTargets; ++k) {
+    plateZLo[k] = HUGE_VALF;
+    plateZHi[k] = -HUGE_VALF;
+  }
+}
+
+// The targets (a bit each) whose plate boxes overlap lo..hi along z.
+uint32_t TargetsAlongZ(float lo, float hi) {
+  uint32_t bits = 0;
+  for (int k = 0; k < kRangeTargets; ++k)
+    bits |= static_cast<uint32_t>((hi >= plateZLo[k]) & (lo <= plateZHi[k])) << k;
+  return bits;
 }
 
 // The hit rate's ring of slices: the slice now being filled and the time spent in it.
@@ -221,6 +245,7 @@ void SetUpRange() {
     }
   }
   const Vec3 margin{1e-3f, 1e-3f, 1e-3f};
+  ClearPlateSpans();
   plateLo = lo - margin;
   plateHi = hi + margin;
   for (int k = 0; k < kRangeTargets; ++k) {
@@ -229,12 +254,17 @@ void SetUpRange() {
     MatrixInverse(&target.toLocal, nullptr, target.world);
     MeasurePlate(target);
     target.flashMs = 0;
+    if (target.discRadius > 0) {
+      plateZLo[k] = target.boxLo.z;
+      plateZHi[k] = target.boxHi.z;
+    }
   }
   ResetRangeReadout();
 }
 
 void ResetRange() {
   for (RangeTarget& t : rangeTargets) t = RangeTarget{};
+  ClearPlateSpans();
   ResetRangeReadout();
 }
 
@@ -289,9 +319,10 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
   const Vec3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
   int first = -1;
   float best = 2.0f;
-  for (int k = 0; k < kRangeTargets; ++k) {
+  for (uint32_t near = TargetsAlongZ(lo.z, hi.z); near; near &= near - 1) {
+    const int k = std::countr_zero(near);
     const RangeTarget& target = rangeTargets[k];
-    if (!(target.discRadius > 0) || !SegmentMayReachPlate(target, a, d, lo, hi)) continue;
+    if (!SegmentMayReachPlate(target, a, d, lo, hi)) continue;
     // In the stand's frame: the plate's box, then its triangles exactly.
     const Vec3 la = Vec3TransformCoord(a, target.toLocal);
     const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
@@ -313,11 +344,12 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
 uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip) {
   if (!targetMesh) return 0;
   uint32_t reached = 0;
-  for (int k = 0; k < kRangeTargets; ++k) {
+  const uint32_t near = TargetsAlongZ(centre.z - radius, centre.z + radius) & ~skip;
+  for (uint32_t left = near; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
     const RangeTarget& target = rangeTargets[k];
     const uint32_t bit = 1u << k;
-    if ((skip & bit) || !(target.discRadius > 0) || !BallMayReachPlate(target, centre, radius))
-      continue;
+    if (!BallMayReachPlate(target, centre, radius)) continue;
     const Vec3 local = Vec3TransformCoord(centre, target.toLocal);
     if (BallMeetsBox(local, radius, plateLo, plateHi) &&
         SphereTouchesMeshSubset(plateData, kTargetPlateSubset, local, radius))
