@@ -101,6 +101,12 @@ void OpenMenuPage(int32_t page) {
   inventoryTabButton.pulse = 0.02f;
 }
 
+void MarkCurrentTab(Button& current) {
+  Button& other = &current == &workshopTabButton ? inventoryTabButton : workshopTabButton;
+  current.enabled = false;
+  other.enabled = true;
+}
+
 void ResetMenuBar() {
   OpenMenuPage(PageHeldItems);
 }

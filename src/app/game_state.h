@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct Button;
+
 enum GamePhase : int32_t { PhaseWorkshop = 0, PhaseFiring = 1 };
 enum MenuPage : int32_t { PageHeldItems = 0, PageInventory = 2, PageChest = 3 };
 
@@ -28,5 +30,8 @@ void ResetMenuBar();
 void EnterPhase(int32_t phase);
 // Shows a page of the inventory menu with both tabs enabled and resting.
 void OpenMenuPage(int32_t page);
+// Marks one of the menu bar's two tabs as the current one (disabled, drawn in its other look)
+// and enables the other.
+void MarkCurrentTab(Button& current);
 // The state a run starts in: the firing phase, about to be set up, every overlay closed.
 void ResetGameState();

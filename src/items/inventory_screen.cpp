@@ -535,15 +535,13 @@ void DrawInventoryOverlay() {
 
   // 1. Tabs.
   if (UpdateButton(workshopTabButton, ModeClick)) {
-    inventoryTabButton.enabled = true;
-    workshopTabButton.enabled = false;
+    MarkCurrentTab(workshopTabButton);
     GameState.menuOpen = false;
     EnterPhase(PhaseWorkshop);
   }
   if (UpdateButton(inventoryTabButton, ModeClick)) {
     GameState.menuPage = PageInventory;
-    inventoryTabButton.enabled = false;
-    workshopTabButton.enabled = true;
+    MarkCurrentTab(inventoryTabButton);
   }
 
   // 2. The page.

@@ -167,9 +167,8 @@ void LeaveForInventory() {
   EnterPhase(PhaseFiring);
   GameState.menuOpen = true;
   GameState.menuPage = PageInventory;
-  inventoryTabButton.enabled = false;
+  MarkCurrentTab(inventoryTabButton);
   inventoryTabButton.pulse = kClickPulse;
-  workshopTabButton.enabled = true;
 }
 
 void DrawMenuBar() {
