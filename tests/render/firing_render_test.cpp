@@ -116,9 +116,9 @@ TEST_F(FiringRender, HeavyFireInTheHalfResolutionLayerKeepsThePicture) {
   graphicsDevice->CountFragments(false);
   halfResolutionShotScreens = threshold;
   std::filesystem::create_directories(CINDER_TEST_OUTPUT);
-  WritePng(std::string(CINDER_TEST_OUTPUT) + "/dense_fire_full.png", full.rgba, full.width,
+  WritePng(std::string(CINDER_TEST_OUTPUT) + "/heavy_fire_full.png", full.rgba, full.width,
            full.height);
-  WritePng(std::string(CINDER_TEST_OUTPUT) + "/dense_fire_half.png", half.rgba, half.width,
+  WritePng(std::string(CINDER_TEST_OUTPUT) + "/heavy_fire_half.png", half.rgba, half.width,
            half.height);
 
   EXPECT_GT(shots.size(), 5u);

@@ -283,6 +283,40 @@ TEST_F(GlDevice, BlendsAsTheGameSetsIt) {
   }
 }
 
+// The game blends everything; where a draw can only cover what lies under it (alpha 1 in every
+// fragment) the device may skip reading it, but a texture with one translucent texel, or a lit
+// material whose alpha is below 1, still shows the blue under it.
+TEST_F(GlDevice, TranslucentTexelsAndMaterialsStayBlended) {
+  // 2 x 1: opaque red, then premultiplied half green (0, 64, 0, 128).
+  const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 64, 0, 128};
+  const std::string path = OutputPath("translucent.png");
+  ASSERT_TRUE(WritePng(path, pixels, 2, 1));
+  auto tex = LoadTextureFile(*device_, path.c_str());
+  ASSERT_FALSE(tex->Empty());
+  GameStates();
+  device_->SetSamplerState(SamplerState::MinFilter, kFilterPoint);
+  device_->SetSamplerState(SamplerState::MagFilter, kFilterPoint);
+  device_->SetSamplerState(SamplerState::MipFilter, kFilterNone);
+  device_->ClearColour(0xFF0000FF);
+  device_->ClearDepth(1.0f);
+  device_->SetTexture(tex.get());
+  TexturedScreenQuad(0, 0, 64, 32);
+  device_->SetTexture(nullptr);
+  // Lit, untextured, in clip space: half-red emissive at material alpha 0.5.
+  Material m;
+  m.diffuse = {0, 0, 0, 0.5f};
+  m.emissive = {0.5f, 0, 0, 0};
+  device_->SetMaterial(m);
+  struct {
+    float x, y, z;
+  } lit[4] = {{-1, 0, 0.5f}, {1, 0, 0.5f}, {1, -1, 0.5f}, {-1, -1, 0.5f}};
+  device_->DrawUserPrimitives(PrimitiveType::TriangleFan, kFvfXyz, lit, 2, sizeof lit[0]);
+  Screenshot s = Finish();
+  ExpectRgb(s, 8, 16, 255, 0, 0, 0);     // the opaque texel covers the blue
+  ExpectRgb(s, 40, 16, 0, 64, 127, 1);   // the translucent one keeps half of it
+  ExpectRgb(s, 32, 48, 128, 0, 127, 1);  // so does the translucent material
+}
+
 TEST_F(GlDevice, TexturesKeepOrientationColoursAndWrap) {
   // 2 x 2: top row red and premultiplied half green (0, 64, 0, 128); bottom row blue and white.
   const std::vector<uint8_t> pixels = {255, 0, 0,   255, 0,   64,  0,   128,
