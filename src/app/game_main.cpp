@@ -9,8 +9,11 @@
 #include "app/settings.h"
 #include "app/sound.h"
 #include "console/console.h"
+#include "platform/assets.h"
+#include "platform/content_budget.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "weapon/content.h"
 
 namespace {
 Message lastMessage;  // the last message removed from the queue; starts cleared
@@ -67,6 +70,13 @@ bool GameStartup() {
   ResetGame();
   LoadSettings();
   if (logEnabled) LogOpen(kLogPath);
+  // The content's files are read and decoded on worker threads while the window and the device
+  // are made; the content set-up takes them in its own order. Whatever was not taken is dropped
+  // once the start-up ends, whichever way.
+  DecodeAhead(ContentFilePaths(), kTextureBudgetBytes);
+  struct Finish {
+    ~Finish() { FinishDecodingAhead(); }
+  } finish;
   WindowParams window;
   window.title = "Cinder Hollow";
   window.x = 50;

@@ -1,9 +1,17 @@
 #include "platform/assets.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/content_budget.h"
 #include "platform/files.h"
@@ -65,32 +73,166 @@ uint64_t MeshDataBytes(const MeshData& d) {
   return bytes;
 }
 
+// --- decoding ahead ---
+
+namespace {
+
+// What a worker made of one file: read and decoded as the loaders would, their messages kept.
+struct Decoded {
+  bool read = false;    // texture: the file was read (else error says why)
+  bool header = false;  // texture: its header gave width x height
+  uint32_t width = 0, height = 0;
+  bool skipped = false;  // texture: not decoded, its pixels would not fit
+  bool decoded = false;  // texture: image holds its pixels (else error says why)
+  Image image;
+  std::string error;
+  bool meshRead = false;  // mesh: parsed (else error is its message)
+  MeshData mesh;
+};
+
+struct AheadState {
+  std::mutex mutex;
+  std::map<std::string, std::shared_future<std::shared_ptr<Decoded>>> files;
+  std::vector<std::thread> workers;
+};
+
+AheadState& Ahead() {
+  static AheadState state;
+  return state;
+}
+
+// Larger mesh files are left to the loader: parsing them several at a time could hold several
+// mesh budgets at once.
+constexpr long kMostAheadMeshBytes = 4 << 20;
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// A PNG file read and, unless its header gives more pixels than fit, decoded.
+std::shared_ptr<Decoded> ReadTexture(const char* gamePath,
+                                     const std::function<bool(uint64_t)>& fits) {
+  auto d = std::make_shared<Decoded>();
+  std::vector<uint8_t> bytes;
+  d->read = ReadGameFile(gamePath, &bytes, &d->error);
+  if (!d->read) return d;
+  d->header = PngHeaderSize(bytes.data(), bytes.size(), &d->width, &d->height);
+  if (d->header && !fits(4 * uint64_t{d->width} * d->height)) {
+    d->skipped = true;
+    return d;
+  }
+  d->decoded = CurrentPlatform().DecodePng(bytes.data(), bytes.size(), &d->image, &d->error);
+  return d;
+}
+
+std::shared_ptr<Decoded> ReadMesh(const char* gamePath) {
+  auto d = std::make_shared<Decoded>();
+  d->meshRead = ReadXFile(gamePath, &d->mesh, &d->error);
+  return d;
+}
+
+// What a worker makes of a file, or null when its loader should read it itself.
+std::shared_ptr<Decoded> DecodeFile(const std::string& path, std::atomic<uint64_t>* pixelBytes,
+                                    uint64_t maxPixelBytes) {
+  if (EndsWith(path, ".x")) {
+    struct stat st;
+    if (::stat(PlatformPath(path.c_str()).c_str(), &st) != 0 || st.st_size > kMostAheadMeshBytes)
+      return nullptr;
+    return ReadMesh(path.c_str());
+  }
+  // No more pixels decoded ahead than all textures may take together.
+  std::shared_ptr<Decoded> d = ReadTexture(path.c_str(), [&](uint64_t take) {
+    if (pixelBytes->fetch_add(take) + take <= maxPixelBytes) return true;
+    pixelBytes->fetch_sub(take);
+    return false;
+  });
+  return d->skipped ? nullptr : d;
+}
+
+std::shared_ptr<Decoded> TakeDecoded(const char* gamePath) {
+  if (!gamePath) return nullptr;
+  AheadState& a = Ahead();
+  std::shared_future<std::shared_ptr<Decoded>> f;
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    auto it = a.files.find(gamePath);
+    if (it == a.files.end()) return nullptr;
+    f = it->second;
+    a.files.erase(it);
+  }
+  return f.get();
+}
+
+}  // namespace
+
+void DecodeAhead(const std::vector<std::string>& gamePaths, uint64_t maxPixelBytes) {
+  FinishDecodingAhead();
+  AheadState& a = Ahead();
+  auto tasks = std::make_shared<
+      std::vector<std::pair<std::string, std::promise<std::shared_ptr<Decoded>>>>>();
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    for (const std::string& path : gamePaths) {
+      if (a.files.count(path)) continue;
+      tasks->emplace_back(path, std::promise<std::shared_ptr<Decoded>>());
+      a.files[path] = tasks->back().second.get_future().share();
+    }
+  }
+  auto next = std::make_shared<std::atomic<size_t>>(0);
+  auto pixelBytes = std::make_shared<std::atomic<uint64_t>>(0);
+  const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 3u);
+  for (unsigned i = 0; i < count; ++i) {
+    a.workers.emplace_back([tasks, next, pixelBytes, maxPixelBytes] {
+      for (size_t k; (k = next->fetch_add(1)) < tasks->size();) {
+        auto& [path, promise] = (*tasks)[k];
+        std::shared_ptr<Decoded> d;
+        try {
+          d = DecodeFile(path, pixelBytes.get(), maxPixelBytes);
+        } catch (...) {
+          d = nullptr;  // out of memory: the loader reads the file itself
+        }
+        promise.set_value(std::move(d));
+      }
+    });
+  }
+}
+
+void FinishDecodingAhead() {
+  AheadState& a = Ahead();
+  for (std::thread& t : a.workers) t.join();
+  a.workers.clear();
+  std::lock_guard<std::mutex> lock(a.mutex);
+  a.files.clear();
+}
+
 std::unique_ptr<Texture> LoadTextureFile(GraphicsDevice& device, const char* gamePath,
                                          uint64_t maxPixelBytes) {
   const char* name = gamePath ? gamePath : "(null)";
-  std::vector<uint8_t> bytes;
-  std::string error;
-  Image image;
-  uint32_t w = 0, h = 0;
-  if (!ReadGameFile(gamePath, &bytes, &error)) {
-    std::fprintf(stderr, "%s: cannot load texture: %s\n", name, error.c_str());
-  } else if (PngHeaderSize(bytes.data(), bytes.size(), &w, &h) &&
-             4 * uint64_t{w} * h > maxPixelBytes) {
+  std::shared_ptr<Decoded> d = TakeDecoded(gamePath);
+  if (!d) d = ReadTexture(gamePath, [&](uint64_t take) { return take <= maxPixelBytes; });
+  const uint64_t pixelBytes = 4 * uint64_t{d->width} * d->height;
+  if (!d->read) {
+    std::fprintf(stderr, "%s: cannot load texture: %s\n", name, d->error.c_str());
+  } else if (d->header && pixelBytes > maxPixelBytes) {
     std::fprintf(stderr,
                  "%s: a %ux%u texture takes %u MiB, more than the %u MiB left for textures; not "
                  "loaded\n",
-                 name, w, h, MiB(4 * uint64_t{w} * h, true), MiB(maxPixelBytes, false));
-  } else if (!CurrentPlatform().DecodePng(bytes.data(), bytes.size(), &image, &error)) {
-    std::fprintf(stderr, "%s: cannot load texture: %s\n", name, error.c_str());
-    image = Image{};
+                 name, d->width, d->height, MiB(pixelBytes, true), MiB(maxPixelBytes, false));
+    d->image = Image{};
+  } else if (!d->decoded) {
+    std::fprintf(stderr, "%s: cannot load texture: %s\n", name, d->error.c_str());
+    d->image = Image{};
   }
-  return device.CreateTexture(image, name);
+  return device.CreateTexture(d->image, name);
 }
 
 std::unique_ptr<Mesh> LoadMeshFile(GraphicsDevice& device, const char* gamePath,
                                    uint64_t maxDataBytes) {
-  MeshData data;
-  ReadXFile(gamePath, &data);  // a bad file says so and leaves the mesh empty
+  std::shared_ptr<Decoded> d = TakeDecoded(gamePath);
+  if (!d) d = ReadMesh(gamePath);
+  if (!d->meshRead) std::fprintf(stderr, "%s\n", d->error.c_str());  // and the mesh is empty
+  MeshData data = std::move(d->mesh);
   if (const uint64_t bytes = MeshDataBytes(data); bytes > maxDataBytes) {
     std::fprintf(stderr,
                  "%s: the mesh takes %u MiB, more than the %u MiB left for meshes; not "

@@ -27,6 +27,16 @@ std::unique_ptr<Texture> LoadTextureFile(GraphicsDevice& device, const char* gam
 std::unique_ptr<Mesh> LoadMeshFile(GraphicsDevice& device, const char* gamePath,
                                    uint64_t maxDataBytes = UINT64_MAX);
 
+// Reads and decodes game files ahead, on a few worker threads, while the caller goes on: the next
+// LoadTextureFile or LoadMeshFile of one of these paths (exactly as given) takes what was made of
+// it, waiting for it if need be, and goes on as if it had read the file itself, with the same
+// messages at the same point. Pixels decoded ahead stay within maxPixelBytes in all; a PNG past
+// it, or an X file above 4 MiB, is left to its loader. Calls DecodeAhead's workers may be running
+// during must not change the files or the platform's decoder.
+void DecodeAhead(const std::vector<std::string>& gamePaths, uint64_t maxPixelBytes);
+// Waits for the workers and drops what was not taken.
+void FinishDecodingAhead();
+
 // The width and height a PNG file's header gives (the signature, then IHDR's, big-endian); false
 // for bytes that start no PNG.
 bool PngHeaderSize(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height);

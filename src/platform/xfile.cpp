@@ -602,12 +602,13 @@ bool ParseXText(const char* text, size_t size, const char* name, MeshData* out,
   return p.Run(error);
 }
 
-bool ReadXFile(const char* gamePath, MeshData* out) {
+bool ReadXFile(const char* gamePath, MeshData* out, std::string* message) {
   *out = MeshData{};
-  const char* name = gamePath ? gamePath : "(null)";
+  message->clear();
+  const std::string name = gamePath ? gamePath : "(null)";
   FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
   if (!f) {
-    std::fprintf(stderr, "%s: cannot open mesh file\n", name);
+    *message = name + ": cannot open mesh file";
     return false;
   }
   std::string text;
@@ -615,23 +616,25 @@ bool ReadXFile(const char* gamePath, MeshData* out) {
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size > kMaxFileBytes) {
     std::fclose(f);
-    std::fprintf(stderr, "%s: mesh file larger than %ld MiB, not read\n", name,
-                 kMaxFileBytes >> 20);
+    *message =
+        name + ": mesh file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, not read";
     return false;
   }
   if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
-    std::fprintf(stderr, "%s: cannot read mesh file\n", name);
+    *message = name + ": cannot read mesh file";
     return false;
   }
   text.resize(static_cast<size_t>(size));
   size_t got = size > 0 ? std::fread(text.data(), 1, text.size(), f) : 0;
   std::fclose(f);
   text.resize(got);
-  std::string error;
-  if (!ParseXText(text.data(), text.size(), name, out, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return ParseXText(text.data(), text.size(), name.c_str(), out, message);
+}
+
+bool ReadXFile(const char* gamePath, MeshData* out) {
+  std::string message;
+  const bool ok = ReadXFile(gamePath, out, &message);
+  if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
+  return ok;
 }

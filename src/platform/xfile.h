@@ -16,3 +16,5 @@ bool ParseXText(const char* text, size_t size, const char* name, MeshData* out, 
 // Reads a game path (backslashes allowed) and parses it. A missing or malformed file gives one
 // message on standard error naming the file (and the line) and an empty mesh.
 bool ReadXFile(const char* gamePath, MeshData* out);
+// The same, the message given back in *message instead (empty on success).
+bool ReadXFile(const char* gamePath, MeshData* out, std::string* message);

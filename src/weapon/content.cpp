@@ -406,6 +406,15 @@ void SetUpContent() {
   SetUpStartingGame();
 }
 
+std::vector<std::string> ContentFilePaths() {
+  std::vector<std::string> paths;
+  for (const content::MeshFile& file : content::kMeshes)
+    paths.push_back(JoinPath(kModelsFolder, GameFileName(file.name).c_str()));
+  for (const content::TextureFile& file : content::kTextures)
+    paths.push_back(JoinPath(kTexturesFolder, GameFileName(file.name).c_str()));
+  return paths;
+}
+
 void SetUpStartingGame() {
   // The processor graph starts as a full row of zeros.
   cpuHistory.clear();

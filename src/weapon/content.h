@@ -2,6 +2,7 @@
 // and the starting weapon.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx.h"
@@ -56,6 +57,8 @@ Texture* ContentTexture(const char* fileName);
 Mesh* ContentMesh(const char* fileName);
 
 void SetUpContent();
+// The game paths of every mesh and texture file SetUpContent loads, as it asks for them.
+std::vector<std::string> ContentFilePaths();
 
 // The catalogue name of the weapon part with this part id ("Weapon body 01"); "" for the root,
 // which has none, and for an id no part has.

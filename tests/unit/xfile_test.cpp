@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/assets.h"
+#include "platform/platform.h"
 #include "testkit/recording_device.h"
+#include "testkit/scripted_platform.h"
 
 namespace {
 
@@ -329,6 +333,68 @@ TEST(XFileReader, LoadsFixtureFilesThroughTheRecordingDevice) {
     EXPECT_TRUE(mesh->Empty());
     EXPECT_NE(err.find(bad), std::string::npos) << err;
   }
+}
+
+// Decoded ahead, every file gives what its loader gives alone, messages included, at the point
+// it is loaded: meshes good, broken and missing, PNG headers (the test platform decodes their
+// size), one over what is left of the budget, one that is no PNG, a missing one; a PNG past the
+// pixels allowed ahead is left to its loader, and a path not asked for is read as usual.
+TEST(DecodeAhead, GivesWhatTheLoadersGiveAlone) {
+  ScriptedPlatform platform;
+  SetCurrentPlatform(&platform);
+  const std::string dir = std::string(CINDER_TEST_OUTPUT) + "/decode_ahead";
+  std::filesystem::create_directories(dir);
+  auto png = [&](const char* name, uint32_t w, uint32_t h) {
+    uint8_t header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                          0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (int k = 0; k < 4; ++k) {
+      header[16 + k] = static_cast<uint8_t>(w >> (24 - 8 * k));
+      header[20 + k] = static_cast<uint8_t>(h >> (24 - 8 * k));
+    }
+    std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<char*>(header), 24);
+    return dir + "/" + name;
+  };
+  std::ofstream(dir + "/junk.png") << "no image here";
+  const std::string data = CINDER_TEST_DATA;
+  struct File {
+    std::string path;
+    uint64_t budget;  // what is left for this texture's pixels
+  };
+  const std::vector<File> files = {
+      {data + "/xfiles/cube.x", 0},     {data + "/xfiles/garbage.x", 0},
+      {data + "/xfiles/missing.x", 0},  {png("small.png", 8, 4), 1000},
+      {png("large.png", 64, 64), 1000}, {png("allowed.png", 16, 16), UINT64_MAX},
+      {dir + "/junk.png", UINT64_MAX},  {dir + "/missing.png", UINT64_MAX},
+      {data + "/xfiles/quad.x", 0},
+  };
+  RecordingDevice device;
+  // Each file's result in words, and what it said.
+  auto loadAll = [&] {
+    std::string out;
+    for (const File& f : files) {
+      testing::internal::CaptureStderr();
+      if (f.path.size() > 2 && f.path.compare(f.path.size() - 2, 2, ".x") == 0) {
+        auto mesh = LoadMeshFile(device, f.path.c_str());
+        out += std::to_string(mesh->Data().vertices.size()) + " vertices";
+      } else {
+        auto texture = LoadTextureFile(device, f.path.c_str(), f.budget);
+        out += std::to_string(texture->Width()) + "x" + std::to_string(texture->Height());
+      }
+      out += " | " + testing::internal::GetCapturedStderr() + "\n";
+    }
+    return out;
+  };
+  const std::string alone = loadAll();
+  EXPECT_NE(alone.find("24 vertices"), std::string::npos) << alone;  // the cube
+  EXPECT_NE(alone.find("more than"), std::string::npos) << alone;    // the large one's budget
+  std::vector<std::string> paths;
+  for (const File& f : files)
+    if (f.path.find("quad.x") == std::string::npos) paths.push_back(f.path);
+  // 16 x 16 x 4 bytes fit ahead, 64 x 64 x 4 do not.
+  DecodeAhead(paths, 2048);
+  EXPECT_EQ(loadAll(), alone);
+  FinishDecodingAhead();
+  SetCurrentPlatform(nullptr);
 }
 
 }  // namespace
