@@ -903,14 +903,17 @@ class Bench {
         complete_ = false;
         return;
       }
+      // The game's own work is a few microseconds a frame here: its rounds are longer than the
+      // other scenes' so that one preemption does not make a round. Twice the rounds: each is
+      // short, and the difference looked for is small.
       GraphicsDevice* device = gpu ? game.device() : nullptr;
-      const int frames = gpu ? o_.gpuFrames() : o_.cpuFrames();
+      const int frames = gpu ? o_.gpuFrames() : 25 * o_.cpuFrames();
       const auto round = [&](bool withLine) {
         consoleLine = withLine ? full : std::string();
         caretPos = static_cast<int32_t>(consoleLine.size());
         return TimeRound([&] { game.Frame(); }, device, frames, o_.roundSeconds());
       };
-      for (int i = 0; i < o_.rounds(); ++i) {
+      for (int i = 0; i < 2 * o_.rounds(); ++i) {
         const bool fullFirst = i % 2 != 0;
         const double first = round(fullFirst), second = round(!fullFirst);
         (gpu ? consoleFrame_ : consoleWork_).push_back(fullFirst ? first / second : second / first);
