@@ -404,6 +404,10 @@ class ShotBatch {
           quad_.push_back(mesh.vertices[mesh.indices[3 * t + k]].position);
       }
     }
+    // Two triangles fanned from one corner are one quadrilateral: one outline to cut and measure.
+    auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    if (quad_.size() == 6 && same(quad_[3], quad_[0]) && same(quad_[4], quad_[2]))
+      quad_ = {quad_[0], quad_[1], quad_[2], quad_[5]};
     screens_ = 0;
   }
   // The beam quad of DrawBeam, from a to b turned towards the viewer.
@@ -428,6 +432,12 @@ class ShotBatch {
     runs_.back().count += vertices_.size() - first;
     // The whole quad: what the cut leaves of it covers no more.
     const Matrix toClip = transform * toClip_;
+    if (quad_.size() == 4) {
+      const ClipPoint corners[4] = {ToClip(quad_[0], toClip), ToClip(quad_[1], toClip),
+                                    ToClip(quad_[2], toClip), ToClip(quad_[3], toClip)};
+      screens_ += ScreenShare(corners, 4);
+      return;
+    }
     for (size_t k = 0; k + 2 < quad_.size(); k += 3) {
       const ClipPoint triangle[3] = {ToClip(quad_[k], toClip), ToClip(quad_[k + 1], toClip),
                                      ToClip(quad_[k + 2], toClip)};
@@ -481,7 +491,8 @@ class ShotBatch {
   std::vector<Run> runs_;
   BillboardShapes shapes_;
   Matrix toClip_;
-  std::vector<Vec3> quad_;  // subset 0 of the marker quad, three corners a triangle
+  // Subset 0 of the marker quad: its four corners in order, or three corners a triangle.
+  std::vector<Vec3> quad_;
   float screens_ = 0;
 };
 
