@@ -362,8 +362,9 @@ class Device : public GraphicsDevice {
   void ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture, TexMode mode,
                       bool opaque);
   // Whether every fragment of a draw with the current states has alpha 1: the texture's alpha
-  // where a texture is set, else the lit material's or, unlit, white's (vertex colours unknown).
-  bool DrawIsOpaque(bool hasColour) const;
+  // where a texture is set, else the vertex colours' (translucentColours: not all of alpha 255)
+  // or, without them, the lit material's or unlit white's.
+  bool DrawIsOpaque(bool translucentColours) const;
   void ApplyOverlayState(const BatchKey& key);
   void UploadGameUniforms();
   void SetInt(IntUniform u, int value) {
@@ -1029,7 +1030,10 @@ void Device::DrawUserPrimitives(PrimitiveType type, uint32_t format, const void*
   key.hasColour = hasColour;
   key.texture = textureId_;
   key.texMode = textureId_ ? TexMode::Rgba : TexMode::None;
-  key.opaque = DrawIsOpaque(hasColour);
+  bool coloursOpaque = true;
+  for (size_t i = 0; i < scratch_.size() && coloursOpaque && hasColour; ++i)
+    coloursOpaque = scratch_[i].colour >> 24 == 0xFF;
+  key.opaque = DrawIsOpaque(hasColour && !coloursOpaque);
   Append(key, scratch_.data(), scratch_.size());
 }
 
@@ -1099,12 +1103,12 @@ void Device::ApplyOverlayState(const BatchKey& key) {
   if (key.texture) BindTexture(key.texture, key.nearest ? nearestSampler_ : linearSampler_);
 }
 
-bool Device::DrawIsOpaque(bool hasColour) const {
+bool Device::DrawIsOpaque(bool translucentColours) const {
   if (textureId_) {
     auto* t = dynamic_cast<const GlTexture*>(texture_);
     return t && t->opaque();
   }
-  if (hasColour) return false;
+  if (translucentColours) return false;
   return !states_[static_cast<int>(RenderState::Lighting)] || material_.diffuse.a >= 1.0f;
 }
 
