@@ -1057,7 +1057,8 @@ class Bench {
   }
 
   // One line a sweep point: shots, then median, lowest and highest of the frame cost in floor
-  // probe frames, then of the game's work in the same units, then the fragments in screens.
+  // probe frames, then of the game's work in the same units, then the fragments in screens, then
+  // the frame cost with every shot at full resolution (the same as the frame's without the layer).
   void WritePlotData() const {
     if (o_.plotData.empty()) return;
     FILE* f = std::fopen(o_.plotData.c_str(), "w");
@@ -1065,13 +1066,19 @@ class Bench {
       std::fprintf(stderr, "cinder-bench: cannot write %s\n", o_.plotData.c_str());
       return;
     }
-    std::fprintf(f, "# shots\tframe\tframe_low\tframe_high\twork\twork_low\twork_high\tscreens\n");
+    std::fprintf(f,
+                 "# shots\tframe\tframe_low\tframe_high\twork\twork_low\twork_high\tscreens\t"
+                 "full\tfull_low\tfull_high\n");
     for (const SweepPoint& p : sweep_) {
-      std::vector<double> frame;
+      std::vector<double> frame, full;
       for (double r : p.gpu.perProbe) frame.push_back(1 / r);  // frame cost in probe frames
-      const Spread a = SpreadOf(frame), b = SpreadOf(p.cpu.perProbe);
-      std::fprintf(f, "%d\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.3f\n", p.shots, a.median, a.low,
-                   a.high, b.median, b.low, b.high, p.screens);
+      // At full resolution: the frame's cost times the layer's gain, round by round.
+      for (size_t k = 0; k < frame.size(); ++k)
+        full.push_back(frame[k] * (k < p.layer.gain.size() ? p.layer.gain[k] : 1.0));
+      const Spread a = SpreadOf(frame), b = SpreadOf(p.cpu.perProbe), c = SpreadOf(full);
+      std::fprintf(f, "%d\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.3f\t%.6f\t%.6f\t%.6f\n", p.shots,
+                   a.median, a.low, a.high, b.median, b.low, b.high, p.screens, c.median, c.low,
+                   c.high);
     }
     std::fclose(f);
   }

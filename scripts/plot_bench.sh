@@ -1,7 +1,7 @@
 #!/bin/sh
-# Draws the shots sweep of cinder-bench as a PNG: frame cost and the game's own work against the
-# shots in flight, both in frames of the floor probe (medians, bars from the lowest to the highest
-# round).
+# Draws the shots sweep of cinder-bench as a PNG: frame cost (as drawn, and with every shot at full
+# resolution instead of the half-resolution layer) and the game's own work against the shots in
+# flight, all in frames of the floor probe (medians, bars from the lowest to the highest round).
 #
 #   scripts/plot_bench.sh SWEEP.tsv OUT.png
 #
@@ -28,5 +28,6 @@ set xrange [-200:10500]
 set key top left
 set grid ytics mytics xtics
 plot "$1" using 1:2:3:4 with yerrorlines lw 2 pt 7 title "OpenGL frame", \
+     "$1" using 1:9:10:11 with yerrorlines lw 1 pt 6 dt 2 title "OpenGL frame, every shot at full resolution", \
      "$1" using 1:5:6:7 with yerrorlines lw 2 pt 5 title "the game's own work (device that draws nothing)"
 GNUPLOT
