@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real binary on an X server, its window's end coming from outside: another client destroys
-# the window (the game ends through its shutdown with exit code 0), or the display itself goes
-# (a message saying so and a non-zero exit code).
+# the window, shown or hidden (the game ends through its shutdown with exit code 0), or the display
+# itself goes (a message saying so and a non-zero exit code).
 set -euo pipefail
 built="$1"
 source "$(dirname "$0")/xvfb_session.sh"
@@ -35,21 +35,33 @@ wait_started() {
   echo "the game did not finish its start-up"; cat "$1/stderr.txt"; return 1
 }
 
+# destroyed_ends_cleanly NAME [hidden]: the game's window destroyed by another client (after it
+# was unmapped, when the game waits for messages instead of drawing) ends the game with exit
+# code 0 and no X error.
+destroyed_ends_cleanly() {
+  local dir="$work/$1"
+  make_game_folder "$dir" "$built"
+  start_game "$dir"
+  local win
+  win=$(find_game_window)
+  wait_started "$dir"
+  if [ "${2:-}" = "hidden" ]; then
+    xdotool windowunmap "$win"
+    sleep 1
+  fi
+  destroy_window "$win"
+  wait_game
+  if [ "$GAME_CODE" != "0" ]; then
+    echo "$1: exit code $GAME_CODE, expected 0"; cat "$dir/stderr.txt"; exit 1
+  fi
+  if grep -q 'X Error' "$dir/stderr.txt"; then
+    echo "$1: an X error reached standard error"; cat "$dir/stderr.txt"; exit 1
+  fi
+}
+
 start_x
-make_game_folder "$work/destroyed" "$built"
-start_game "$work/destroyed"
-win=$(find_game_window)
-wait_started "$work/destroyed"
-destroy_window "$win"
-wait_game
-if [ "$GAME_CODE" != "0" ]; then
-  echo "window destroyed: exit code $GAME_CODE, expected 0"; cat "$work/destroyed/stderr.txt"
-  exit 1
-fi
-if grep -q 'X Error' "$work/destroyed/stderr.txt"; then
-  echo "window destroyed: an X error reached standard error"; cat "$work/destroyed/stderr.txt"
-  exit 1
-fi
+destroyed_ends_cleanly destroyed
+destroyed_ends_cleanly destroyed_hidden hidden
 
 make_game_folder "$work/display" "$built"
 start_game "$work/display"
@@ -65,4 +77,4 @@ if ! grep -q 'the connection to the X display is lost' "$work/display/stderr.txt
   echo "display gone: no message saying so"; cat "$work/display/stderr.txt"; exit 1
 fi
 rm -rf "$work"
-echo "destroyed window: exit code 0 after the shutdown; lost display: exit code $GAME_CODE with a message"
+echo "destroyed window (shown and hidden): exit code 0 after the shutdown; lost display: exit code $GAME_CODE with a message"

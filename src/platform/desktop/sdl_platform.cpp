@@ -2,6 +2,7 @@
 // cursor, relative mouse motion, clocks.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cstdio>
@@ -107,9 +108,18 @@ class DesktopPlatform : public Platform {
   bool WindowShown() override {
     return !window_ || !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
   }
+  // In short sleeps, as SDL waits itself when it has no window to wake: SDL's own wait has every
+  // event that arrives during it send a wake-up to the window, an X error once another client
+  // has destroyed the window.
   void WaitForMessage(int timeoutMs) override {
-    if (queue_.empty() && !destroyPending_ && !quitPending_)
-      SDL_WaitEventTimeout(nullptr, timeoutMs);
+    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(timeoutMs, 0));
+    while (queue_.empty() && !destroyPending_ && !quitPending_) {
+      SDL_PumpEvents();
+      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || X11WindowGone() ||
+          SDL_GetTicks64() >= until)
+        return;
+      SDL_Delay(kWaitStepMs);
+    }
   }
 
   // A key or button that went down in the last drain answers held once, even when it is up again
@@ -283,6 +293,7 @@ class DesktopPlatform : public Platform {
   bool quitPending_ = false;
   int quitCode_ = 0;
   bool quitHandedOut_ = false;
+  static constexpr Uint32 kWaitStepMs = 10;
   static constexpr int kCodes = 256;  // virtual-key codes, mouse buttons included
   std::bitset<kCodes> pressed_;       // went down during the drain in progress
   std::bitset<kCodes> latched_;       // went down during the last drain and not yet asked for
