@@ -190,14 +190,18 @@ class BillboardShapes {
  public:
   void Reset(const Mesh* mesh) {
     mesh_ = mesh;
-    shapes_.clear();
+    used_ = 0;  // the entries keep their storage for the next frame's shapes
     Measure();
   }
   const std::vector<WorldVertex>& Shape(const Texture* texture, int level) {
-    for (const Entry& e : shapes_)
-      if (e.texture == texture && e.level == level) return e.vertices;
-    shapes_.push_back({texture, level, Cut(texture ? texture->VisibleOutline(level) : nullptr)});
-    return shapes_.back().vertices;
+    for (size_t i = 0; i < used_; ++i)
+      if (shapes_[i].texture == texture && shapes_[i].level == level) return shapes_[i].vertices;
+    if (used_ == shapes_.size()) shapes_.emplace_back();
+    Entry& e = shapes_[used_++];
+    e.texture = texture;
+    e.level = level;
+    Cut(texture ? texture->VisibleOutline(level) : nullptr, &e.vertices);
+    return e.vertices;
   }
 
   // The highest mip level a lookup on the billboard under transform can use, with one level to
@@ -274,9 +278,10 @@ class BillboardShapes {
     radius_ = Vec3Length(hi - centre_);
   }
 
-  std::vector<WorldVertex> Cut(const std::vector<Vec2>* outline) const {
-    std::vector<WorldVertex> out;
-    std::vector<Vec2> piece;
+  void Cut(const std::vector<Vec2>* outline, std::vector<WorldVertex>* cut) {
+    std::vector<WorldVertex>& out = *cut;
+    std::vector<Vec2>& piece = piece_;
+    out.clear();
     ForEachTriangle([&](const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
       const MeshVertex* corner[3] = {&a, &b, &c};
       const Vec2 t[3] = {{a.u, a.v}, {b.u, b.v}, {c.u, c.v}};
@@ -293,7 +298,7 @@ class BillboardShapes {
         // The edge's outward normal: away from the triangle's third corner.
         Vec2 n{q.y - p.y, p.x - q.x};
         if (area < 0) n = {-n.x, -n.y};
-        ClipToHalfPlane(&piece, n, n.x * p.x + n.y * p.y);
+        ClipToHalfPlane(&piece, n, n.x * p.x + n.y * p.y, &scratch_);
       }
       if (piece.size() < 3) return;
       auto vertex = [&](const Vec2& uv) {
@@ -311,11 +316,12 @@ class BillboardShapes {
         out.push_back(vertex(piece[k + 1]));
       }
     });
-    return out;
   }
 
   const Mesh* mesh_ = nullptr;
-  std::vector<Entry> shapes_;
+  std::vector<Entry> shapes_;  // the first used_ hold this frame's shapes
+  size_t used_ = 0;
+  std::vector<Vec2> piece_, scratch_;
   Vec3 uvAxis_[2];
   Vec3 centre_;
   float radius_ = 0;

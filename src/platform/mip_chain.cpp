@@ -37,7 +37,13 @@ std::vector<MipLevel> BuildMipChain(const uint8_t* rgba, int width, int height) 
 }
 
 void ClipToHalfPlane(std::vector<Vec2>* polygon, Vec2 n, float offset) {
-  std::vector<Vec2> out;
+  std::vector<Vec2> scratch;
+  ClipToHalfPlane(polygon, n, offset, &scratch);
+}
+
+void ClipToHalfPlane(std::vector<Vec2>* polygon, Vec2 n, float offset, std::vector<Vec2>* scratch) {
+  std::vector<Vec2>& out = *scratch;
+  out.clear();
   const size_t count = polygon->size();
   for (size_t i = 0; i < count; ++i) {
     const Vec2 a = (*polygon)[i], b = (*polygon)[(i + 1) % count];

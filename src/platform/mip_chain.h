@@ -29,3 +29,5 @@ std::vector<std::vector<Vec2>> VisibleOutlines(const uint8_t* rgba, int width, i
 
 // Cuts a convex polygon to the side of the line where n.p <= offset.
 void ClipToHalfPlane(std::vector<Vec2>* polygon, Vec2 n, float offset);
+// The same with a buffer of the caller's for the work (no allocation once both have grown).
+void ClipToHalfPlane(std::vector<Vec2>* polygon, Vec2 n, float offset, std::vector<Vec2>* scratch);
