@@ -1046,6 +1046,13 @@ void Device::SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triang
   key.texture = batch.texture;
   key.texMode = batch.texture ? batch.texMode : TexMode::None;
   key.nearest = batch.nearest;
+  // Alpha is the colour's times the texture's: 1 for opaque colours on an opaque image or none.
+  const bool textureOpaque =
+      !batch.texture || (batch.texMode == TexMode::Rgba && batch.opaqueTexture);
+  bool coloursOpaque = textureOpaque;
+  for (size_t i = 0; i < count && coloursOpaque; ++i)
+    coloursOpaque = triangles[i].colour >> 24 == 0xFF;
+  key.opaque = coloursOpaque;
   Append(key, triangles, count);
 }
 
@@ -1091,7 +1098,8 @@ void Device::UpdateDeviceSampler() {
 }
 
 void Device::ApplyOverlayState(const BatchKey& key) {
-  Blend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // At alpha 1 straight alpha blending keeps nothing of what lies under: the same pixels unblended.
+  Blend(!key.opaque, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Depth(false);
   Cull(false);
   SetInt(kUPretransformed, 1);
@@ -1335,6 +1343,7 @@ void GlSprite::Draw(Texture* texture, const Vec3& position, uint32_t colour) {
   OverlayBatch batch;
   batch.texture = t->id();
   batch.texMode = TexMode::Rgba;
+  batch.opaqueTexture = t->opaque();
   SubmitOverlay(link_.device, batch, tris, 6);
 }
 
