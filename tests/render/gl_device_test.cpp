@@ -283,9 +283,8 @@ TEST_F(GlDevice, BlendsAsTheGameSetsIt) {
   }
 }
 
-// The game blends everything; where a draw can only cover what lies under it (alpha 1 in every
-// fragment) the device may skip reading it, but a texture with one translucent texel, or a lit
-// material whose alpha is below 1, still shows the blue under it.
+// The game blends everything with (1, 1 - source alpha): an opaque texel covers the blue under
+// it, a translucent texel, or a lit material whose alpha is below 1, keeps its share of it.
 TEST_F(GlDevice, TranslucentTexelsAndMaterialsStayBlended) {
   // 2 x 1: opaque red, then premultiplied half green (0, 64, 0, 128).
   const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 64, 0, 128};

@@ -75,9 +75,6 @@ class GlTexture : public Texture {
     return &outlines_[static_cast<size_t>(std::clamp(level, 0, int(outlines_.size()) - 1))];
   }
   void SetOutlines(std::vector<std::vector<Vec2>> outlines) { outlines_ = std::move(outlines); }
-  // Every texel's alpha is 255 (then so is every filtered lookup's).
-  bool opaque() const { return opaque_; }
-  void SetOpaque(bool opaque) { opaque_ = opaque; }
 
  private:
   Device* device_;
@@ -85,7 +82,6 @@ class GlTexture : public Texture {
   GLuint id_;
   int width_, height_;
   std::vector<std::vector<Vec2>> outlines_;  // one a mip level
-  bool opaque_ = false;
 };
 
 struct SubsetRange {
@@ -320,7 +316,6 @@ class Device : public GraphicsDevice {
     GLuint texture = 0;
     TexMode texMode = TexMode::None;
     bool nearest = false;
-    bool opaque = false;  // every fragment's alpha is 1
     bool operator==(const BatchKey&) const = default;
   };
 
@@ -359,12 +354,7 @@ class Device : public GraphicsDevice {
 
   void Append(const BatchKey& key, const StreamVertex* v, size_t count);
   void Flush();
-  void ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture, TexMode mode,
-                      bool opaque);
-  // Whether every fragment of a draw with the current states has alpha 1: the texture's alpha
-  // where a texture is set, else the vertex colours' (translucentColours: not all of alpha 255)
-  // or, without them, the lit material's or unlit white's.
-  bool DrawIsOpaque(bool translucentColours) const;
+  void ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture, TexMode mode);
   void ApplyOverlayState(const BatchKey& key);
   void UploadGameUniforms();
   void SetInt(IntUniform u, int value) {
@@ -920,7 +910,7 @@ void Device::Flush() {
   if (key.overlay)
     ApplyOverlayState(key);
   else
-    ApplyGameState(key.pretransformed, key.hasColour, false, key.texture, key.texMode, key.opaque);
+    ApplyGameState(key.pretransformed, key.hasColour, false, key.texture, key.texMode);
   BindVao(streamVao_);
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
   const size_t bytes = pending_.size() * sizeof(StreamVertex);
@@ -1030,10 +1020,6 @@ void Device::DrawUserPrimitives(PrimitiveType type, uint32_t format, const void*
   key.hasColour = hasColour;
   key.texture = textureId_;
   key.texMode = textureId_ ? TexMode::Rgba : TexMode::None;
-  bool coloursOpaque = true;
-  for (size_t i = 0; i < scratch_.size() && coloursOpaque && hasColour; ++i)
-    coloursOpaque = scratch_[i].colour >> 24 == 0xFF;
-  key.opaque = DrawIsOpaque(hasColour && !coloursOpaque);
   Append(key, scratch_.data(), scratch_.size());
 }
 
@@ -1046,13 +1032,6 @@ void Device::SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triang
   key.texture = batch.texture;
   key.texMode = batch.texture ? batch.texMode : TexMode::None;
   key.nearest = batch.nearest;
-  // Alpha is the colour's times the texture's: 1 for opaque colours on an opaque image or none.
-  const bool textureOpaque =
-      !batch.texture || (batch.texMode == TexMode::Rgba && batch.opaqueTexture);
-  bool coloursOpaque = textureOpaque;
-  for (size_t i = 0; i < count && coloursOpaque; ++i)
-    coloursOpaque = triangles[i].colour >> 24 == 0xFF;
-  key.opaque = coloursOpaque;
   Append(key, triangles, count);
 }
 
@@ -1060,8 +1039,7 @@ void Device::DrawMeshRange(GLuint vao, uint32_t first, uint32_t count) {
   if (count == 0 || textureEmpty_) return;
   Flush();
   if (layer_.open && !LayerTakes(false)) CloseLayer();
-  ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None,
-                 DrawIsOpaque(false));
+  ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None);
   BindVao(vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
@@ -1098,8 +1076,7 @@ void Device::UpdateDeviceSampler() {
 }
 
 void Device::ApplyOverlayState(const BatchKey& key) {
-  // At alpha 1 straight alpha blending keeps nothing of what lies under: the same pixels unblended.
-  Blend(!key.opaque, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  Blend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Depth(false);
   Cull(false);
   SetInt(kUPretransformed, 1);
@@ -1111,17 +1088,8 @@ void Device::ApplyOverlayState(const BatchKey& key) {
   if (key.texture) BindTexture(key.texture, key.nearest ? nearestSampler_ : linearSampler_);
 }
 
-bool Device::DrawIsOpaque(bool translucentColours) const {
-  if (textureId_) {
-    auto* t = dynamic_cast<const GlTexture*>(texture_);
-    return t && t->opaque();
-  }
-  if (translucentColours) return false;
-  return !states_[static_cast<int>(RenderState::Lighting)] || material_.diffuse.a >= 1.0f;
-}
-
 void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture,
-                            TexMode mode, bool opaque) {
+                            TexMode mode) {
   auto st = [&](RenderState s) { return states_[static_cast<int>(s)]; };
   const GLenum src = BlendFactorGl(st(RenderState::SrcBlend));
   const GLenum dst = BlendFactorGl(st(RenderState::DestBlend));
@@ -1130,11 +1098,7 @@ void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLui
     // 1 - coverage, the product of the factors the blend leaves it.
     Blend(true, src, dst, dst == GL_ONE ? GL_ZERO : GL_ONE, dst);
   } else {
-    // At alpha 1 the game's blends keep nothing of what lies under and the source whole: the
-    // same pixels without reading the frame, which a software rasteriser pays for each fragment.
-    const bool keepsNothing =
-        opaque && dst == GL_ONE_MINUS_SRC_ALPHA && (src == GL_ONE || src == GL_SRC_ALPHA);
-    Blend(st(RenderState::AlphaBlendEnable) != 0 && !keepsNothing, src, dst);
+    Blend(st(RenderState::AlphaBlendEnable) != 0, src, dst);
   }
   Depth(st(RenderState::ZEnable) != 0);
   Cull(cull);
@@ -1243,9 +1207,6 @@ std::unique_ptr<Texture> Device::CreateTexture(const Image& image, const char* n
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()));
   auto texture = std::make_unique<GlTexture>(this, alive_, id, w, h);
   texture->SetOutlines(VisibleOutlines(rgba.data(), w, h, levels));
-  bool opaque = true;
-  for (size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
-  texture->SetOpaque(opaque);
   return texture;
 }
 
@@ -1343,7 +1304,6 @@ void GlSprite::Draw(Texture* texture, const Vec3& position, uint32_t colour) {
   OverlayBatch batch;
   batch.texture = t->id();
   batch.texMode = TexMode::Rgba;
-  batch.opaqueTexture = t->opaque();
   SubmitOverlay(link_.device, batch, tris, 6);
 }
 

@@ -27,8 +27,7 @@ enum class TexMode : int { None = 0, Rgba = 1, Coverage = 2 };
 struct OverlayBatch {
   GLuint texture = 0;
   TexMode texMode = TexMode::None;
-  bool nearest = false;        // point sampling (font atlas), else linear
-  bool opaqueTexture = false;  // every texel's alpha is 255
+  bool nearest = false;  // point sampling (font atlas), else linear
 };
 
 // Whether a helper object's device is still there. Objects that outlive their device free only
