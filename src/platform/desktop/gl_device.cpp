@@ -784,20 +784,31 @@ bool Device::MakeLayer() {
   glUseProgram(program_);
   glGenVertexArrays(1, &layer_.emptyVao);
 
-  // The frame's depth is copied as it is: a copy needs the same depth format on both sides.
-  GLint depthBits = 24;
+  // The frame's depth is copied as it is: a copy needs the same depth format on both sides (a
+  // window's depth often comes with 8 bits of stencil; the offscreen frame's never does).
+  GLint depthBits = 24, stencilBits = 0, depthKind = GL_UNSIGNED_NORMALIZED;
   glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, direct_ ? GL_DEPTH : GL_DEPTH_ATTACHMENT,
+  const GLenum depthAttachment = direct_ ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthAttachment,
                                         GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-  layer_.depthCopyFormat = depthBits == 16   ? GL_DEPTH_COMPONENT16
-                           : depthBits == 32 ? GL_DEPTH_COMPONENT32F
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthAttachment,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthKind);
+  if (direct_)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+  const bool withStencil = depthBits == 24 && stencilBits == 8;
+  const bool floats = depthKind == GL_FLOAT;
+  layer_.depthCopyFormat = withStencil       ? GL_DEPTH24_STENCIL8
+                           : depthBits == 16 ? GL_DEPTH_COMPONENT16
+                           : floats          ? GL_DEPTH_COMPONENT32F
+                           : depthBits == 32 ? GL_DEPTH_COMPONENT32
                                              : GL_DEPTH_COMPONENT24;
-  const GLenum depthType = depthBits == 32 ? GL_FLOAT : GL_UNSIGNED_INT;
+  const GLenum depthType = withStencil ? GL_UNSIGNED_INT_24_8 : floats ? GL_FLOAT : GL_UNSIGNED_INT;
   glActiveTexture(GL_TEXTURE1);
   glGenTextures(1, &layer_.depthCopy);
   glBindTexture(GL_TEXTURE_2D, layer_.depthCopy);
-  glTexImage2D(GL_TEXTURE_2D, 0, layer_.depthCopyFormat, w, h, 0, GL_DEPTH_COMPONENT, depthType,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, layer_.depthCopyFormat, w, h, 0,
+               withStencil ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT, depthType, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glGenTextures(1, &layer_.colour);
   glBindTexture(GL_TEXTURE_2D, layer_.colour);
@@ -811,7 +822,9 @@ bool Device::MakeLayer() {
 
   glGenFramebuffers(1, &layer_.depthCopyFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, layer_.depthCopyFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, layer_.depthCopy, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER,
+                         withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                         GL_TEXTURE_2D, layer_.depthCopy, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
