@@ -6,11 +6,14 @@
 // resolution laid over the frame (BeginHalfResolution).
 #include "platform/desktop/gl_device.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/desktop/desktop.h"
@@ -498,6 +501,13 @@ std::unique_ptr<Device> Device::Create(SDL_Window* window, const DeviceParams& p
   if (!window) return fail("no window for the OpenGL device");
   if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0)
     return fail("the back buffer has no size");
+  // fontconfig reads its configuration and caches while the context is made: the fonts made
+  // after the device find it ready.
+  std::thread fontConfig([] { FcInit(); });
+  struct Join {
+    std::thread& t;
+    ~Join() { t.join(); }
+  } join{fontConfig};
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     std::string why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
