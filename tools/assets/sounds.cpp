@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generator.h"
 #include "mesh.h"
+#include "platform/content_manifest.h"
 #include "rng.h"
 
 namespace assets {
@@ -269,6 +271,10 @@ std::string WavBytes(const Samples& s, const std::string& title) {
   return riff + body;
 }
 
+bool WriteSound(const std::string& soundsDir, std::string_view name, const std::string& bytes) {
+  return WriteFileBytes(soundsDir + "/" + std::string(name), bytes);
+}
+
 }  // namespace
 
 bool WriteSounds(const std::string& soundsDir) {
@@ -281,7 +287,7 @@ bool WriteSounds(const std::string& soundsDir) {
     AddClick(s, 0.04, 0.25, 1900, rng);
     AddCreak(s, 0.07, 0.62, 45, 110, 2.6, rng);
     Normalise(s, 0.8);
-    ok &= WriteFileBytes(soundsDir + "/chest_open.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kChestOpenSound, WavBytes(s, ""));
   }
   {
     // Lid falling shut: a short creak, a wooden thump and the latch catching.
@@ -290,7 +296,7 @@ bool WriteSounds(const std::string& soundsDir) {
     AddThud(s, 0.19, 1.0, rng);
     AddClick(s, 0.27, 0.35, 2100, rng);
     Normalise(s, 0.85);
-    ok &= WriteFileBytes(soundsDir + "/chest_close.wav", WavBytes(s, "Chest close"));
+    ok &= WriteSound(soundsDir, content::kChestCloseSound, WavBytes(s, "Chest close"));
   }
   {
     // Using an empty hand: two muted low blips, the second lower.
@@ -298,38 +304,38 @@ bool WriteSounds(const std::string& soundsDir) {
     AddBonk(s, 0.0, 0.11, 196, 1.0);
     AddBonk(s, 0.12, 0.16, 147, 1.0);
     Normalise(s, 0.7);
-    ok &= WriteFileBytes(soundsDir + "/use_nothing.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kUseNothingSound, WavBytes(s, ""));
   }
   {
     Samples s(At(0.16), 0.0);
     AddCrack(s, 1.0, rng);
     Normalise(s, 0.8);
-    ok &= WriteFileBytes(soundsDir + "/rifle_shot.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kRifleShotSound, WavBytes(s, ""));
   }
   {
     // 0.4 s: 44 cycles of 110 Hz, 2 of the tremolo, 1 of the 2.5 Hz beat.
     Samples s(At(0.4), 0.0);
     AddHum(s, 1.0);
     ScaleToPeak(s, 0.6);
-    ok &= WriteFileBytes(soundsDir + "/laser_hum.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kLaserHumSound, WavBytes(s, ""));
   }
   {
     Samples s(At(0.25), 0.0);
     AddZap(s, 1.0, rng);
     Normalise(s, 0.7);
-    ok &= WriteFileBytes(soundsDir + "/tesla_zap.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kTeslaZapSound, WavBytes(s, ""));
   }
   {
     Samples s(At(0.35), 0.0);
     AddWhoosh(s, 1.0, rng);
     Normalise(s, 0.7);
-    ok &= WriteFileBytes(soundsDir + "/flame_shot.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kFlameShotSound, WavBytes(s, ""));
   }
   {
     Samples s(At(0.45), 0.0);
     AddPing(s, 1.0, rng);
     Normalise(s, 0.75);
-    ok &= WriteFileBytes(soundsDir + "/target_hit.wav", WavBytes(s, ""));
+    ok &= WriteSound(soundsDir, content::kTargetHitSound, WavBytes(s, ""));
   }
   return ok;
 }
