@@ -16,8 +16,10 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "generator.h"
+#include "platform/content_manifest.h"
 
 namespace assets {
 
@@ -667,26 +669,36 @@ Mesh BuildTools() {
   return mesh;
 }
 
+// A mesh file's name, checked at compile time against the content manifest.
+consteval std::string_view Listed(std::string_view name) {
+  for (const content::MeshFile& m : content::kMeshes)
+    if (m.name == name) return name;
+  throw "the mesh file is not in the content manifest";
+}
+
 bool WriteModels(const std::string& modelsDir) {
   struct Out {
-    const char* file;
+    std::string_view file;
     const char* frame;
     Mesh mesh;
   };
-  Out outs[] = {
-      {"floor.x", "Floor", BuildFloor()},       {"chara_PH2.x", "Character", BuildCharacter()},
-      {"cross.x", "Cross", BuildCross()},       {"weap_parts.x", "WeaponParts", BuildWeaponParts()},
-      {"wrench_pick.x", "Tools", BuildTools()}, {"target.x", "Target", BuildTarget()}};
+  Out outs[] = {{Listed("floor.x"), "Floor", BuildFloor()},
+                {Listed("chara_PH2.x"), "Character", BuildCharacter()},
+                {Listed("cross.x"), "Cross", BuildCross()},
+                {Listed("weap_parts.x"), "WeaponParts", BuildWeaponParts()},
+                {Listed("wrench_pick.x"), "Tools", BuildTools()},
+                {Listed("target.x"), "Target", BuildTarget()}};
   bool ok = true;
   for (Out& o : outs) {
     o.mesh.Weld();
     std::string bad = o.mesh.CheckWinding();
     if (!bad.empty()) {
-      std::fprintf(stderr, "%s: inconsistent winding:\n%s", o.file, bad.c_str());
+      std::fprintf(stderr, "%s: inconsistent winding:\n%s", std::string(o.file).c_str(),
+                   bad.c_str());
       ok = false;
       continue;
     }
-    ok &= WriteFileBytes(modelsDir + "/" + o.file, o.mesh.ToXText(o.frame));
+    ok &= WriteFileBytes(modelsDir + "/" + std::string(o.file), o.mesh.ToXText(o.frame));
   }
   return ok;
 }
