@@ -24,6 +24,11 @@ std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceP
 // is copied before its swap); without it the frames take exactly the game's presentation path.
 std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames = true);
 
+// Whether an OpenGL device hands its rasteriser only the triangles of a mesh that may be drawn
+// (drawable_triangles.h); on unless switched off, which changes nothing drawn. Any other device
+// is left as it is.
+void ChooseDrawableTriangles(GraphicsDevice& device, bool on);
+
 // The folder that holds the running binary (symbolic links resolved), without a trailing
 // separator; empty when the system cannot tell.
 std::string ExecutableFolder();

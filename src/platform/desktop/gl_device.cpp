@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/drawable_triangles.h"
 #include "platform/mip_chain.h"
 
 namespace gl {
@@ -87,8 +88,10 @@ class GlTexture : public Texture {
   std::vector<std::vector<Vec2>> outlines_;  // one a mip level
 };
 
+// A subset's run of the index buffer and the vertices its triangles use.
 struct SubsetRange {
   uint32_t attribute, first, count;
+  SubsetCorners corners;
 };
 
 class GlMesh : public Mesh {
@@ -104,6 +107,7 @@ class GlMesh : public Mesh {
   MeshData data_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   std::vector<SubsetRange> ranges_;
+  std::vector<uint32_t> indices_;  // what the index buffer holds
 };
 
 class GlSprite : public Sprite {
@@ -183,7 +187,7 @@ class Device : public GraphicsDevice {
     if (i < 0 || i >= kStates || states_[i] == value) return;
     Flush();
     states_[i] = value;
-    if (state == RenderState::Ambient) ambientDirty_ = true;
+    if (state == RenderState::Ambient) Stale(kAmbientGroup);
   }
   uint32_t GetRenderState(RenderState state) const override {
     int i = static_cast<int>(state);
@@ -209,11 +213,8 @@ class Device : public GraphicsDevice {
     if (i < 0 || i > 2 || std::memcmp(&transforms_[i], &m, sizeof m) == 0) return;
     Flush();
     transforms_[i] = m;
-    if (kind == TransformKind::Projection)
-      projectionDirty_ = true;
-    else
-      worldViewDirty_ = true;
-    if (kind == TransformKind::View) lightsDirty_ = true;
+    Stale(kind == TransformKind::Projection ? kProjectionGroup : kWorldViewGroup);
+    if (kind == TransformKind::View) Stale(kLightsGroup);
   }
   const Matrix& GetTransform(TransformKind kind) const override {
     int i = std::clamp(static_cast<int>(kind), 0, 2);
@@ -223,19 +224,19 @@ class Device : public GraphicsDevice {
     if (std::memcmp(&material, &material_, sizeof material) == 0) return;
     Flush();
     material_ = material;
-    materialDirty_ = true;
+    Stale(kMaterialGroup);
   }
   void SetLight(int index, const Light& light) override {
     if (index < 0 || index > 1) return;
     Flush();
     lights_[index] = light;
-    lightsDirty_ = true;
+    Stale(kLightsGroup);
   }
   void LightEnable(int index, bool enable) override {
     if (index < 0 || index > 1 || lightOn_[index] == enable) return;
     Flush();
     lightOn_[index] = enable;
-    lightsDirty_ = true;
+    Stale(kLightsGroup);
   }
   Viewport GetViewport() const override {
     Viewport v;
@@ -271,7 +272,16 @@ class Device : public GraphicsDevice {
 
   // For the helper objects.
   void SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triangles, size_t count);
-  void DrawMeshRange(GLuint vao, uint32_t first, uint32_t count);
+  // One subset of a mesh: its vertex array (vertices and the index buffer), the indices and
+  // vertices that buffer holds, and the subset's run of indices.
+  struct MeshRange {
+    GLuint vao = 0, indexBuffer = 0;
+    const MeshVertex* vertices = nullptr;
+    const uint32_t* indices = nullptr;
+    const SubsetRange* range = nullptr;
+  };
+  void DrawMeshRange(const MeshRange& mesh);
+  void ChooseTriangles(bool on) { chooseTriangles_ = on; }
   // A texture about to be deleted: whatever still waits to be drawn with it is drawn now.
   void ForgetTexture(GLuint id) {
     if (!pending_.empty() && pendingKey_.texture == id) Flush();
@@ -360,10 +370,40 @@ class Device : public GraphicsDevice {
   void ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLuint texture, TexMode mode);
   void ApplyOverlayState(const BatchKey& key);
   void UploadGameUniforms();
+  // The uniforms the game's states set, in groups sent together when one of them changes.
+  enum UniformGroup : uint8_t {
+    kWorldViewGroup = 1,
+    kProjectionGroup = 2,
+    kMaterialGroup = 4,
+    kAmbientGroup = 8,
+    kLightsGroup = 16,
+    kEveryGroup = 31
+  };
+  // One variant of the fixed-function program: where its uniforms are, the values it holds and
+  // the groups it has not been sent since they changed. Each is built when first drawn with.
+  struct FixedProgram {
+    GLuint id = 0;
+    bool failed = false;
+    GLint intLoc[kIntUniforms] = {};
+    int intCache[kIntUniforms] = {};
+    GLint worldView = -1, projection = -1, normalMatrix = -1, matDiffuse = -1, matAmbient = -1,
+          matSpecular = -1, matEmissive = -1, matPower = -1, globalAmbient = -1, lightOn = -1,
+          lightToward = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
+    uint8_t stale = kEveryGroup;
+  };
+  bool BuildFixed(FixedProgram& p, FixedVariant variant);
+  // Makes the variant current (the full program where the variant could not be built).
+  void UseFixed(FixedVariant variant);
+  // A light counts when it is on and directional; the others light nothing.
+  bool LightLit(int i) const { return lightOn_[i] && lights_[i].type == LightType::Directional; }
+  int LitLights() const;
+  void Stale(UniformGroup group) {
+    for (FixedProgram& p : fixed_) p.stale |= group;
+  }
   void SetInt(IntUniform u, int value) {
-    if (intCache_[u] != value) {
-      glUniform1i(intLoc_[u], value);
-      intCache_[u] = value;
+    if (fixedInUse_->intCache[u] != value) {
+      glUniform1i(fixedInUse_->intLoc[u], value);
+      fixedInUse_->intCache[u] = value;
     }
   }
   void Blend(bool on, GLenum src, GLenum dst) { Blend(on, src, dst, src, dst); }
@@ -443,22 +483,25 @@ class Device : public GraphicsDevice {
   bool lightOn_[2] = {false, false};
 
   // What OpenGL holds.
-  GLuint program_ = 0, fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
+  FixedProgram fixed_[kFixedVariants];
+  FixedProgram* fixedInUse_ = &fixed_[FixedVariant{}.Index()];
+  GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;
+  // The triangles of mesh subsets chosen for drawing (DrawMeshRange), streamed like the
+  // immediate geometry. Subsets of fewer indices than kChosenFrom are drawn whole.
+  static constexpr uint32_t kChosenFrom = 96;
+  bool chooseTriangles_ = true;
+  GLuint chosenBuffer_ = 0;
+  size_t chosenCapacity_ = 0, chosenOffset_ = 0;
+  std::vector<uint32_t> chosen_;
+  CornerScratch corners_;
   GLuint deviceSampler_ = 0, linearSampler_ = 0, nearestSampler_ = 0;
   size_t streamCapacity_ = kStreamBytes, streamOffset_ = 0;
   float maxAnisotropy_ = 1;
   bool blendOn_ = false, depthOn_ = false, cullOn_ = false;
   GLenum blendSrc_ = GL_ONE, blendDst_ = GL_ZERO, blendSrcAlpha_ = GL_ONE, blendDstAlpha_ = GL_ZERO;
   GLuint boundTexture_ = 0, boundSampler_ = 0, boundVao_ = 0;
-  bool worldViewDirty_ = true, projectionDirty_ = true, materialDirty_ = true, lightsDirty_ = true,
-       ambientDirty_ = true, samplerDirty_ = true;
-  GLint intLoc_[kIntUniforms] = {};
-  int intCache_[kIntUniforms];
-  GLint locWorldView_ = -1, locProjection_ = -1, locNormalMatrix_ = -1, locMatDiffuse_ = -1,
-        locMatAmbient_ = -1, locMatSpecular_ = -1, locMatEmissive_ = -1, locMatPower_ = -1,
-        locGlobalAmbient_ = -1, locLightOn_ = -1, locLightToward_ = -1, locLightDiffuse_ = -1,
-        locLightSpecular_ = -1, locLightAmbient_ = -1;
+  bool samplerDirty_ = true;
 
   // The pending batch.
   BatchKey pendingKey_;
@@ -530,7 +573,6 @@ std::unique_ptr<Device> Device::Create(SDL_Window* window, const DeviceParams& p
 
 bool Device::Init() {
   for (Matrix& m : transforms_) m = MatrixIdentity();
-  for (int& c : intCache_) c = -1;
   // The original device's defaults.
   states_[static_cast<int>(RenderState::Lighting)] = 1;
   states_[static_cast<int>(RenderState::ZEnable)] = 1;
@@ -542,28 +584,9 @@ bool Device::Init() {
   sampler_[static_cast<int>(SamplerState::MipFilter)] = kFilterNone;
   sampler_[static_cast<int>(SamplerState::MaxAnisotropy)] = 1;
 
-  program_ = BuildFixedFunctionProgram();
-  if (!program_) return false;
-  glUseProgram(program_);
-  const char* intNames[kIntUniforms] = {"uPretransformed",   "uLighting", "uHasColour",
-                                        "uNormalize",        "uSpecular", "uTexMode",
-                                        "uTexAlphaModulate", "uAlphaFunc"};
-  for (int i = 0; i < kIntUniforms; ++i) intLoc_[i] = glGetUniformLocation(program_, intNames[i]);
-  locWorldView_ = glGetUniformLocation(program_, "uWorldView");
-  locProjection_ = glGetUniformLocation(program_, "uProjection");
-  locNormalMatrix_ = glGetUniformLocation(program_, "uNormalMatrix");
-  locMatDiffuse_ = glGetUniformLocation(program_, "uMatDiffuse");
-  locMatAmbient_ = glGetUniformLocation(program_, "uMatAmbient");
-  locMatSpecular_ = glGetUniformLocation(program_, "uMatSpecular");
-  locMatEmissive_ = glGetUniformLocation(program_, "uMatEmissive");
-  locMatPower_ = glGetUniformLocation(program_, "uMatPower");
-  locGlobalAmbient_ = glGetUniformLocation(program_, "uGlobalAmbient");
-  locLightOn_ = glGetUniformLocation(program_, "uLightOn");
-  locLightToward_ = glGetUniformLocation(program_, "uLightToward");
-  locLightDiffuse_ = glGetUniformLocation(program_, "uLightDiffuse");
-  locLightSpecular_ = glGetUniformLocation(program_, "uLightSpecular");
-  locLightAmbient_ = glGetUniformLocation(program_, "uLightAmbient");
-  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  // The full program stands in for any variant that cannot be built, so it must be.
+  if (!BuildFixed(*fixedInUse_, FixedVariant{})) return false;
+  glUseProgram(fixedInUse_->id);
 
   const char* driver = SDL_GetCurrentVideoDriver();
   flushAfterSwap_ = driver && std::strcmp(driver, "offscreen") == 0;
@@ -576,6 +599,7 @@ bool Device::Init() {
 
   glGenVertexArrays(1, &streamVao_);
   glGenBuffers(1, &streamVbo_);
+  glGenBuffers(1, &chosenBuffer_);
   glBindVertexArray(streamVao_);
   boundVao_ = streamVao_;
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
@@ -670,6 +694,7 @@ Device::~Device() {
     GLuint samplers[] = {deviceSampler_, linearSampler_, nearestSampler_};
     glDeleteSamplers(3, samplers);
     glDeleteBuffers(1, &streamVbo_);
+    glDeleteBuffers(1, &chosenBuffer_);
     glDeleteVertexArrays(1, &streamVao_);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colourRb_);
@@ -685,7 +710,8 @@ Device::~Device() {
     for (GLsync& fence : inFlight_)
       if (fence) glDeleteSync(fence);
     if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
-    if (program_) glDeleteProgram(program_);
+    for (const FixedProgram& p : fixed_)
+      if (p.id) glDeleteProgram(p.id);
     SDL_GL_DeleteContext(context_);
   }
   if (ownsWindow_) {
@@ -791,7 +817,7 @@ bool Device::MakeLayer() {
   glUseProgram(layer_.composite);
   glUniform1i(glGetUniformLocation(layer_.composite, "uLayer"), 1);
   glUniform2f(glGetUniformLocation(layer_.composite, "uInvSize"), 1.0f / float(w), 1.0f / float(h));
-  glUseProgram(program_);
+  glUseProgram(fixedInUse_->id);
   glGenVertexArrays(1, &layer_.emptyVao);
 
   // The frame's depth is copied as it is: a copy needs the same depth format on both sides (a
@@ -913,7 +939,7 @@ void Device::DrawWholeTarget(GLuint program) {
   BindVao(layer_.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++frameDraws_;
-  glUseProgram(program_);
+  glUseProgram(fixedInUse_->id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1058,14 +1084,48 @@ void Device::SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triang
   Append(key, triangles, count);
 }
 
-void Device::DrawMeshRange(GLuint vao, uint32_t first, uint32_t count) {
-  if (count == 0 || textureEmpty_) return;
+void Device::DrawMeshRange(const MeshRange& mesh) {
+  const SubsetRange& range = *mesh.range;
+  if (range.count == 0 || textureEmpty_) return;
   Flush();
   if (layer_.open && !LayerTakes(false)) CloseLayer();
+  // Only what may be drawn goes to the rasteriser: on the frame itself (the layer's pixels are
+  // others), and for a subset of enough triangles that the choosing pays.
+  GLuint indexBuffer = mesh.indexBuffer;
+  size_t count = range.count, offset = size_t{range.first} * sizeof(uint32_t);
+  if (chooseTriangles_ && !layer_.open && range.count >= kChosenFrom) {
+    DrawnSubset where;
+    where.worldView = transforms_[0] * transforms_[1];
+    where.projection = transforms_[2];
+    where.width = params_.backBufferWidth;
+    where.height = params_.backBufferHeight;
+    where.cullAnticlockwise = true;
+    chosen_.resize(range.count);
+    count = KeepDrawableTriangles(where, range.corners, mesh.indices + range.first, range.count,
+                                  chosen_.data(), &corners_);
+    if (count == 0) return;
+    indexBuffer = chosenBuffer_;
+  }
   ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None);
-  BindVao(vao);
+  BindVao(mesh.vao);
+  // The index buffer is the vertex array's own state: set for every draw, as the chosen
+  // triangles' buffer is set on the same arrays.
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  if (indexBuffer == chosenBuffer_) {
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes > chosenCapacity_ || chosenOffset_ + bytes > chosenCapacity_) {
+      chosenCapacity_ = std::max(chosenCapacity_, bytes);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(chosenCapacity_), nullptr,
+                   GL_STREAM_DRAW);  // a fresh store: what was drawn from the old one is left
+      chosenOffset_ = 0;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(chosenOffset_),
+                    static_cast<GLsizeiptr>(bytes), chosen_.data());
+    offset = chosenOffset_;
+    chosenOffset_ += bytes;
+  }
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
   ++frameDraws_;
 }
 
@@ -1102,6 +1162,7 @@ void Device::ApplyOverlayState(const BatchKey& key) {
   Blend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Depth(false);
   Cull(false);
+  UseFixed(FixedVariant{key.texMode == TexMode::None ? kColourOnly : kNoSpecular, 0});
   SetInt(kUPretransformed, 1);
   SetInt(kULighting, 0);
   SetInt(kUHasColour, 1);
@@ -1125,8 +1186,16 @@ void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLui
   }
   Depth(st(RenderState::ZEnable) != 0);
   Cull(cull);
+  const bool lit = st(RenderState::Lighting) && !pretransformed;
+  const bool specular =
+      lit && st(RenderState::SpecularEnable) &&
+      (material_.specular.r != 0 || material_.specular.g != 0 || material_.specular.b != 0);
+  UseFixed(FixedVariant{mode == TexMode::None ? kColourOnly
+                        : specular            ? kFull
+                                              : kNoSpecular,
+                        lit ? LitLights() : 0});
   SetInt(kUPretransformed, pretransformed ? 1 : 0);
-  SetInt(kULighting, st(RenderState::Lighting) && !pretransformed ? 1 : 0);
+  SetInt(kULighting, lit ? 1 : 0);
   SetInt(kUHasColour, hasColour ? 1 : 0);
   SetInt(kUNormalize, st(RenderState::NormalizeNormals) ? 1 : 0);
   SetInt(kUSpecular, st(RenderState::SpecularEnable) ? 1 : 0);
@@ -1142,40 +1211,94 @@ void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLui
   if (!pretransformed) UploadGameUniforms();
 }
 
+bool Device::BuildFixed(FixedProgram& p, FixedVariant variant) {
+  p.failed = true;
+  p.id = BuildFixedFunctionProgram(variant);
+  if (!p.id) return false;
+  p.failed = false;
+  glUseProgram(p.id);
+  const char* intNames[kIntUniforms] = {"uPretransformed",   "uLighting", "uHasColour",
+                                        "uNormalize",        "uSpecular", "uTexMode",
+                                        "uTexAlphaModulate", "uAlphaFunc"};
+  for (int i = 0; i < kIntUniforms; ++i) {
+    p.intLoc[i] = glGetUniformLocation(p.id, intNames[i]);
+    p.intCache[i] = -1;
+  }
+  p.worldView = glGetUniformLocation(p.id, "uWorldView");
+  p.projection = glGetUniformLocation(p.id, "uProjection");
+  p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
+  p.matDiffuse = glGetUniformLocation(p.id, "uMatDiffuse");
+  p.matAmbient = glGetUniformLocation(p.id, "uMatAmbient");
+  p.matSpecular = glGetUniformLocation(p.id, "uMatSpecular");
+  p.matEmissive = glGetUniformLocation(p.id, "uMatEmissive");
+  p.matPower = glGetUniformLocation(p.id, "uMatPower");
+  p.globalAmbient = glGetUniformLocation(p.id, "uGlobalAmbient");
+  p.lightOn = glGetUniformLocation(p.id, "uLightOn");
+  p.lightToward = glGetUniformLocation(p.id, "uLightToward");
+  p.lightDiffuse = glGetUniformLocation(p.id, "uLightDiffuse");
+  p.lightSpecular = glGetUniformLocation(p.id, "uLightSpecular");
+  p.lightAmbient = glGetUniformLocation(p.id, "uLightAmbient");
+  glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
+  p.stale = kEveryGroup;
+  return true;
+}
+
+void Device::UseFixed(FixedVariant variant) {
+  FixedProgram* p = &fixed_[variant.Index()];
+  if (!p->id && !p->failed) {
+    BuildFixed(*p, variant);
+    glUseProgram(fixedInUse_->id);
+  }
+  if (!p->id) p = &fixed_[FixedVariant{}.Index()];
+  if (p == fixedInUse_) return;
+  glUseProgram(p->id);
+  fixedInUse_ = p;
+}
+
+int Device::LitLights() const {
+  int n = 0;
+  for (int i = 0; i < kMaxLights; ++i) n += LightLit(i) ? 1 : 0;
+  return n;
+}
+
 void Device::UploadGameUniforms() {
-  if (worldViewDirty_) {
+  FixedProgram& p = *fixedInUse_;
+  if (p.stale & kWorldViewGroup) {
     Matrix wv = transforms_[0] * transforms_[1];
-    glUniformMatrix4fv(locWorldView_, 1, GL_FALSE, &wv.m[0][0]);
+    glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
     Matrix n = Transposed3x3InverseOf(wv);
     float n3[9] = {n.m[0][0], n.m[0][1], n.m[0][2], n.m[1][0], n.m[1][1],
                    n.m[1][2], n.m[2][0], n.m[2][1], n.m[2][2]};
-    glUniformMatrix3fv(locNormalMatrix_, 1, GL_FALSE, n3);
-    worldViewDirty_ = false;
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n3);
   }
-  if (projectionDirty_) {
-    glUniformMatrix4fv(locProjection_, 1, GL_FALSE, &transforms_[2].m[0][0]);
-    projectionDirty_ = false;
+  if (p.stale & kProjectionGroup) {
+    glUniformMatrix4fv(p.projection, 1, GL_FALSE, &transforms_[2].m[0][0]);
   }
-  if (materialDirty_) {
-    glUniform4fv(locMatDiffuse_, 1, &material_.diffuse.r);
-    glUniform4fv(locMatAmbient_, 1, &material_.ambient.r);
-    glUniform4fv(locMatSpecular_, 1, &material_.specular.r);
-    glUniform4fv(locMatEmissive_, 1, &material_.emissive.r);
-    glUniform1f(locMatPower_, material_.power);
-    materialDirty_ = false;
+  if (p.stale & kMaterialGroup) {
+    glUniform4fv(p.matDiffuse, 1, &material_.diffuse.r);
+    glUniform4fv(p.matAmbient, 1, &material_.ambient.r);
+    glUniform4fv(p.matSpecular, 1, &material_.specular.r);
+    glUniform4fv(p.matEmissive, 1, &material_.emissive.r);
+    glUniform1f(p.matPower, material_.power);
   }
-  if (ambientDirty_) {
+  if (p.stale & kAmbientGroup) {
     uint32_t a = states_[static_cast<int>(RenderState::Ambient)];
-    glUniform3f(locGlobalAmbient_, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f,
+    glUniform3f(p.globalAmbient, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f,
                 (a & 0xFF) / 255.0f);
-    ambientDirty_ = false;
   }
-  if (lightsDirty_) {
-    GLint on[2];
-    float toward[6], diffuse[6], specular[6], ambient[6];
-    for (int i = 0; i < 2; ++i) {
-      const Light& l = lights_[i];
-      on[i] = lightOn_[i] && l.type == LightType::Directional ? 1 : 0;
+  if (p.stale & kLightsGroup) {
+    // The lit lights first, in their order: a variant for fewer lights reads only those places.
+    int order[kMaxLights], n = 0;
+    for (int i = 0; i < kMaxLights; ++i)
+      if (LightLit(i)) order[n++] = i;
+    for (int i = 0; i < kMaxLights; ++i)
+      if (!LightLit(i)) order[n++] = i;
+    GLint on[kMaxLights];
+    float toward[3 * kMaxLights], diffuse[3 * kMaxLights], specular[3 * kMaxLights],
+        ambient[3 * kMaxLights];
+    for (int i = 0; i < kMaxLights; ++i) {
+      const Light& l = lights_[order[i]];
+      on[i] = LightLit(order[i]) ? 1 : 0;
       Vec3 t =
           Vec3Normalize(Vec3TransformNormal(Vec3Normalize(l.direction) * -1.0f, transforms_[1]));
       toward[3 * i] = t.x, toward[3 * i + 1] = t.y, toward[3 * i + 2] = t.z;
@@ -1187,13 +1310,13 @@ void Device::UploadGameUniforms() {
         outs[k][3 * i + 2] = cs[k]->b;
       }
     }
-    glUniform1iv(locLightOn_, 2, on);
-    glUniform3fv(locLightToward_, 2, toward);
-    glUniform3fv(locLightDiffuse_, 2, diffuse);
-    glUniform3fv(locLightSpecular_, 2, specular);
-    glUniform3fv(locLightAmbient_, 2, ambient);
-    lightsDirty_ = false;
+    glUniform1iv(p.lightOn, kMaxLights, on);
+    glUniform3fv(p.lightToward, kMaxLights, toward);
+    glUniform3fv(p.lightDiffuse, kMaxLights, diffuse);
+    glUniform3fv(p.lightSpecular, kMaxLights, specular);
+    glUniform3fv(p.lightAmbient, kMaxLights, ambient);
   }
+  p.stale = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1266,7 +1389,7 @@ GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
   for (uint32_t t : order) {
     uint32_t attr = data_.attributes[t];
     if (ranges_.empty() || ranges_.back().attribute != attr)
-      ranges_.push_back(SubsetRange{attr, static_cast<uint32_t>(indices.size()), 0});
+      ranges_.push_back(SubsetRange{attr, static_cast<uint32_t>(indices.size()), 0, {}});
     for (int k = 0; k < 3; ++k) indices.push_back(data_.indices[3 * t + k]);
     ranges_.back().count += 3;
   }
@@ -1286,6 +1409,10 @@ GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(),
                GL_STATIC_DRAW);
+  for (SubsetRange& r : ranges_)
+    r.corners = GatherCorners(data_.vertices.data(), data_.vertices.size(),
+                              indices.data() + r.first, r.count);
+  indices_ = std::move(indices);
   const GLsizei stride = 8 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -1308,7 +1435,8 @@ void GlMesh::DrawSubset(uint32_t attribute) {
   auto it = std::lower_bound(ranges_.begin(), ranges_.end(), attribute,
                              [](const SubsetRange& r, uint32_t a) { return r.attribute < a; });
   if (it == ranges_.end() || it->attribute != attribute) return;
-  device_->DrawMeshRange(vao_, it->first, it->count);
+  device_->DrawMeshRange(
+      Device::MeshRange{vao_, ibo_, data_.vertices.data(), indices_.data(), &*it});
 }
 
 void GlSprite::Draw(Texture* texture, const Vec3& position, uint32_t colour) {
@@ -1391,4 +1519,8 @@ std::unique_ptr<GraphicsDevice> CreateGlDeviceOwningWindow(SDL_Window* window,
                                                            const DeviceParams& params,
                                                            bool keepFrames) {
   return gl::Device::Create(window, params, true, keepFrames);
+}
+
+void ChooseDrawableTriangles(GraphicsDevice& device, bool on) {
+  if (auto* d = dynamic_cast<gl::Device*>(&device)) d->ChooseTriangles(on);
 }

@@ -60,8 +60,21 @@ void DeleteTexture(Device* device, GLuint id);
 std::unique_ptr<Font> CreateFreeTypeFont(DeviceLink link, const char* face, int height,
                                          bool fixedPitch);
 
-// Shader source (gl_shader.cpp); null program (after a message) on failure.
-GLuint BuildFixedFunctionProgram();
+// Shader source (gl_shader.cpp); null program (after a message) on failure. The fixed-function
+// stand-in comes in variants that leave out what a draw can do without, with the same pixels.
+// What they hand from vertex to fragment: every value (kFull); no specular colour, for draws
+// whose specular colour is 0 (kNoSpecular); no texture coordinates, the specular colour added to
+// the diffuse at the vertices, for draws without a texture (kColourOnly). lights: how many lights
+// are lit, the lit ones given in the first places of the light uniforms (0 for unlit draws).
+enum FixedOutputs { kFull, kNoSpecular, kColourOnly };
+constexpr int kMaxLights = 2;
+struct FixedVariant {
+  FixedOutputs outputs = kFull;
+  int lights = kMaxLights;
+  int Index() const { return static_cast<int>(outputs) * (kMaxLights + 1) + lights; }
+};
+constexpr int kFixedVariants = 3 * (kMaxLights + 1);
+GLuint BuildFixedFunctionProgram(FixedVariant variant);
 // The half-resolution layer's passes: the frame's depth reduced to the layer (a depth texture on
 // unit uDepth, uScale the frame's size over the layer's), and the layer laid over the frame (its
 // colour texture on unit uLayer, uInvSize one over the frame's size).

@@ -1,4 +1,5 @@
 // The one program that stands in for the fixed-function pipeline the game uses.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/desktop/gl_device.h"
@@ -11,7 +12,17 @@ namespace {
 // = sum of light specular x material specular x (N.H)^power where N.L > 0, H towards a local
 // viewer; emissive added. Colours above 1 are kept until the lit diffuse and specular colours
 // are clamped. Depth 0..1 becomes OpenGL's -w..w.
-const char* const kVertexSource = R"(#version 330 core
+//
+// The program is built in variants (FixedVariant) that differ only in what they hand from vertex
+// to fragment: a software rasteriser sets up and interpolates every varying of every triangle on
+// one thread, so a draw that needs fewer of them is drawn faster. TEXTURED: the texture
+// coordinates and the texture stage. SPECULAR 1: the specular colour as a varying of its own,
+// added after the texture stage; 0: none (only for draws whose specular colour is 0); 2: added
+// to the diffuse colour at the vertices (only for draws without a texture, where the sum is the
+// same, interpolated once instead of twice). LIGHTS: how many of the light uniforms' places hold
+// a lit light (they come first); a software rasteriser works through a light that is off under a
+// mask as if it were on.
+const char* const kVertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -38,23 +49,27 @@ uniform vec3 uLightSpecular[2];
 uniform vec3 uLightAmbient[2];
 
 out vec4 vDiffuse;
+#if SPECULAR == 1
 out vec3 vSpecular;
+#endif
+#if TEXTURED
 out vec2 vUv;
+#endif
 
-void main() {
-  vUv = aUv;
-  vSpecular = vec3(0.0);
+// Places the vertex and gives its diffuse and specular colours.
+void Shade(out vec4 diffuseOut, out vec3 specularOut) {
+  specularOut = vec3(0.0);
   vec4 unlit = uHasColour ? aColour : vec4(1.0);
   if (uPretransformed) {
     gl_Position = aPosition;
-    vDiffuse = unlit;
+    diffuseOut = unlit;
     return;
   }
   vec4 pv = uWorldView * vec4(aPosition.xyz, 1.0);
   vec4 clip = uProjection * pv;
   gl_Position = vec4(clip.xy, 2.0 * clip.z - clip.w, clip.w);
   if (!uLighting) {
-    vDiffuse = unlit;
+    diffuseOut = unlit;
     return;
   }
   vec3 n = uNormalMatrix * aNormal;
@@ -68,7 +83,7 @@ void main() {
   vec3 ambient = uGlobalAmbient;
   vec3 diffuse = vec3(0.0);
   vec3 specular = vec3(0.0);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < LIGHTS; ++i) {
     if (!uLightOn[i]) continue;
     ambient += uLightAmbient[i];
     float ndl = dot(n, uLightToward[i]);
@@ -83,8 +98,24 @@ void main() {
     }
   }
   vec3 colour = uMatEmissive.rgb + uMatAmbient.rgb * ambient + md.rgb * diffuse;
-  vDiffuse = vec4(clamp(colour, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
-  if (uSpecular) vSpecular = clamp(uMatSpecular.rgb * specular, 0.0, 1.0);
+  diffuseOut = vec4(clamp(colour, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
+  if (uSpecular) specularOut = clamp(uMatSpecular.rgb * specular, 0.0, 1.0);
+}
+
+void main() {
+  vec4 diffuse;
+  vec3 specular;
+  Shade(diffuse, specular);
+#if TEXTURED
+  vUv = aUv;
+#endif
+#if SPECULAR == 1
+  vSpecular = specular;
+#endif
+#if SPECULAR == 2
+  diffuse.rgb += specular;
+#endif
+  vDiffuse = diffuse;
 }
 )";
 
@@ -93,18 +124,23 @@ void main() {
 // colour is added after the texture stage. Alpha test against a reference of 0. The texture is
 // fetched once whatever its mode: a software rasteriser runs both sides of a branch under a mask,
 // so a fetch in each would be paid twice.
-const char* const kFragmentSource = R"(#version 330 core
+const char* const kFragmentSource = R"(
 in vec4 vDiffuse;
+#if SPECULAR == 1
 in vec3 vSpecular;
+#endif
+#if TEXTURED
 in vec2 vUv;
 uniform int uTexMode;
 uniform bool uTexAlphaModulate;
-uniform int uAlphaFunc;
 uniform sampler2D uTexture;
+#endif
+uniform int uAlphaFunc;
 out vec4 fragColour;
 
 void main() {
   vec4 c = vDiffuse;
+#if TEXTURED
   if (uTexMode != 0) {
     vec4 t = texture(uTexture, vUv);
     if (uTexMode == 1) {
@@ -114,7 +150,11 @@ void main() {
       c.a *= t.r;
     }
   }
-  c.rgb = min(c.rgb + vSpecular, vec3(1.0));
+#endif
+#if SPECULAR == 1
+  c.rgb += vSpecular;
+#endif
+  c.rgb = min(c.rgb, vec3(1.0));
   // Compare functions as the device numbers them; the reference is 0, alpha counts in 1/255.
   bool zero = c.a * 255.0 < 0.5;
   if (uAlphaFunc == 1 || uAlphaFunc == 2) discard;
@@ -124,9 +164,13 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
+const char* const kVersion = "#version 330 core\n";
+
+// The version line and the variant's switches go before the source.
+GLuint Compile(GLenum type, const char* source, const char* prelude) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[2] = {prelude, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -142,7 +186,7 @@ GLuint Compile(GLenum type, const char* source) {
 
 // The half-resolution layer's two passes draw one triangle over the whole target, without
 // vertex data.
-const char* const kWholeTargetSource = R"(#version 330 core
+const char* const kWholeTargetSource = R"(
 void main() {
   gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);
 }
@@ -151,7 +195,7 @@ void main() {
 // The frame's depth reduced to the layer: each layer pixel takes the farthest of the frame's
 // pixels under it (two by two; the two under its quarter and three-quarter points when a side
 // of the frame is odd), and the layer's colour starts at nothing.
-const char* const kDepthReduceSource = R"(#version 330 core
+const char* const kDepthReduceSource = R"(
 uniform sampler2D uDepth;
 uniform vec2 uScale;
 out vec4 fragColour;
@@ -170,7 +214,7 @@ void main() {
 
 // The layer over the frame, filtered: its colour is already multiplied by its coverage, which is
 // 1 - the product of (1 - alpha) of what it holds.
-const char* const kLayerCompositeSource = R"(#version 330 core
+const char* const kLayerCompositeSource = R"(
 uniform sampler2D uLayer;
 uniform vec2 uInvSize;
 out vec4 fragColour;
@@ -180,9 +224,10 @@ void main() {
 }
 )";
 
-GLuint BuildProgram(const char* vertexSource, const char* fragmentSource) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource,
+                    const char* prelude = kVersion) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, prelude);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, prelude);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -208,8 +253,14 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource) {
 
 }  // namespace
 
-GLuint BuildFixedFunctionProgram() {
-  return BuildProgram(kVertexSource, kFragmentSource);
+GLuint BuildFixedFunctionProgram(FixedVariant variant) {
+  const int specular = variant.outputs == kFull ? 1 : variant.outputs == kColourOnly ? 2 : 0;
+  char prelude[128];
+  std::snprintf(prelude, sizeof prelude,
+                "#version 330 core\n#define TEXTURED %d\n#define SPECULAR %d\n#define LIGHTS %d\n",
+                variant.outputs == kColourOnly ? 0 : 1, specular,
+                std::clamp(variant.lights, 0, kMaxLights));
+  return BuildProgram(kVertexSource, kFragmentSource, prelude);
 }
 
 GLuint BuildDepthReduceProgram() {
