@@ -1093,6 +1093,43 @@ class Bench {
   bool complete_ = true;
 };
 
+// Processor time of the calling thread.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Draws one scene's frames (or the floor probe's: "probe") and nothing else, for a profiler
+// to watch: `perf record cinder-bench --soak firing_start 3000`.
+int Soak(const std::string& key, int frames) {
+  if (key == "probe") {
+    FloorProbe probe;
+    if (!probe.Init()) return 1;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadSeconds();
+    for (int i = 0; i < frames; ++i) probe.Frame();
+    probe.device()->WaitForFrames();
+    std::printf("probe: %.3f ms a frame, the calling thread busy %.3f ms of it\n",
+                1000 * Seconds(start) / frames, 1000 * (ThreadSeconds() - cpu) / frames);
+    return 0;
+  }
+  for (const Scene& s : Scenes()) {
+    if (key != s.key) continue;
+    SceneGame game(true, s, false);
+    if (!game.ok() || !game.device()) return 1;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadSeconds();
+    for (int i = 0; i < frames; ++i) game.Frame();
+    game.device()->WaitForFrames();
+    std::printf("%s: %.3f ms a frame, the calling thread busy %.3f ms of it\n", s.key,
+                1000 * Seconds(start) / frames, 1000 * (ThreadSeconds() - cpu) / frames);
+    return 0;
+  }
+  std::fprintf(stderr, "cinder-bench: no scene called %s\n", key.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1107,8 +1144,12 @@ int main(int argc, char** argv) {
       child = argv[++i];
     } else if (std::strcmp(argv[i], "--plot-data") == 0 && i + 1 < argc) {
       options.plotData = argv[++i];
+    } else if (std::strcmp(argv[i], "--soak") == 0 && i + 2 < argc) {
+      const std::string key = argv[i + 1];
+      return Soak(key, std::max(1, std::atoi(argv[i + 2])));
     } else {
-      std::fprintf(stderr, "usage: cinder-bench [--short] [--plot-data FILE]\n");
+      std::fprintf(stderr,
+                   "usage: cinder-bench [--short] [--plot-data FILE] | --soak SCENE FRAMES\n");
       return 2;
     }
   }
