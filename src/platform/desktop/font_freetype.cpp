@@ -1,4 +1,6 @@
-// Fonts through FreeType, faces found with fontconfig, glyphs cached in one atlas per font.
+// Fonts through FreeType, faces found with fontconfig, glyphs cached in the device's glyph atlas,
+// which all its fonts share (so that text in several fonts, and the lines about it, can be one
+// draw).
 // The height asked for is the character cell height (ascent plus descent), as the original font
 // objects use it; text is laid out with whole-pixel hinted advances and no kerning.
 #include <fontconfig/fontconfig.h>
@@ -22,7 +24,6 @@
 namespace gl {
 namespace {
 
-constexpr int kAtlasSize = 512;
 #ifdef CINDER_SMALL_FONT_FILE
 const char* const kSmallFontFile = CINDER_SMALL_FONT_FILE;
 #else
@@ -103,6 +104,7 @@ class FreeTypeFont : public Font {
   FreeTypeFont(DeviceLink link, const char* name, int height, bool fixedPitch)
       : link_(std::move(link)), height_(std::max(height, 1)) {
     ++liveFonts;
+    if (link_.Alive()) HoldGlyphAtlas(link_.device);
     ascent_ = height_;  // until a face says otherwise
     if (FT_Init_FreeType(&lib_) != 0) {
       lib_ = nullptr;
@@ -124,7 +126,7 @@ class FreeTypeFont : public Font {
   }
 
   ~FreeTypeFont() override {
-    if (atlas_ && link_.Alive()) DeleteTexture(link_.device, atlas_);
+    if (link_.Alive()) ReleaseGlyphAtlas(link_.device);
     if (face_) FT_Done_Face(face_);
     if (lib_) FT_Done_FreeType(lib_);
     if (--liveFonts == 0) FcFini();
@@ -163,7 +165,6 @@ class FreeTypeFont : public Font {
       return totalHeight;
     }
     if (!face_ || !link_.Alive() || s.empty()) return totalHeight;
-    if (!atlas_) atlas_ = CreateCoverageTexture(link_.device, kAtlasSize, kAtlasSize);
 
     const int64_t left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
     int64_t y = top;
@@ -194,7 +195,7 @@ class FreeTypeFont : public Font {
       y += lineHeight;
     }
     OverlayBatch batch;
-    batch.texture = atlas_;
+    batch.texture = GlyphAtlas(link_.device);
     batch.texMode = TexMode::Coverage;
     batch.nearest = true;
     SubmitOverlay(link_.device, batch, quads_.data(), quads_.size());
@@ -313,22 +314,11 @@ class FreeTypeFont : public Font {
     return g;
   }
 
-  // Places a glyph's bitmap in the atlas (rows of glyphs, one pixel apart). False when full.
+  // Places a glyph's bitmap in the atlas. False when it is full.
   bool Upload(Glyph* g) {
     if (g->inAtlas) return true;
-    if (g->width + 1 > kAtlasSize || g->height + 1 > kAtlasSize) return false;
-    if (penX_ + g->width + 1 > kAtlasSize) {
-      penX_ = 0;
-      penY_ += rowHeight_ + 1;
-      rowHeight_ = 0;
-    }
-    if (penY_ + g->height + 1 > kAtlasSize) return false;
-    g->ax = penX_;
-    g->ay = penY_;
-    UpdateCoverageTexture(link_.device, atlas_, g->ax, g->ay, g->width, g->height,
-                          g->bitmap.data());
-    penX_ += g->width + 1;
-    rowHeight_ = std::max(rowHeight_, g->height);
+    if (!PlaceInGlyphAtlas(link_.device, g->width, g->height, g->bitmap.data(), &g->ax, &g->ay))
+      return false;
     g->inAtlas = true;
     g->bitmap.clear();
     g->bitmap.shrink_to_fit();
@@ -345,7 +335,7 @@ class FreeTypeFont : public Font {
             uint32_t colour) {
     float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
     float x1 = x0 + g.width, y1 = y0 + g.height;
-    const float inv = 1.0f / kAtlasSize;
+    const float inv = 1.0f / kGlyphAtlasSize;
     float u0 = g.ax * inv, v0 = g.ay * inv;
     float u1 = (g.ax + g.width) * inv, v1 = (g.ay + g.height) * inv;
     if (clip) {
@@ -373,8 +363,6 @@ class FreeTypeFont : public Font {
   bool monochrome_ = false;  // glyphs drawn in one bit per pixel
   FT_Library lib_ = nullptr;
   FT_Face face_ = nullptr;
-  GLuint atlas_ = 0;
-  int penX_ = 0, penY_ = 0, rowHeight_ = 0;
   Glyph glyphs_[256];
   std::vector<StreamVertex> quads_;
 };

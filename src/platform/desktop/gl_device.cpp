@@ -297,22 +297,45 @@ class Device : public GraphicsDevice {
     if (boundVao_ == vao) boundVao_ = 0;
   }
   AliveToken alive() const { return alive_; }
-  GLuint CreateCoverageTexture(int width, int height) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    boundTexture_ = id;
-    std::vector<uint8_t> zero(static_cast<size_t>(width) * height, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+  GLuint GlyphAtlas() {
+    if (atlas_.id) return atlas_.id;
+    glGenTextures(1, &atlas_.id);
+    glBindTexture(GL_TEXTURE_2D, atlas_.id);
+    boundTexture_ = atlas_.id;
+    std::vector<uint8_t> texels(static_cast<size_t>(kGlyphAtlasSize) * kGlyphAtlasSize, 0);
+    texels[0] = 255;  // the fully covered texel
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kGlyphAtlasSize, kGlyphAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    return id;
+    atlas_.penX = 2;  // glyphs start past the covered texel and a texel of space
+    return atlas_.id;
   }
-  void UpdateCoverageTexture(GLuint id, int x, int y, int width, int height,
-                             const uint8_t* pixels) {
+  void HoldGlyphAtlas() { ++atlas_.holders; }
+  void ReleaseGlyphAtlas() {
+    if (atlas_.holders > 0 && --atlas_.holders == 0) {
+      atlas_.penX = 2;
+      atlas_.penY = atlas_.rowHeight = 0;
+    }
+  }
+  bool PlaceInGlyphAtlas(int width, int height, const uint8_t* pixels, int* x, int* y) {
+    const GLuint id = GlyphAtlas();
+    if (width <= 0 || height <= 0 || width + 1 > kGlyphAtlasSize || height + 1 > kGlyphAtlasSize)
+      return false;
+    if (atlas_.penX + width + 1 > kGlyphAtlasSize) {
+      atlas_.penX = 0;
+      atlas_.penY += atlas_.rowHeight + 1;
+      atlas_.rowHeight = 0;
+    }
+    if (atlas_.penY + height + 1 > kGlyphAtlasSize) return false;
+    *x = atlas_.penX;
+    *y = atlas_.penY;
     // A pending batch may already use other parts of the atlas; the new region is unused by it.
     glBindTexture(GL_TEXTURE_2D, id);
     boundTexture_ = id;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, *x, *y, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    atlas_.penX += width + 1;
+    atlas_.rowHeight = std::max(atlas_.rowHeight, height);
+    return true;
   }
 
  private:
@@ -495,6 +518,11 @@ class Device : public GraphicsDevice {
   size_t chosenCapacity_ = 0, chosenOffset_ = 0;
   std::vector<uint32_t> chosen_;
   CornerScratch corners_;
+  // The fonts' shared glyph atlas and where its next glyph goes.
+  struct {
+    GLuint id = 0;
+    int holders = 0, penX = 0, penY = 0, rowHeight = 0;
+  } atlas_;
   GLuint deviceSampler_ = 0, linearSampler_ = 0, nearestSampler_ = 0;
   size_t streamCapacity_ = kStreamBytes, streamOffset_ = 0;
   float maxAnisotropy_ = 1;
@@ -701,8 +729,8 @@ Device::~Device() {
     glDeleteRenderbuffers(1, &depthRb_);
     GLuint framebuffers[] = {layer_.fbo, layer_.depthCopyFbo};
     glDeleteFramebuffers(2, framebuffers);
-    GLuint textures[] = {layer_.colour, layer_.depthCopy};
-    glDeleteTextures(2, textures);
+    GLuint textures[] = {layer_.colour, layer_.depthCopy, atlas_.id};
+    glDeleteTextures(3, textures);
     glDeleteRenderbuffers(1, &layer_.depth);
     glDeleteVertexArrays(1, &layer_.emptyVao);
     if (layer_.reduce) glDeleteProgram(layer_.reduce);
@@ -1470,14 +1498,21 @@ void GlLine::Draw(const Vec2* points, int count, uint32_t colour) {
     if (!(len > 0)) continue;
     // Half the width on each side of the segment, across it; the ends stay where they are.
     float nx = -dy / len * width_ * 0.5f, ny = dx / len * width_ * 0.5f;
-    StreamVertex a = ScreenVertex(vp, p.x + nx, p.y + ny, 0, 0, colour);
-    StreamVertex b = ScreenVertex(vp, q.x + nx, q.y + ny, 0, 0, colour);
-    StreamVertex c = ScreenVertex(vp, q.x - nx, q.y - ny, 0, 0, colour);
-    StreamVertex d = ScreenVertex(vp, p.x - nx, p.y - ny, 0, 0, colour);
+    const float u = kSolidTexelU, v = kSolidTexelV;
+    StreamVertex a = ScreenVertex(vp, p.x + nx, p.y + ny, u, v, colour);
+    StreamVertex b = ScreenVertex(vp, q.x + nx, q.y + ny, u, v, colour);
+    StreamVertex c = ScreenVertex(vp, q.x - nx, q.y - ny, u, v, colour);
+    StreamVertex d = ScreenVertex(vp, p.x - nx, p.y - ny, u, v, colour);
     StreamVertex quad[6] = {a, b, c, a, c, d};
     tris.insert(tris.end(), quad, quad + 6);
   }
-  SubmitOverlay(link_.device, OverlayBatch{}, tris.data(), tris.size());
+  // The covered texel of the glyph atlas: the same pixels as an untextured line, in the same
+  // batch as the text drawn about it.
+  OverlayBatch batch;
+  batch.texture = GlyphAtlas(link_.device);
+  batch.texMode = TexMode::Coverage;
+  batch.nearest = true;
+  SubmitOverlay(link_.device, batch, tris.data(), tris.size());
 }
 
 }  // namespace
@@ -1491,18 +1526,18 @@ Viewport DeviceViewport(const Device* device) {
   return device->GetViewport();
 }
 
-GLuint CreateCoverageTexture(Device* device, int width, int height) {
-  return device->CreateCoverageTexture(width, height);
+GLuint GlyphAtlas(Device* device) {
+  return device->GlyphAtlas();
 }
-
-void UpdateCoverageTexture(Device* device, GLuint id, int x, int y, int width, int height,
-                           const uint8_t* pixels) {
-  device->UpdateCoverageTexture(id, x, y, width, height, pixels);
+void HoldGlyphAtlas(Device* device) {
+  device->HoldGlyphAtlas();
 }
-
-void DeleteTexture(Device* device, GLuint id) {
-  device->ForgetTexture(id);
-  glDeleteTextures(1, &id);
+void ReleaseGlyphAtlas(Device* device) {
+  device->ReleaseGlyphAtlas();
+}
+bool PlaceInGlyphAtlas(Device* device, int width, int height, const uint8_t* pixels, int* x,
+                       int* y) {
+  return device->PlaceInGlyphAtlas(width, height, pixels, x, y);
 }
 
 }  // namespace gl

@@ -50,11 +50,19 @@ StreamVertex ScreenVertex(const Viewport& vp, float x, float y, float u, float v
 void SubmitOverlay(Device* device, const OverlayBatch& batch, const StreamVertex* triangles,
                    size_t count);
 Viewport DeviceViewport(const Device* device);
-// One-channel textures for glyph atlases (zero-filled), their updates (packed rows) and release.
-GLuint CreateCoverageTexture(Device* device, int width, int height);
-void UpdateCoverageTexture(Device* device, GLuint id, int x, int y, int width, int height,
-                           const uint8_t* pixels);
-void DeleteTexture(Device* device, GLuint id);
+// The glyph atlas all the fonts of a device share: a one-channel texture of kGlyphAtlasSize
+// square, glyphs placed in rows one texel apart. Its first texel is fully covered, so that an
+// untextured overlay (a line, a box) can be drawn as the coverage of that texel (kSolidTexelU,
+// kSolidTexelV) with the same pixels, in one batch with the text about it. A font holds the
+// atlas while it lives; once no font holds it, its room is free again.
+constexpr int kGlyphAtlasSize = 1024;
+constexpr float kSolidTexelU = 0.5f / kGlyphAtlasSize, kSolidTexelV = 0.5f / kGlyphAtlasSize;
+GLuint GlyphAtlas(Device* device);  // made when first asked for
+void HoldGlyphAtlas(Device* device);
+void ReleaseGlyphAtlas(Device* device);
+// Places a glyph's coverage (width x height, rows packed) in the atlas; false when it is full.
+bool PlaceInGlyphAtlas(Device* device, int width, int height, const uint8_t* pixels, int* x,
+                       int* y);
 
 // Implemented in font_freetype.cpp.
 std::unique_ptr<Font> CreateFreeTypeFont(DeviceLink link, const char* face, int height,
