@@ -1,6 +1,7 @@
 #include "platform/desktop/drawable_triangles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -20,13 +21,14 @@ constexpr int kCentresLooked = 4;
 // A corner whose bound is wider than this is not looked at: its triangles are kept.
 constexpr float kLargestError = 0.125f;
 
+// For |v| well inside the int range; without branches, so that the loops over corners vectorise.
 int FloorToInt(float v) {
   const int i = static_cast<int>(v);
-  return v < static_cast<float>(i) ? i - 1 : i;
+  return i - static_cast<int>(v < static_cast<float>(i));
 }
 int CeilToInt(float v) {
   const int i = static_cast<int>(v);
-  return v > static_cast<float>(i) ? i + 1 : i;
+  return i + static_cast<int>(v > static_cast<float>(i));
 }
 
 // Whether a pixel centre lies within distance r of the triangle (corners a, b, c, twice its
@@ -85,10 +87,8 @@ size_t KeepDrawableTriangles(const DrawnSubset& where, const SubsetCorners& corn
   const float* pz = corners.z.data();
   scratch->x.resize(n);
   scratch->y.resize(n);
-  scratch->lattice.resize(4 * n);
   float* sx = scratch->x.data();
   float* sy = scratch->y.data();
-  int* lattice = scratch->lattice.data();
   const Matrix& wv = where.worldView;
   const Matrix& p = where.projection;
   const Matrix m = wv * p;
@@ -106,7 +106,8 @@ size_t KeepDrawableTriangles(const DrawnSubset& where, const SubsetCorners& corn
   const float m00 = m.m[0][0], m10 = m.m[1][0], m20 = m.m[2][0], m30 = m.m[3][0];
   const float m01 = m.m[0][1], m11 = m.m[1][1], m21 = m.m[2][1], m31 = m.m[3][1];
   const float m03 = m.m[0][3], m13 = m.m[1][3], m23 = m.m[2][3], m33 = m.m[3][3];
-  float largestError = 0;
+  scratch->error.resize(n);
+  uint32_t* errorBits = scratch->error.data();
   for (size_t i = 0; i < n; ++i) {
     const float vx = px[i], vy = py[i], vz = pz[i];
     const float cx = vx * m00 + vy * m10 + vz * m20 + m30;
@@ -120,42 +121,44 @@ size_t KeepDrawableTriangles(const DrawnSubset& where, const SubsetCorners& corn
         size * (boundX + boundY + (std::fabs(nx) + std::fabs(ny)) * boundW) * iw * (4.0f / 3);
     const float x = (nx + 1) * halfW, y = (ny + 1) * halfH;
     const float error = halfMax * ndcError + kSnapError;
-    // Written so that a NaN anywhere leaves the corner unusable (x set to NaN).
-    const bool usable = cw > 4 * size * boundW && std::fabs(x) < 1e6f && std::fabs(y) < 1e6f &&
-                        error < kLargestError;
+    // Written so that a NaN anywhere leaves the corner unusable; an unusable corner's x is NaN.
+    const bool usable = (cw > 4 * size * boundW) & (std::fabs(x) < 1e6f) & (std::fabs(y) < 1e6f) &
+                        (error < kLargestError);
     sx[i] = usable ? x : std::numeric_limits<float>::quiet_NaN();
-    sy[i] = y;
-    largestError = std::max(largestError, usable ? error : 0.0f);
+    sy[i] = usable ? y : 0.0f;
+    // The bits of a float that is not negative order as the float does.
+    errorBits[i] = usable ? std::bit_cast<uint32_t>(error) : 0;
   }
+  uint32_t largestBits = 0;
+  for (size_t i = 0; i < n; ++i) largestBits = std::max(largestBits, errorBits[i]);
+  const float largestError = std::bit_cast<float>(largestBits);
   // How far the rasteriser's triangle may lie from this one: each corner moved by at most the
   // largest bound in x and in y. Then each corner's reach in pixel centres (k + 0.5): the
   // triangle's bounds hold the centres between its corners' lowest and highest.
   const float r = 1.4143f * largestError;
-  constexpr int kUnusable = 1 << 30;
+  // An unusable corner reaches everywhere: its triangles are not left out for their bounds.
+  constexpr float kEverywhere = 1e7f;
+  scratch->lattice.resize(4 * n);
+  int* lowX = scratch->lattice.data();
+  int* highX = lowX + n;
+  int* lowY = highX + n;
+  int* highY = lowY + n;
   for (size_t i = 0; i < n; ++i) {
-    int* l = lattice + 4 * i;
-    if (std::isnan(sx[i])) {
-      l[0] = l[2] = -kUnusable;
-      l[1] = l[3] = kUnusable;
-      continue;
-    }
-    l[0] = CeilToInt(sx[i] - r - 0.5f);
-    l[1] = FloorToInt(sx[i] + r - 0.5f);
-    l[2] = CeilToInt(sy[i] - r - 0.5f);
-    l[3] = FloorToInt(sy[i] + r - 0.5f);
+    const bool usable = sx[i] == sx[i];  // not NaN
+    lowX[i] = CeilToInt(usable ? sx[i] - r - 0.5f : -kEverywhere);
+    highX[i] = FloorToInt(usable ? sx[i] + r - 0.5f : kEverywhere);
+    lowY[i] = CeilToInt(usable ? sy[i] - r - 0.5f : -kEverywhere);
+    highY[i] = FloorToInt(usable ? sy[i] + r - 0.5f : kEverywhere);
   }
 
   size_t kept = 0;
   const uint32_t* places = corners.places.data();
   for (size_t t = 0; t < count; t += 3) {
     const uint32_t ia = places[t], ib = places[t + 1], ic = places[t + 2];
-    const int* la = lattice + 4 * ia;
-    const int* lb = lattice + 4 * ib;
-    const int* lc = lattice + 4 * ic;
-    const int x0 = std::max(std::min(std::min(la[0], lb[0]), lc[0]), 0);
-    const int x1 = std::min(std::max(std::max(la[1], lb[1]), lc[1]), width - 1);
-    const int y0 = std::max(std::min(std::min(la[2], lb[2]), lc[2]), 0);
-    const int y1 = std::min(std::max(std::max(la[3], lb[3]), lc[3]), height - 1);
+    const int x0 = std::max(std::min(std::min(lowX[ia], lowX[ib]), lowX[ic]), 0);
+    const int x1 = std::min(std::max(std::max(highX[ia], highX[ib]), highX[ic]), width - 1);
+    const int y0 = std::max(std::min(std::min(lowY[ia], lowY[ib]), lowY[ic]), 0);
+    const int y1 = std::min(std::max(std::max(highY[ia], highY[ib]), highY[ic]), height - 1);
     bool keep = x0 <= x1 && y0 <= y1;
     const float ax = sx[ia], bx = sx[ib], cx = sx[ic];
     if (keep && !std::isnan(ax + bx + cx)) {

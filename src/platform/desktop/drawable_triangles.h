@@ -41,6 +41,7 @@ SubsetCorners GatherCorners(const MeshVertex* vertices, size_t vertexCount, cons
 // Reusable room for the corners' places on screen.
 struct CornerScratch {
   std::vector<float> x, y;
+  std::vector<uint32_t> error;
   std::vector<int> lattice;
 };
 

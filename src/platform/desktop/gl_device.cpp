@@ -513,6 +513,7 @@ class Device : public GraphicsDevice {
   // The triangles of mesh subsets chosen for drawing (DrawMeshRange), streamed like the
   // immediate geometry. Subsets of fewer indices than kChosenFrom are drawn whole.
   static constexpr uint32_t kChosenFrom = 96;
+  static constexpr size_t kChosenBytes = 1 << 20;
   bool chooseTriangles_ = true;
   GLuint chosenBuffer_ = 0;
   size_t chosenCapacity_ = 0, chosenOffset_ = 0;
@@ -1141,8 +1142,9 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
   if (indexBuffer == chosenBuffer_) {
     const size_t bytes = count * sizeof(uint32_t);
-    if (bytes > chosenCapacity_ || chosenOffset_ + bytes > chosenCapacity_) {
-      chosenCapacity_ = std::max(chosenCapacity_, bytes);
+    if (chosenOffset_ + bytes > chosenCapacity_) {
+      // Room for some frames of chosen triangles, and never less than this draw's.
+      chosenCapacity_ = std::max({chosenCapacity_, 4 * bytes, size_t{kChosenBytes}});
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(chosenCapacity_), nullptr,
                    GL_STREAM_DRAW);  // a fresh store: what was drawn from the old one is left
       chosenOffset_ = 0;
