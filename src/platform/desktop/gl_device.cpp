@@ -88,11 +88,24 @@ class GlTexture : public Texture {
   std::vector<std::vector<Vec2>> outlines_;  // one a mip level
 };
 
-// A subset's run of the index buffer and the vertices its triangles use.
+// A subset's run of the index buffer and the vertices its triangles use, and the triangles last
+// chosen for drawing it (DrawMeshRange), in a buffer of their own with where they were chosen
+// for: a subset drawn again from the same place, as every frame of a still camera draws it, is
+// not chosen again.
 struct SubsetRange {
   uint32_t attribute, first, count;
   SubsetCorners corners;
+  GLuint chosenBuffer = 0;  // room for count indices, made at the first choice
+  uint32_t chosenCount = 0;
+  bool chosen = false;
+  DrawnSubset chosenFor;
 };
+
+bool SamePlace(const DrawnSubset& a, const DrawnSubset& b) {
+  return std::memcmp(&a.worldView, &b.worldView, sizeof a.worldView) == 0 &&
+         std::memcmp(&a.projection, &b.projection, sizeof a.projection) == 0 &&
+         a.width == b.width && a.height == b.height && a.cullAnticlockwise == b.cullAnticlockwise;
+}
 
 class GlMesh : public Mesh {
  public:
@@ -278,7 +291,7 @@ class Device : public GraphicsDevice {
     GLuint vao = 0, indexBuffer = 0;
     const MeshVertex* vertices = nullptr;
     const uint32_t* indices = nullptr;
-    const SubsetRange* range = nullptr;
+    SubsetRange* range = nullptr;
   };
   void DrawMeshRange(const MeshRange& mesh);
   void ChooseTriangles(bool on) { chooseTriangles_ = on; }
@@ -507,16 +520,16 @@ class Device : public GraphicsDevice {
 
   // What OpenGL holds.
   FixedProgram fixed_[kFixedVariants];
-  FixedProgram* fixedInUse_ = &fixed_[FixedVariant{}.Index()];
+  // The overlays' variant, which every frame draws with, is built with the device: if it cannot
+  // be, there is no device. The others are built at their first draw.
+  static constexpr FixedVariant kOverlayVariant{kNoSpecular, 0};
+  FixedProgram* fixedInUse_ = &fixed_[kOverlayVariant.Index()];
   GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;
-  // The triangles of mesh subsets chosen for drawing (DrawMeshRange), streamed like the
-  // immediate geometry. Subsets of fewer indices than kChosenFrom are drawn whole.
+  // The choice of mesh subsets' drawable triangles (DrawMeshRange). Subsets of fewer indices
+  // than kChosenFrom are drawn whole.
   static constexpr uint32_t kChosenFrom = 96;
-  static constexpr size_t kChosenBytes = 1 << 20;
   bool chooseTriangles_ = true;
-  GLuint chosenBuffer_ = 0;
-  size_t chosenCapacity_ = 0, chosenOffset_ = 0;
   std::vector<uint32_t> chosen_;
   CornerScratch corners_;
   // The fonts' shared glyph atlas and where its next glyph goes.
@@ -614,7 +627,7 @@ bool Device::Init() {
   sampler_[static_cast<int>(SamplerState::MaxAnisotropy)] = 1;
 
   // The full program stands in for any variant that cannot be built, so it must be.
-  if (!BuildFixed(*fixedInUse_, FixedVariant{})) return false;
+  if (!BuildFixed(*fixedInUse_, kOverlayVariant)) return false;
   glUseProgram(fixedInUse_->id);
 
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -628,7 +641,6 @@ bool Device::Init() {
 
   glGenVertexArrays(1, &streamVao_);
   glGenBuffers(1, &streamVbo_);
-  glGenBuffers(1, &chosenBuffer_);
   glBindVertexArray(streamVao_);
   boundVao_ = streamVao_;
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
@@ -723,7 +735,6 @@ Device::~Device() {
     GLuint samplers[] = {deviceSampler_, linearSampler_, nearestSampler_};
     glDeleteSamplers(3, samplers);
     glDeleteBuffers(1, &streamVbo_);
-    glDeleteBuffers(1, &chosenBuffer_);
     glDeleteVertexArrays(1, &streamVao_);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colourRb_);
@@ -1114,7 +1125,7 @@ void Device::SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triang
 }
 
 void Device::DrawMeshRange(const MeshRange& mesh) {
-  const SubsetRange& range = *mesh.range;
+  SubsetRange& range = *mesh.range;
   if (range.count == 0 || textureEmpty_) return;
   Flush();
   if (layer_.open && !LayerTakes(false)) CloseLayer();
@@ -1122,6 +1133,7 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
   // others), and for a subset of enough triangles that the choosing pays.
   GLuint indexBuffer = mesh.indexBuffer;
   size_t count = range.count, offset = size_t{range.first} * sizeof(uint32_t);
+  bool fresh = false;
   if (chooseTriangles_ && !layer_.open && range.count >= kChosenFrom) {
     DrawnSubset where;
     where.worldView = transforms_[0] * transforms_[1];
@@ -1129,30 +1141,28 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
     where.width = params_.backBufferWidth;
     where.height = params_.backBufferHeight;
     where.cullAnticlockwise = true;
-    chosen_.resize(range.count);
-    count = KeepDrawableTriangles(where, range.corners, mesh.indices + range.first, range.count,
-                                  chosen_.data(), &corners_);
-    if (count == 0) return;
-    indexBuffer = chosenBuffer_;
+    if (!range.chosen || !SamePlace(range.chosenFor, where)) {
+      chosen_.resize(range.count);
+      range.chosenCount = static_cast<uint32_t>(
+          KeepDrawableTriangles(where, range.corners, mesh.indices + range.first, range.count,
+                                chosen_.data(), &corners_));
+      range.chosenFor = where;
+      range.chosen = fresh = true;
+    }
+    if (range.chosenCount == 0) return;
+    if (!range.chosenBuffer) glGenBuffers(1, &range.chosenBuffer);
+    indexBuffer = range.chosenBuffer;
+    count = range.chosenCount;
+    offset = 0;
   }
   ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None);
   BindVao(mesh.vao);
   // The index buffer is the vertex array's own state: set for every draw, as the chosen
-  // triangles' buffer is set on the same arrays.
+  // triangles' buffers are set on the same arrays.
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  if (indexBuffer == chosenBuffer_) {
-    const size_t bytes = count * sizeof(uint32_t);
-    if (chosenOffset_ + bytes > chosenCapacity_) {
-      // Room for some frames of chosen triangles, and never less than this draw's.
-      chosenCapacity_ = std::max({chosenCapacity_, 4 * bytes, size_t{kChosenBytes}});
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(chosenCapacity_), nullptr,
-                   GL_STREAM_DRAW);  // a fresh store: what was drawn from the old one is left
-      chosenOffset_ = 0;
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(chosenOffset_),
-                    static_cast<GLsizeiptr>(bytes), chosen_.data());
-    offset = chosenOffset_;
-    chosenOffset_ += bytes;
+  if (fresh) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)),
+                 chosen_.data(), GL_DYNAMIC_DRAW);
   }
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
@@ -1274,13 +1284,18 @@ bool Device::BuildFixed(FixedProgram& p, FixedVariant variant) {
 }
 
 void Device::UseFixed(FixedVariant variant) {
-  FixedProgram* p = &fixed_[variant.Index()];
-  if (!p->id && !p->failed) {
-    BuildFixed(*p, variant);
-    glUseProgram(fixedInUse_->id);
+  // A variant that cannot be built (it has said why) is stood in for by the full one, which
+  // hands everything over; should that fail too, the current program draws.
+  FixedProgram* p = nullptr;
+  for (const FixedVariant v : {variant, FixedVariant{}}) {
+    p = &fixed_[v.Index()];
+    if (!p->id && !p->failed) {
+      BuildFixed(*p, v);
+      glUseProgram(fixedInUse_->id);
+    }
+    if (p->id) break;
   }
-  if (!p->id) p = &fixed_[FixedVariant{}.Index()];
-  if (p == fixedInUse_) return;
+  if (!p->id || p == fixedInUse_) return;
   glUseProgram(p->id);
   fixedInUse_ = p;
 }
@@ -1419,7 +1434,8 @@ GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
   for (uint32_t t : order) {
     uint32_t attr = data_.attributes[t];
     if (ranges_.empty() || ranges_.back().attribute != attr)
-      ranges_.push_back(SubsetRange{attr, static_cast<uint32_t>(indices.size()), 0, {}});
+      ranges_.push_back(
+          SubsetRange{attr, static_cast<uint32_t>(indices.size()), 0, {}, 0, 0, false, {}});
     for (int k = 0; k < 3; ++k) indices.push_back(data_.indices[3 * t + k]);
     ranges_.back().count += 3;
   }
@@ -1458,6 +1474,8 @@ GlMesh::~GlMesh() {
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
+  for (const SubsetRange& r : ranges_)
+    if (r.chosenBuffer) glDeleteBuffers(1, &r.chosenBuffer);
 }
 
 void GlMesh::DrawSubset(uint32_t attribute) {

@@ -79,7 +79,7 @@ constexpr int kMaxLights = 2;
 struct FixedVariant {
   FixedOutputs outputs = kFull;
   int lights = kMaxLights;
-  int Index() const { return static_cast<int>(outputs) * (kMaxLights + 1) + lights; }
+  constexpr int Index() const { return static_cast<int>(outputs) * (kMaxLights + 1) + lights; }
 };
 constexpr int kFixedVariants = 3 * (kMaxLights + 1);
 GLuint BuildFixedFunctionProgram(FixedVariant variant);
