@@ -139,6 +139,9 @@ struct MeshData {
 // Returns true and the distance along dir when there is a hit.
 bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& origin,
                          const Vec3& dir, float* distance);
+// The same over the triangles listed (indices of triangles of the mesh, in the order tried).
+bool IntersectMeshTriangles(const MeshData& mesh, const uint32_t* triangles, size_t count,
+                            const Vec3& origin, const Vec3& dir, float* distance);
 // Whether a ball reaches one subset: some point of its triangles lies within radius of centre.
 bool SphereTouchesMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& centre,
                              float radius);
@@ -150,10 +153,14 @@ class Mesh {
   virtual const MeshData& Data() const = 0;
   bool Empty() const { return Data().Empty(); }
   const std::vector<MeshMaterial>& Materials() const { return Data().materials; }
+  // IntersectMeshSubset over the subset's own triangles, listed at the first pick of the mesh
+  // (the workshop picks each part of the weapon's mesh every frame).
   bool IntersectSubset(uint32_t attribute, const Vec3& origin, const Vec3& dir,
-                       float* distance) const {
-    return IntersectMeshSubset(Data(), attribute, origin, dir, distance);
-  }
+                       float* distance) const;
+
+ private:
+  mutable std::vector<std::vector<uint32_t>> subsetTriangles_;  // by attribute
+  mutable bool subsetsListed_ = false;
 };
 
 // Text placement flags, numbered as the original font object numbers them.

@@ -3,38 +3,44 @@
 
 #include "platform/gfx.h"
 
-// Nearest hit over the subset's triangles (Moller and Trumbore's test, both faces). Works in
-// double precision so that a ray through a shared edge or vertex is not lost between two
-// triangles. Allocates nothing.
-bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& origin,
-                         const Vec3& dir, float* distance) {
-  const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
+namespace {
+
+// Moller and Trumbore's test of triangle t, both faces: the distance along dir, or a negative
+// value for no hit.
+double HitDistance(const MeshData& mesh, size_t t, double ox, double oy, double oz, double dx,
+                   double dy, double dz) {
   const size_t vertexCount = mesh.vertices.size();
-  const double ox = origin.x, oy = origin.y, oz = origin.z;
-  const double dx = dir.x, dy = dir.y, dz = dir.z;
+  uint32_t i0 = mesh.indices[3 * t], i1 = mesh.indices[3 * t + 1], i2 = mesh.indices[3 * t + 2];
+  if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) return -1;
+  const Vec3& a = mesh.vertices[i0].position;
+  const Vec3& b = mesh.vertices[i1].position;
+  const Vec3& c = mesh.vertices[i2].position;
+  double e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
+  double e2x = c.x - a.x, e2y = c.y - a.y, e2z = c.z - a.z;
+  double px = dy * e2z - dz * e2y, py = dz * e2x - dx * e2z, pz = dx * e2y - dy * e2x;
+  double det = e1x * px + e1y * py + e1z * pz;
+  if (det == 0.0 || !std::isfinite(det)) return -1;  // parallel to the plane, or degenerate
+  double inv = 1.0 / det;
+  double sx = ox - a.x, sy = oy - a.y, sz = oz - a.z;
+  double u = (sx * px + sy * py + sz * pz) * inv;
+  if (u < 0.0 || u > 1.0) return -1;
+  double qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
+  double v = (dx * qx + dy * qy + dz * qz) * inv;
+  if (v < 0.0 || u + v > 1.0) return -1;
+  return (e2x * qx + e2y * qy + e2z * qz) * inv;  // behind the ray's start when negative
+}
+
+// Nearest hit over the triangles for which take(t) holds, tried in order.
+template <typename Take>
+bool NearestHit(const MeshData& mesh, size_t triangles, Take take, const Vec3& origin,
+                const Vec3& dir, float* distance) {
   bool hit = false;
   double best = 0;
-  for (size_t t = 0; t < triangles; ++t) {
-    if (mesh.attributes[t] != attribute) continue;
-    uint32_t i0 = mesh.indices[3 * t], i1 = mesh.indices[3 * t + 1], i2 = mesh.indices[3 * t + 2];
-    if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
-    const Vec3& a = mesh.vertices[i0].position;
-    const Vec3& b = mesh.vertices[i1].position;
-    const Vec3& c = mesh.vertices[i2].position;
-    double e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
-    double e2x = c.x - a.x, e2y = c.y - a.y, e2z = c.z - a.z;
-    double px = dy * e2z - dz * e2y, py = dz * e2x - dx * e2z, pz = dx * e2y - dy * e2x;
-    double det = e1x * px + e1y * py + e1z * pz;
-    if (det == 0.0 || !std::isfinite(det)) continue;  // parallel to the plane, or degenerate
-    double inv = 1.0 / det;
-    double sx = ox - a.x, sy = oy - a.y, sz = oz - a.z;
-    double u = (sx * px + sy * py + sz * pz) * inv;
-    if (u < 0.0 || u > 1.0) continue;
-    double qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
-    double v = (dx * qx + dy * qy + dz * qz) * inv;
-    if (v < 0.0 || u + v > 1.0) continue;
-    double d = (e2x * qx + e2y * qy + e2z * qz) * inv;
-    if (d < 0.0) continue;  // behind the ray's start
+  for (size_t i = 0; i < triangles; ++i) {
+    size_t t = 0;
+    if (!take(i, &t)) continue;
+    const double d = HitDistance(mesh, t, origin.x, origin.y, origin.z, dir.x, dir.y, dir.z);
+    if (!(d >= 0.0)) continue;
     if (!hit || d < best) {
       hit = true;
       best = d;
@@ -42,6 +48,55 @@ bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& o
   }
   if (hit && distance) *distance = static_cast<float>(best);
   return hit;
+}
+
+}  // namespace
+
+// Nearest hit over the subset's triangles (Moller and Trumbore's test, both faces). Works in
+// double precision so that a ray through a shared edge or vertex is not lost between two
+// triangles. Allocates nothing.
+bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& origin,
+                         const Vec3& dir, float* distance) {
+  const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
+  return NearestHit(
+      mesh, triangles,
+      [&](size_t i, size_t* t) {
+        *t = i;
+        return mesh.attributes[i] == attribute;
+      },
+      origin, dir, distance);
+}
+
+bool IntersectMeshTriangles(const MeshData& mesh, const uint32_t* list, size_t count,
+                            const Vec3& origin, const Vec3& dir, float* distance) {
+  const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
+  return NearestHit(
+      mesh, count,
+      [&](size_t i, size_t* t) {
+        *t = list[i];
+        return list[i] < triangles;
+      },
+      origin, dir, distance);
+}
+
+bool Mesh::IntersectSubset(uint32_t attribute, const Vec3& origin, const Vec3& dir,
+                           float* distance) const {
+  const MeshData& mesh = Data();
+  if (!subsetsListed_) {
+    const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
+    for (size_t t = 0; t < triangles; ++t) {
+      const uint32_t a = mesh.attributes[t];
+      // Attributes a file may give past any real subset stay with the scan.
+      if (a >= 4096) continue;
+      if (a >= subsetTriangles_.size()) subsetTriangles_.resize(a + 1);
+      subsetTriangles_[a].push_back(static_cast<uint32_t>(t));
+    }
+    subsetsListed_ = true;
+  }
+  if (attribute >= 4096) return IntersectMeshSubset(mesh, attribute, origin, dir, distance);
+  if (attribute >= subsetTriangles_.size()) return false;
+  const std::vector<uint32_t>& list = subsetTriangles_[attribute];
+  return IntersectMeshTriangles(mesh, list.data(), list.size(), origin, dir, distance);
 }
 
 namespace {

@@ -20,6 +20,17 @@ MeshData Triangles(std::initializer_list<std::pair<std::array<Vec3, 3>, uint32_t
   return m;
 }
 
+// A mesh object over the data, for the pick through its own list of each subset's triangles.
+class DataMesh : public Mesh {
+ public:
+  explicit DataMesh(MeshData data) : data_(std::move(data)) {}
+  void DrawSubset(uint32_t) override {}
+  const MeshData& Data() const override { return data_; }
+
+ private:
+  MeshData data_;
+};
+
 TEST(MeshIntersect, AnalyticCases) {
   // Subset 0: a triangle at z = 5. Subset 1: triangles at z = 8 and z = 3 (opposite windings).
   // Subset 2: a large one at z = 1. Subset 3: a unit square at z = 2 split along its diagonal.
@@ -30,7 +41,9 @@ TEST(MeshIntersect, AnalyticCases) {
       {{{{-9, -9, 1}, {9, -9, 1}, {-9, 9, 1}}}, 2},
       {{{{10, 0, 2}, {11, 0, 2}, {11, 1, 2}}}, 3},
       {{{{10, 0, 2}, {11, 1, 2}, {10, 1, 2}}}, 3},
+      {{{{20, 0, 4}, {21, 0, 4}, {20, 1, 4}}}, 5000},
   });
+  const DataMesh object(mesh);
   struct Case {
     const char* name;
     uint32_t subset;
@@ -53,15 +66,21 @@ TEST(MeshIntersect, AnalyticCases) {
       {"through the shared diagonal of a square", 3, {10.5f, 0.5f, 0}, {0, 0, 1}, true, 2},
       {"through a corner", 3, {11, 1, 7}, {0, 0, -1}, true, 5},
       {"unknown subset", 9, {0.25f, 0.25f, 0}, {0, 0, 1}, false, 0},
+      {"a subset numbered past any list", 5000, {20.2f, 0.2f, 0}, {0, 0, 1}, true, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    float d = -123;
-    EXPECT_EQ(IntersectMeshSubset(mesh, c.subset, c.origin, c.dir, &d), c.hit);
-    if (c.hit)
-      EXPECT_NEAR(d, c.distance, 1e-5f);
-    else
-      EXPECT_EQ(d, -123);  // untouched on a miss
+    // The scan of the data, then the mesh object's own lists (twice: made, then kept).
+    for (int pick = 0; pick < 3; ++pick) {
+      float d = -123;
+      EXPECT_EQ(pick == 0 ? IntersectMeshSubset(mesh, c.subset, c.origin, c.dir, &d)
+                          : object.IntersectSubset(c.subset, c.origin, c.dir, &d),
+                c.hit);
+      if (c.hit)
+        EXPECT_NEAR(d, c.distance, 1e-5f);
+      else
+        EXPECT_EQ(d, -123);  // untouched on a miss
+    }
   }
 }
 
