@@ -569,6 +569,8 @@ struct SceneResult {
   int draws = 0;
   size_t shots = 0;
   LayerEffect layer;
+  std::vector<double>
+      choice;  // frame rate with the drawable triangles chosen / without, a round each
 };
 
 struct SweepPoint {
@@ -763,6 +765,7 @@ class Bench {
       r.draws = game.device()->DrawCallsLastFrame();
       r.shots = ::shots.size();
       r.layer = MeasureLayer(game);
+      r.choice = MeasureChoice(game);
       complete_ = complete_ && game.ok();
     }
     SceneGame game(false, s, o_.brief);
@@ -791,6 +794,23 @@ class Bench {
     p.cpu = Alternate(
         yard_, o_, [&] { game.Frame(); }, nullptr, o_.cpuFrames(), false);
     return p;
+  }
+
+  // The device's choice of the mesh triangles it hands the rasteriser, off against on in
+  // alternating rounds of the same frames (the same pixels either way).
+  std::vector<double> MeasureChoice(SceneGame& game) {
+    std::vector<double> ratio;
+    GraphicsDevice* d = game.device();
+    auto round = [&](bool choose) {
+      ChooseDrawableTriangles(*d, choose);
+      return TimeRound([&] { game.Frame(); }, d, o_.gpuFrames(), o_.roundSeconds());
+    };
+    for (int i = 0; i < o_.rounds(); ++i) {
+      const double off = round(false);
+      ratio.push_back(off / round(true));
+    }
+    ChooseDrawableTriangles(*d, true);
+    return ratio;
   }
 
   // Only where the game asks for the layer: elsewhere both sides draw the same.
@@ -991,6 +1011,12 @@ class Bench {
                   Show(SpreadOf(r.gpu.perProbe)).c_str(), Show(SpreadOf(r.gpu.perEmpty)).c_str(),
                   r.screens, r.draws, r.shots);
     }
+    std::printf(
+        "\nThe device's choice of the mesh triangles it hands the rasteriser (those that may "
+        "draw a pixel; the frames are the same), frame rate with it / without it, in alternating "
+        "rounds:\n\n| scene | with / without |\n|---|---|\n");
+    for (size_t i = 0; i < Scenes().size(); ++i)
+      std::printf("| %s | %s |\n", Scenes()[i].title, Show(SpreadOf(results_[i].choice)).c_str());
     for (const Comparison& c : Comparisons()) {
       const SceneResult *a = Find(c.scene), *b = Find(c.baseline);
       if (!a || !b) continue;

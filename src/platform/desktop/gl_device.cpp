@@ -1202,7 +1202,10 @@ void Device::ApplyOverlayState(const BatchKey& key) {
   Blend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Depth(false);
   Cull(false);
-  UseFixed(FixedVariant{key.texMode == TexMode::None ? kColourOnly : kNoSpecular, 0});
+  // Unlit, but with the lit draws' count of lights, so that a frame needs fewer variants (each
+  // one a program of its own for the rasteriser to compile): the shader leaves the lights alone
+  // for unlit geometry.
+  UseFixed(FixedVariant{key.texMode == TexMode::None ? kColourOnly : kNoSpecular, LitLights()});
   SetInt(kUPretransformed, 1);
   SetInt(kULighting, 0);
   SetInt(kUHasColour, 1);
@@ -1233,7 +1236,7 @@ void Device::ApplyGameState(bool pretransformed, bool hasColour, bool cull, GLui
   UseFixed(FixedVariant{mode == TexMode::None ? kColourOnly
                         : specular            ? kFull
                                               : kNoSpecular,
-                        lit ? LitLights() : 0});
+                        LitLights()});
   SetInt(kUPretransformed, pretransformed ? 1 : 0);
   SetInt(kULighting, lit ? 1 : 0);
   SetInt(kUHasColour, hasColour ? 1 : 0);

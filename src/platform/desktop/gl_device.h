@@ -73,7 +73,8 @@ std::unique_ptr<Font> CreateFreeTypeFont(DeviceLink link, const char* face, int 
 // What they hand from vertex to fragment: every value (kFull); no specular colour, for draws
 // whose specular colour is 0 (kNoSpecular); no texture coordinates, the specular colour added to
 // the diffuse at the vertices, for draws without a texture (kColourOnly). lights: how many lights
-// are lit, the lit ones given in the first places of the light uniforms (0 for unlit draws).
+// are lit, the lit ones given in the first places of the light uniforms (unlit draws take the
+// same count, so that a frame needs fewer variants).
 enum FixedOutputs { kFull, kNoSpecular, kColourOnly };
 constexpr int kMaxLights = 2;
 struct FixedVariant {
