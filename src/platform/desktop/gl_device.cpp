@@ -285,11 +285,10 @@ class Device : public GraphicsDevice {
 
   // For the helper objects.
   void SubmitOverlay(const OverlayBatch& batch, const StreamVertex* triangles, size_t count);
-  // One subset of a mesh: its vertex array (vertices and the index buffer), the indices and
-  // vertices that buffer holds, and the subset's run of indices.
+  // One subset of a mesh: its vertex array (vertices and the index buffer), the indices that
+  // buffer holds, and the subset's run of them.
   struct MeshRange {
     GLuint vao = 0, indexBuffer = 0;
-    const MeshVertex* vertices = nullptr;
     const uint32_t* indices = nullptr;
     SubsetRange* range = nullptr;
   };
@@ -1486,8 +1485,7 @@ void GlMesh::DrawSubset(uint32_t attribute) {
   auto it = std::lower_bound(ranges_.begin(), ranges_.end(), attribute,
                              [](const SubsetRange& r, uint32_t a) { return r.attribute < a; });
   if (it == ranges_.end() || it->attribute != attribute) return;
-  device_->DrawMeshRange(
-      Device::MeshRange{vao_, ibo_, data_.vertices.data(), indices_.data(), &*it});
+  device_->DrawMeshRange(Device::MeshRange{vao_, ibo_, indices_.data(), &*it});
 }
 
 void GlSprite::Draw(Texture* texture, const Vec3& position, uint32_t colour) {
