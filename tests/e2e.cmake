@@ -27,6 +27,10 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
     set_tests_properties(e2e_install PROPERTIES TIMEOUT 180 RESOURCE_LOCK xserver)
   endif()
 endif()
+# No display at all: needs nothing but the binary.
+add_test(NAME e2e_no_display
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_display_test.sh ${CINDER_GAME_DIR})
+set_tests_properties(e2e_no_display PROPERTIES TIMEOUT 60)
 if(NOT XVFB_PROGRAM OR NOT XDOTOOL_PROGRAM)
   message(WARNING "cannot run: the end-to-end tests (tests/e2e) need Xvfb and xdotool")
 elseif(NOT IMPORT_PROGRAM)

@@ -6,6 +6,8 @@
 #include <bitset>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -312,6 +314,17 @@ class DesktopPlatform : public Platform {
 std::unique_ptr<Platform> CreateDesktopPlatform() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "Cinder Hollow: cannot start the video system: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  // When no display answers, SDL falls back on its offscreen driver, and the game would run
+  // without a window, unseen, until killed. A driver without a window is taken only when asked
+  // for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!std::getenv("SDL_VIDEODRIVER") && driver && std::strcmp(driver, "offscreen") == 0) {
+    std::fprintf(stderr,
+                 "Cinder Hollow: no display to open the window on (DISPLAY or WAYLAND_DISPLAY "
+                 "names none that answers); SDL_VIDEODRIVER chooses a video driver by name\n");
+    SDL_Quit();
     return nullptr;
   }
   return std::make_unique<DesktopPlatform>();
