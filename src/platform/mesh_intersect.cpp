@@ -30,25 +30,24 @@ double HitDistance(const MeshData& mesh, size_t t, double ox, double oy, double 
   return (e2x * qx + e2y * qy + e2z * qz) * inv;  // behind the ray's start when negative
 }
 
-// Nearest hit over the triangles for which take(t) holds, tried in order.
-template <typename Take>
-bool NearestHit(const MeshData& mesh, size_t triangles, Take take, const Vec3& origin,
-                const Vec3& dir, float* distance) {
+// The nearest of the hits offered, in the order offered (the first of equals stays).
+struct Nearest {
   bool hit = false;
   double best = 0;
-  for (size_t i = 0; i < triangles; ++i) {
-    size_t t = 0;
-    if (!take(i, &t)) continue;
-    const double d = HitDistance(mesh, t, origin.x, origin.y, origin.z, dir.x, dir.y, dir.z);
-    if (!(d >= 0.0)) continue;
-    if (!hit || d < best) {
+  void Offer(double d) {
+    if (d >= 0.0 && (!hit || d < best)) {
       hit = true;
       best = d;
     }
   }
-  if (hit && distance) *distance = static_cast<float>(best);
-  return hit;
-}
+  bool Give(float* distance) const {
+    if (hit && distance) *distance = static_cast<float>(best);
+    return hit;
+  }
+};
+
+// Attributes a file may give past any real subset are picked by scanning the mesh, not listed.
+constexpr uint32_t kListedSubsets = 4096;
 
 }  // namespace
 
@@ -58,25 +57,21 @@ bool NearestHit(const MeshData& mesh, size_t triangles, Take take, const Vec3& o
 bool IntersectMeshSubset(const MeshData& mesh, uint32_t attribute, const Vec3& origin,
                          const Vec3& dir, float* distance) {
   const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
-  return NearestHit(
-      mesh, triangles,
-      [&](size_t i, size_t* t) {
-        *t = i;
-        return mesh.attributes[i] == attribute;
-      },
-      origin, dir, distance);
+  Nearest nearest;
+  for (size_t t = 0; t < triangles; ++t)
+    if (mesh.attributes[t] == attribute)
+      nearest.Offer(HitDistance(mesh, t, origin.x, origin.y, origin.z, dir.x, dir.y, dir.z));
+  return nearest.Give(distance);
 }
 
 bool IntersectMeshTriangles(const MeshData& mesh, const uint32_t* list, size_t count,
                             const Vec3& origin, const Vec3& dir, float* distance) {
   const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
-  return NearestHit(
-      mesh, count,
-      [&](size_t i, size_t* t) {
-        *t = list[i];
-        return list[i] < triangles;
-      },
-      origin, dir, distance);
+  Nearest nearest;
+  for (size_t i = 0; i < count; ++i)
+    if (list[i] < triangles)
+      nearest.Offer(HitDistance(mesh, list[i], origin.x, origin.y, origin.z, dir.x, dir.y, dir.z));
+  return nearest.Give(distance);
 }
 
 bool Mesh::IntersectSubset(uint32_t attribute, const Vec3& origin, const Vec3& dir,
@@ -86,14 +81,14 @@ bool Mesh::IntersectSubset(uint32_t attribute, const Vec3& origin, const Vec3& d
     const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
     for (size_t t = 0; t < triangles; ++t) {
       const uint32_t a = mesh.attributes[t];
-      // Attributes a file may give past any real subset stay with the scan.
-      if (a >= 4096) continue;
+      if (a >= kListedSubsets) continue;
       if (a >= subsetTriangles_.size()) subsetTriangles_.resize(a + 1);
       subsetTriangles_[a].push_back(static_cast<uint32_t>(t));
     }
     subsetsListed_ = true;
   }
-  if (attribute >= 4096) return IntersectMeshSubset(mesh, attribute, origin, dir, distance);
+  if (attribute >= kListedSubsets)
+    return IntersectMeshSubset(mesh, attribute, origin, dir, distance);
   if (attribute >= subsetTriangles_.size()) return false;
   const std::vector<uint32_t>& list = subsetTriangles_[attribute];
   return IntersectMeshTriangles(mesh, list.data(), list.size(), origin, dir, distance);

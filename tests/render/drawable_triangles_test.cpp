@@ -161,7 +161,8 @@ class DrawableTrianglesOnTheDevice : public testing::Test {
     return mesh;
   }
 
-  Screenshot Frame(Mesh& mesh, bool choose, int* draws) {
+  // eye: where the camera stands, looking at the middle of the meshes.
+  Screenshot Frame(Mesh& mesh, bool choose, int* draws, Vec3 eye = {0.2f, 0.1f, -0.5f}) {
     GraphicsDevice& d = *device_;
     ChooseDrawableTriangles(d, choose);
     EXPECT_TRUE(d.BeginScene());
@@ -177,7 +178,7 @@ class DrawableTrianglesOnTheDevice : public testing::Test {
     d.SetLight(0, sun);
     d.LightEnable(0, true);
     d.SetTransform(TransformKind::World, MatrixIdentity());
-    d.SetTransform(TransformKind::View, MatrixLookAtLH({0.2f, 0.1f, -0.5f}, {0, 0, 3}, {0, 1, 0}));
+    d.SetTransform(TransformKind::View, MatrixLookAtLH(eye, {0, 0, 3}, {0, 1, 0}));
     d.SetTransform(TransformKind::Projection,
                    MatrixPerspectiveFovLH(1.0f, float(kFrameW) / kFrameH, 0.3f, 50));
     d.ClearColour(0xFF203040);
@@ -218,6 +219,19 @@ TEST_F(DrawableTrianglesOnTheDevice, FramesAreTheSameWithAndWithoutTheChoice) {
       for (int x = 0; x < without.width; ++x) sky += without.Rgb(x, y) == 0x203040u;
     EXPECT_LT(sky, static_cast<size_t>(without.width * without.height) * 9 / 10);
   }
+}
+
+TEST_F(DrawableTrianglesOnTheDevice, AMovedCameraChoosesAgain) {
+  // A choice kept from one place must not be drawn from another: the frame from the second
+  // place, after a frame from the first, is the one drawn without any choice.
+  auto mesh = device_->CreateMesh(RandomMesh(5), "random");
+  ASSERT_NE(mesh, nullptr);
+  const Vec3 second{-0.6f, 0.4f, 0.2f};
+  int draws = 0;
+  Frame(*mesh, true, &draws);
+  const Screenshot moved = Frame(*mesh, true, &draws, second);
+  const Screenshot without = Frame(*mesh, false, &draws, second);
+  EXPECT_EQ(moved.rgba, without.rgba);
 }
 
 TEST_F(DrawableTrianglesOnTheDevice, ASubsetOfNothingDrawableIsNotDrawn) {

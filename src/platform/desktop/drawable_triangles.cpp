@@ -77,9 +77,9 @@ size_t KeepDrawableTriangles(const DrawnSubset& where, const SubsetCorners& corn
     return count;
   }
 
-  // Each corner's place on screen and a bound on its error there (infinite where the corner is
-  // at or behind the eye, or so far off that the bound means nothing). The clip coordinates are
-  // worked out here in one product, the shader's in two; the bound on either's error counts the
+  // Each corner's place on screen and a bound on its error there; a corner at or behind the eye,
+  // or so far off that the bound means nothing, is unusable (its x is NaN). The clip coordinates
+  // are worked out here in one product, the shader's in two; the bound on either's error counts the
   // magnitudes of the terms of both: at most (|x| + |y| + |z| + 1) times a term of each column.
   const size_t n = corners.x.size();
   const float* px = corners.x.data();

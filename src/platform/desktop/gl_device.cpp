@@ -93,7 +93,7 @@ class GlTexture : public Texture {
 // for: a subset drawn again from the same place, as every frame of a still camera draws it, is
 // not chosen again.
 struct SubsetRange {
-  uint32_t attribute, first, count;
+  uint32_t attribute = 0, first = 0, count = 0;
   SubsetCorners corners;
   GLuint chosenBuffer = 0;  // room for count indices, made at the first choice
   uint32_t chosenCount = 0;
@@ -625,7 +625,6 @@ bool Device::Init() {
   sampler_[static_cast<int>(SamplerState::MipFilter)] = kFilterNone;
   sampler_[static_cast<int>(SamplerState::MaxAnisotropy)] = 1;
 
-  // The full program stands in for any variant that cannot be built, so it must be.
   if (!BuildFixed(*fixedInUse_, kOverlayVariant)) return false;
   glUseProgram(fixedInUse_->id);
 
@@ -1132,7 +1131,7 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
   // others), and for a subset of enough triangles that the choosing pays.
   GLuint indexBuffer = mesh.indexBuffer;
   size_t count = range.count, offset = size_t{range.first} * sizeof(uint32_t);
-  bool fresh = false;
+  bool fresh = false, newBuffer = false;
   if (chooseTriangles_ && !layer_.open && range.count >= kChosenFrom) {
     DrawnSubset where;
     where.worldView = transforms_[0] * transforms_[1];
@@ -1149,7 +1148,10 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
       range.chosen = fresh = true;
     }
     if (range.chosenCount == 0) return;
-    if (!range.chosenBuffer) glGenBuffers(1, &range.chosenBuffer);
+    if (!range.chosenBuffer) {
+      glGenBuffers(1, &range.chosenBuffer);
+      newBuffer = true;
+    }
     indexBuffer = range.chosenBuffer;
     count = range.chosenCount;
     offset = 0;
@@ -1160,8 +1162,11 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
   // triangles' buffers are set on the same arrays.
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
   if (fresh) {
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)),
-                 chosen_.data(), GL_DYNAMIC_DRAW);
+    if (newBuffer)
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(range.count * sizeof(uint32_t)),
+                   nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(uint32_t)),
+                    chosen_.data());
   }
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
@@ -1435,9 +1440,11 @@ GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
   indices.reserve(3 * triangles);
   for (uint32_t t : order) {
     uint32_t attr = data_.attributes[t];
-    if (ranges_.empty() || ranges_.back().attribute != attr)
-      ranges_.push_back(
-          SubsetRange{attr, static_cast<uint32_t>(indices.size()), 0, {}, 0, 0, false, {}});
+    if (ranges_.empty() || ranges_.back().attribute != attr) {
+      SubsetRange& r = ranges_.emplace_back();
+      r.attribute = attr;
+      r.first = static_cast<uint32_t>(indices.size());
+    }
     for (int k = 0; k < 3; ++k) indices.push_back(data_.indices[3 * t + k]);
     ranges_.back().count += 3;
   }
