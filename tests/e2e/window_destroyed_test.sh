@@ -35,9 +35,10 @@ wait_started() {
   echo "the game did not finish its start-up"; cat "$1/stderr.txt"; return 1
 }
 
-# destroyed_ends_cleanly NAME [hidden]: the game's window destroyed by another client (after it
-# was unmapped, when the game waits for messages instead of drawing) ends the game with exit
-# code 0 and no X error.
+# destroyed_ends_cleanly NAME [hidden|stopped]: the game's window destroyed by another client
+# ends the game with exit code 0 and no X error: while it draws; after it was unmapped, when the
+# game waits for messages instead of drawing; or while the game is stopped, so that the requests
+# of the frame it was in (the buffer swap among them) all meet a window already gone.
 destroyed_ends_cleanly() {
   local dir="$work/$1"
   make_game_folder "$dir" "$built"
@@ -49,7 +50,9 @@ destroyed_ends_cleanly() {
     xdotool windowunmap "$win"
     sleep 1
   fi
+  if [ "${2:-}" = "stopped" ]; then kill -STOP "$GAME_PID"; fi
   destroy_window "$win"
+  if [ "${2:-}" = "stopped" ]; then kill -CONT "$GAME_PID"; fi
   wait_game
   if [ "$GAME_CODE" != "0" ]; then
     echo "$1: exit code $GAME_CODE, expected 0"; cat "$dir/stderr.txt"; exit 1
@@ -62,6 +65,7 @@ destroyed_ends_cleanly() {
 start_x
 destroyed_ends_cleanly destroyed
 destroyed_ends_cleanly destroyed_hidden hidden
+destroyed_ends_cleanly destroyed_stopped stopped
 
 make_game_folder "$work/display" "$built"
 start_game "$work/display"
@@ -77,4 +81,4 @@ if ! grep -q 'the connection to the X display is lost' "$work/display/stderr.txt
   echo "display gone: no message saying so"; cat "$work/display/stderr.txt"; exit 1
 fi
 rm -rf "$work"
-echo "destroyed window (shown and hidden): exit code 0 after the shutdown; lost display: exit code $GAME_CODE with a message"
+echo "destroyed window (shown, hidden, game stopped): exit code 0 after the shutdown; lost display: exit code $GAME_CODE with a message"

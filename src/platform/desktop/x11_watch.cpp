@@ -12,14 +12,29 @@ namespace {
 Display* display = nullptr;
 Window watched = 0;
 bool gone = false;
+// The GLX extension's first error code on this display (0 without GLX). The game draws into the
+// window itself as its GLX drawable, so a swap on a window already gone fails with one of GLX's
+// own drawable errors about that window, not with the core BadDrawable.
+int glxFirstError = 0;
+// GLX's error numbers (its protocol), counted from the extension's first error code.
+constexpr int kGlxBadDrawable = 2;
+constexpr int kGlxBadCurrentWindow = 5;
+constexpr int kGlxBadWindow = 12;
+
+bool IsAboutAMissingWindow(int code) {
+  if (code == BadWindow || code == BadDrawable) return true;
+  if (glxFirstError == 0) return false;
+  const int glx = code - glxFirstError;
+  return glx == kGlxBadDrawable || glx == kGlxBadCurrentWindow || glx == kGlxBadWindow;
+}
 int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 int (*previousIoErrorHandler)(Display*) = nullptr;
 
-// A BadWindow or BadDrawable about the game's window means it went away under the game, which
-// then shuts down as for a close. Any other error goes to the handler that was there before.
+// A BadWindow or BadDrawable (core or GLX) about the game's window means it went away under the
+// game, which then shuts down as for a close. Any other error goes to the handler that was there
+// before.
 int OnError(Display* d, XErrorEvent* error) {
-  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-      error->resourceid == watched) {
+  if (IsAboutAMissingWindow(error->error_code) && error->resourceid == watched) {
     gone = true;
     return 0;
   }
@@ -43,6 +58,8 @@ void WatchX11Window(SDL_Window* window) {
   display = info.info.x11.display;
   watched = info.info.x11.window;
   gone = false;
+  int opcode = 0, firstEvent = 0;
+  if (!XQueryExtension(display, "GLX", &opcode, &firstEvent, &glxFirstError)) glxFirstError = 0;
   // SDL selects the window's structure events (DestroyNotify among them) but passes them on only
   // as its driver's own events.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
