@@ -10,6 +10,9 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   add_test(NAME e2e_window_destroyed
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_destroyed_test.sh ${CINDER_GAME_DIR})
   set_tests_properties(e2e_window_destroyed PROPERTIES TIMEOUT 90 RESOURCE_LOCK xserver)
+  add_test(NAME e2e_busy_display
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/busy_display_test.sh ${CINDER_GAME_DIR})
+  set_tests_properties(e2e_busy_display PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
   if(IMPORT_PROGRAM)
     # Screens grabbed from the X server go to tests/output/e2e/.
     foreach(name desktop_session broken_assets save_load quit_while_key_repeats fullscreen)

@@ -309,18 +309,41 @@ class DesktopPlatform : public Platform {
   int capturedX_ = 0, capturedY_ = 0;  // window pixels where the cursor was captured
 };
 
+// Starts SDL's subsystems; false, after saying why and stopping SDL, when they cannot start.
+bool StartSdl(Uint32 subsystems) {
+  if (SDL_InitSubSystem(subsystems) == 0) return true;
+  std::fprintf(stderr, "Cinder Hollow: cannot start the video system: %s\n", SDL_GetError());
+  SDL_Quit();
+  return false;
+}
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateDesktopPlatform() {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "Cinder Hollow: cannot start the video system: %s\n", SDL_GetError());
-    return nullptr;
-  }
+  if (!StartSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) return nullptr;
   // When no display answers, SDL falls back on its offscreen driver, and the game would run
   // without a window, unseen, until killed. A driver without a window is taken only when asked
   // for by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!std::getenv("SDL_VIDEODRIVER") && driver && std::strcmp(driver, "offscreen") == 0) {
+  const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  auto offscreen = [] {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") == 0;
+  };
+  // An X server busy with other clients' connections turns one away for a moment ("Resource
+  // temporarily unavailable", or the connection reset): a display that is named is asked again a
+  // few times, over about a second and a half, before the game says that none answers.
+  const bool displayNamed = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+  for (int delayMs = 50; !named && displayNamed && offscreen() && delayMs <= 800; delayMs *= 2) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Delay(delayMs);
+    if (!StartSdl(SDL_INIT_VIDEO)) return nullptr;
+  }
+  if (!named && offscreen()) {
     std::fprintf(stderr,
                  "Cinder Hollow: no display to open the window on (DISPLAY or WAYLAND_DISPLAY "
                  "names none that answers); SDL_VIDEODRIVER chooses a video driver by name\n");
