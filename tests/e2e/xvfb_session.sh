@@ -14,6 +14,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# xdotool and ImageMagick's import as the tests call them: an X server busy with a moment's
+# connections turns one away now and then, and a call that could not open the display is made
+# again, up to five times in all; any other outcome is the call's own.
+retry_display() {
+  local err attempt status
+  err=$(mktemp)
+  for attempt in 1 2 3 4 5; do
+    status=0
+    command "$@" 2>"$err" || status=$?
+    if [ "$status" -ne 0 ] && [ "$attempt" -lt 5 ] &&
+      grep -q "Can't open display\|unable to open X server" "$err"; then
+      sleep 0.1
+      continue
+    fi
+    break
+  done
+  cat "$err" >&2
+  rm -f "$err"
+  return "$status"
+}
+xdotool() { retry_display xdotool "$@"; }
+import() { retry_display import "$@"; }
+
 start_x() {
   local size="${1:-1280x1024x24}"
   local fdfile
