@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real binary on a display that turns its first connections away, as an X server busy with
 # other clients' connections does for a moment: the game asks again and opens its window, instead
-# of saying that no display answers.
+# of saying that no display answers, and a write on a connection closed under it does not end it.
 set -euo pipefail
 built="$1"
 source "$(dirname "$0")/xvfb_session.sh"
@@ -14,7 +14,7 @@ real_display="$DISPLAY"
 # stopped, how many connections it turned away.
 turned="$work/turned_away"
 python3 - "${real_display#:}" 3 "$turned" >"$work/proxy.txt" 2>&1 <<'PY' &
-import os, signal, socket, sys, threading
+import os, signal, socket, sys, threading, time
 real, turn_away, report = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 listener = None
 for n in range(200, 400):
@@ -66,8 +66,18 @@ while True:
         count += 1
         client.close()
         continue
-    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    server.connect("/tmp/.X11-unix/X%d" % real)
+    # The X server itself may turn the relay's connection away for a moment.
+    for attempt in range(50):
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            server.connect("/tmp/.X11-unix/X%d" % real)
+            break
+        except OSError:
+            server.close()
+            time.sleep(0.02)
+    else:
+        client.close()
+        continue
     for a, b in ((client, server), (server, client)):
         threading.Thread(target=pump, args=(a, b), daemon=True).start()
 PY
@@ -82,6 +92,14 @@ make_game_folder "$work/game" "$built"
 DISPLAY="$busy_display" start_game "$work/game"
 if ! find_game_window >/dev/null; then
   echo "busy display: no window"; cat "$work/game/stderr.txt"; exit 1
+fi
+# An X server may also take a connection and close it before the client has written to it (the
+# reset connections above); that write must not end the game without a word, as SIGPIPE's
+# default would.
+ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$GAME_PID/status")
+if [ $(((16#$ignored >> 12) & 1)) != 1 ]; then
+  echo "busy display: the game would end at a write on a closed connection (SIGPIPE not ignored)"
+  exit 1
 fi
 kill "$GAME_PID" 2>/dev/null || true
 wait "$GAME_PID" 2>/dev/null || true

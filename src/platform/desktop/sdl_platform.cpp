@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -325,6 +326,10 @@ bool Set(const char* variable) {
 }  // namespace
 
 std::unique_ptr<Platform> CreateDesktopPlatform() {
+  // A connection the other end has closed (an X server that resets a connection it cannot take
+  // yet, or one that went away) is reported by the call that writes to it, and then by the
+  // game's own messages: by default that write would end the process at once, without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   if (!StartSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) return nullptr;
   // When no display answers, SDL falls back on its offscreen driver, and the game would run
   // without a window, unseen, until killed. A driver without a window is taken only when asked
