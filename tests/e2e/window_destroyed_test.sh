@@ -10,15 +10,20 @@ work=$(mktemp -d)
 # Destroys a window as any other X client may (XDestroyWindow), through libX11 itself.
 destroy_window() {
   python3 - "$1" <<'PY'
-import ctypes, sys
+import ctypes, sys, time
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-if not d:
+# A busy X server turns a connection away now and then: asked up to five times.
+for attempt in range(5):
+    d = x.XOpenDisplay(None)
+    if d:
+        break
+    time.sleep(0.1)
+else:
     sys.exit("no display")
 x.XDestroyWindow(d, int(sys.argv[1]))
 x.XSync(d, 0)
