@@ -82,6 +82,17 @@ double Seconds(const std::function<bool()>& read) {
   return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
+// A reader whose time grows with the square of its input takes four times as long for twice the
+// input. A linear one takes twice as long, a little more where the larger input leaves the
+// processor's caches; under AddressSanitizer, whose allocator's costs grow with the memory in use,
+// the X file's ratio is 2.26-2.29 on a quiet machine and reached 2.51 beside the fuzzers, so the
+// limit there is 3 (still below the square's 4).
+#ifdef __SANITIZE_ADDRESS__  // GCC's mark of the sanitizer build
+constexpr double kMostRatio = 3.0;
+#else
+constexpr double kMostRatio = 2.5;
+#endif
+
 struct Reader {
   const char* name;
   int units;  // enough for a read of some milliseconds
@@ -127,8 +138,8 @@ TEST(ReaderScaling, TwiceTheInputTakesAtMostAboutTwiceTheTime) {
       t1 = std::min(t1, Seconds([&] { return r.read(once); }));
       t2 = std::min(t2, Seconds([&] { return r.read(twice); }));
     }
-    EXPECT_LE(t2 / t1, 2.5) << t1 * 1e3 << " ms for " << once.size() << " bytes, " << t2 * 1e3
-                            << " ms for " << twice.size();
+    EXPECT_LE(t2 / t1, kMostRatio) << t1 * 1e3 << " ms for " << once.size() << " bytes, "
+                                   << t2 * 1e3 << " ms for " << twice.size();
   }
 }
 
