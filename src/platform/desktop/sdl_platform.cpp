@@ -318,9 +318,15 @@ bool StartSdl(Uint32 subsystems) {
   return false;
 }
 
-bool Set(const char* variable) {
+// True when the environment variable holds a value.
+bool HasValue(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
+}
+
+bool OnOffscreenDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
 }  // namespace
@@ -334,26 +340,23 @@ std::unique_ptr<Platform> CreateDesktopPlatform() {
   // When no display answers, SDL falls back on its offscreen driver, and the game would run
   // without a window, unseen, until killed. A driver without a window is taken only when asked
   // for by name.
-  const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  auto offscreen = [] {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "offscreen") == 0;
-  };
-  // An X server busy with other clients' connections turns one away for a moment ("Resource
-  // temporarily unavailable", or the connection reset): a display that is named is asked again a
-  // few times, over about a second and a half, before the game says that none answers.
-  const bool displayNamed = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-  for (int delayMs = 50; !named && displayNamed && offscreen() && delayMs <= 800; delayMs *= 2) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Delay(delayMs);
-    if (!StartSdl(SDL_INIT_VIDEO)) return nullptr;
-  }
-  if (!named && offscreen()) {
-    std::fprintf(stderr,
-                 "Cinder Hollow: no display to open the window on (DISPLAY or WAYLAND_DISPLAY "
-                 "names none that answers); SDL_VIDEODRIVER chooses a video driver by name\n");
-    SDL_Quit();
-    return nullptr;
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    // An X server busy with other clients' connections turns one away for a moment ("Resource
+    // temporarily unavailable", or the connection reset): a display that is named is asked again
+    // a few times, over about a second and a half, before the game says that none answers.
+    const bool displayNamed = HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY");
+    for (int delayMs = 50; displayNamed && OnOffscreenDriver() && delayMs <= 800; delayMs *= 2) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_Delay(delayMs);
+      if (!StartSdl(SDL_INIT_VIDEO)) return nullptr;
+    }
+    if (OnOffscreenDriver()) {
+      std::fprintf(stderr,
+                   "Cinder Hollow: no display to open the window on (DISPLAY or WAYLAND_DISPLAY "
+                   "names none that answers); SDL_VIDEODRIVER chooses a video driver by name\n");
+      SDL_Quit();
+      return nullptr;
+    }
   }
   return std::make_unique<DesktopPlatform>();
 }

@@ -21,14 +21,15 @@ constexpr int kGlxBadDrawable = 2;
 constexpr int kGlxBadCurrentWindow = 5;
 constexpr int kGlxBadWindow = 12;
 
+int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+int (*previousIoErrorHandler)(Display*) = nullptr;
+
 bool IsAboutAMissingWindow(int code) {
   if (code == BadWindow || code == BadDrawable) return true;
   if (glxFirstError == 0) return false;
   const int glx = code - glxFirstError;
   return glx == kGlxBadDrawable || glx == kGlxBadCurrentWindow || glx == kGlxBadWindow;
 }
-int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
-int (*previousIoErrorHandler)(Display*) = nullptr;
 
 // A BadWindow or BadDrawable (core or GLX) about the game's window means it went away under the
 // game, which then shuts down as for a close. Any other error goes to the handler that was there
