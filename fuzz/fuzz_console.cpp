@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_state.h"
 #include "console/console.h"
 #include "fuzz_game.h"
 #include "platform/keys.h"
+#include "state/game_state.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
 

@@ -20,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_state.h"
+#include "model/weapon.h"
 #include "platform/keys.h"
+#include "state/game_state.h"
 #include "support/game_invariants.h"
 #include "support/random_play.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
 #include "ui/button.h"
-#include "weapon/weapon.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "app/reset_game.h"
-#include "app/settings.h"
+#include "state/content.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
 
 // Starts the game and its first frames; a game that cannot start ends the run.
 inline ScriptedGame* StartFuzzGame() {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/save_game.h"
 #include "fuzz_game.h"
+#include "saves/save_game.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/ini.h"
 #include "app/reset_game.h"
-#include "app/settings.h"
+#include "platform/ini.h"
+#include "state/settings.h"
 #include "testkit/scripted_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/sound.h"
+#include "state/sound.h"
 #include "testkit/recording_audio.h"
 
 namespace {

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""Checks the include layering of the source tree against the rule table of docs/ARCHITECTURE.md.
+"""Checks the include layering of the source tree: the rule the linker cannot see.
 
-Reads every quoted #include of src/, tests/, tools/, bench/ and fuzz/ and fails when one runs the
-wrong way:
-  - src/platform/desktop/ includes only src/platform/ (the seam) and itself;
-  - src/platform/ includes only itself: never a game folder, never the test kit;
+The build links every layer of src/ as a library that names only the layers below it, and checks
+each at link time against those alone, so a wrong-way call or global fails to link. What the
+linker cannot see is an include of a header whose inline code, types or constants are used
+without a call: this script reads every quoted #include of src/, tests/, tools/, bench/ and fuzz/
+and fails when one runs the wrong way:
+  - a layer of src/ includes only itself and the layers below it in LAYERS;
+  - the desktop backend sits beside the game: it includes only the platform seam, and of the
+    game only the binary's entry point (src/app/main.cpp) includes it;
   - no product code (src/ outside src/testkit/) includes src/testkit/;
-  - nothing outside tools/ includes a file of tools/ through a relative path;
-  - a game folder includes only folders below it in LAYERS, except the upward includes that
-    UPWARD names (each with the reason the game's structure makes it unavoidable); an upward
-    include into app/ may reach only app's shared-state headers, which include only platform/.
-Every include cycle between folders runs through an upward include, so the cycles are exactly
-the ones UPWARD names.
+  - nothing outside tools/ includes a file of tools/ through a relative path.
+There is no list of allowed exceptions, so there is no include cycle between folders either.
 
   scripts/check_layers.py            check; prints each fault, exit status 1 when there is one
+  scripts/check_layers.py --quiet    the same, silent when there is no fault (the build runs it)
   scripts/check_layers.py --report   the figures too: includes per folder pair, cycles
 """
 import os
@@ -21,31 +22,15 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-GAME_FOLDERS = ["app", "items", "console", "ui", "weapon", "firing", "render"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
-# The game folders from the bottom up (the desktop backend belongs to platform, the test kit sits
-# above everything).
-LAYERS = ["platform", "ui", "items", "weapon", "render", "firing", "console", "app"]
-# app's shared state: the globals every screen reads and writes (settings, game state, graphics
-# objects, cameras, sounds) and the log.
-APP_STATE = {"app/settings.h", "app/log.h", "app/game_state.h", "app/graphics.h", "app/camera.h",
-             "app/sound.h"}
-# The upward includes the game's structure makes unavoidable, each with its reason (the same table
-# is in docs/ARCHITECTURE.md).
-UPWARD = {
-    ("ui", "app"): "shared state: GameState, the settings and the graphics objects live in app/",
-    ("items", "app"): "shared state",
-    ("weapon", "app"): "shared state",
-    ("render", "app"): "shared state",
-    ("firing", "app"): "shared state",
-    ("console", "app"): "shared state",
-    ("items", "weapon"): "an Item carries a WeaponPart by value; the inventory screen draws with "
-                         "the content's textures and meshes",
-    ("items", "render"): "the held-item carousel draws the test weapon with DrawWeapon",
-    ("weapon", "render"): "the workshop frame draws the weapon and its overlays",
-}
+# The layers of src/ from the bottom up, as CMakeLists.txt links them. The desktop backend is
+# beside the game (it links only the platform seam) and is placed here for the order only.
+LAYERS = ["platform", "desktop", "state", "model", "ui", "render", "screens", "firing", "console",
+          "content", "saves", "app", "testkit"]
+# The one file of the game that may include the desktop backend: the binary's entry point.
+DESKTOP_USERS = {"src/app/main.cpp"}
 
 
 def unit_of(path):
@@ -89,27 +74,24 @@ def fault(path, target_path, text):
     source, target = unit_of(path), unit_of(target_path)
     if text.startswith("../") and target_path.startswith("tools/") and not path.startswith("tools/"):
         return "reaches into tools/ through a relative path"
-    if source == "desktop" and target not in ("desktop", "platform"):
+    if source is None or target is None or source == target:
+        return None
+    if source not in LAYERS or target not in LAYERS:
+        return "%s/ or %s/ is no layer of the table" % (source, target)
+    if source == "desktop" and target != "platform":
         return "the desktop backend includes " + describe(target)
-    if source == "platform" and target != "platform":
-        return "the platform layer includes " + describe(target)
-    if source is not None and source != "testkit" and target == "testkit":
+    if target == "testkit":
         return "product code includes the test kit"
-    if path[len("src/"):] in APP_STATE and target not in ("app", "platform"):
-        return "app's shared state includes " + describe(target)
-    if source in LAYERS and target in LAYERS and LAYERS.index(target) > LAYERS.index(source):
-        if (source, target) not in UPWARD:
-            return "%s/ includes %s/, which sits above it (not in the layer table)" % (source, target)
-        if target == "app" and target_path[len("src/"):] not in APP_STATE:
-            return "%s/ includes app/ beyond its shared state" % source
+    if target == "desktop" and path not in DESKTOP_USERS and source != "testkit":
+        return "%s/ includes the desktop backend (only the binary's entry point may)" % source
+    if LAYERS.index(target) > LAYERS.index(source):
+        return "%s/ includes %s/, which sits above it" % (source, target)
     return None
 
 
 def describe(unit):
     if unit == "desktop":
         return "the desktop backend"
-    if unit in GAME_FOLDERS:
-        return "a game folder (%s/)" % unit
     return "%s/" % unit
 
 
@@ -149,6 +131,7 @@ def cycles(edges):
 
 def main():
     report = "--report" in sys.argv[1:]
+    quiet = "--quiet" in sys.argv[1:]
     faults, pairs = [], {}
     for path, number, text, target_path in includes():
         why = fault(path, target_path, text)
@@ -171,15 +154,18 @@ def main():
             print("  %s (%d folders)" % (" <-> ".join(component), len(component)))
         print("folder pairs that include each other: %d" % len(both_ways))
         for a, b in both_ways:
-            up = (a, b) if (a, b) in UPWARD else (b, a)
-            print("  %s <-> %s: %s" % (a, b, UPWARD.get(up, "not named")))
+            print("  %s <-> %s" % (a, b))
         print("wrong-way includes: %d" % len(faults))
     for f in faults:
         print(f)
     if faults:
-        print("layering check: %d fault(s); the rule table is in docs/ARCHITECTURE.md" % len(faults))
+        print("layering check: %d fault(s); the layers are in docs/ARCHITECTURE.md" % len(faults))
         return 1
-    if not report:
+    if found:
+        for component in found:
+            print("layering check: folders include each other: %s" % " <-> ".join(component))
+        return 1
+    if not report and not quiet:
         print("layering check: every include runs the right way")
     return 0
 

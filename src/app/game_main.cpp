@@ -2,18 +2,21 @@
 
 #include <cstdio>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/log.h"
+#include "app/frame.h"
 #include "app/reset_game.h"
-#include "app/settings.h"
-#include "app/sound.h"
+#include "app/startup.h"
 #include "console/console.h"
+#include "content/setup.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
 #include "platform/input.h"
 #include "platform/platform.h"
-#include "weapon/content.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/log.h"
+#include "state/settings.h"
+#include "state/sound.h"
 
 namespace {
 Message lastMessage;  // the last message removed from the queue; starts cleared

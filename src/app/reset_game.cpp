@@ -1,18 +1,19 @@
 #include "app/reset_game.h"
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/settings.h"
 #include "console/console.h"
+#include "content/setup.h"
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
-#include "items/inventory_screen.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
+#include "screens/inventory_screen.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "ui/pause_menu.h"
-#include "weapon/content.h"
-#include "weapon/workshop.h"
 
 void ResetGame() {
   ResetSettings();

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/settings.h"
 #include "firing/firing.h"
 #include "firing/range.h"
-#include "items/chest.h"
-#include "items/inventory.h"
-#include "items/inventory_screen.h"
-#include "items/item.h"
+#include "model/chest.h"
+#include "model/inventory.h"
+#include "model/item.h"
+#include "screens/inventory_screen.h"
+#include "state/camera.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 
 std::string consoleCommand;
 std::string consoleArg1;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "console/commands.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/widgets.h"
 
 std::string consoleLine;

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "firing/range.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "render/weapon_draw.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 
 int32_t playerModel = 1;
 

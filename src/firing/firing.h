@@ -3,12 +3,10 @@
 #include <cstdint>
 
 #include "platform/maths.h"
+#include "state/content.h"
 
 // 0 shows no player model (nothing drawn, fired or moved), 1 the character.
 extern int32_t playerModel;
-
-// The floor mesh is drawn scaled by this much on every axis.
-constexpr float kFloorScale = 600.0f;
 
 void RunFiringFrame();
 // The firing phase as a run starts it: the character shown.

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "app/sound.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
+#include "state/content.h"
+#include "state/graphics.h"
+#include "state/settings.h"
+#include "state/sound.h"
 #include "ui/widgets.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 RangeTarget rangeTargets[kRangeTargets];
 ChannelReadout rangeReadout[kRangeChannels];

@@ -4,15 +4,15 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/camera.h"
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "app/sound.h"
 #include "firing/range.h"
 #include "platform/frame_stats.h"
 #include "platform/mip_chain.h"
 #include "render/weapon_draw.h"
-#include "weapon/content.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/graphics.h"
+#include "state/settings.h"
+#include "state/sound.h"
 
 std::vector<Shot> shots;
 // Measured on a software rasteriser: the layer's own passes (the depth copied and reduced, the

@@ -1,8 +1,8 @@
 #include "render/picking.h"
 
-#include "app/camera.h"
 #include "platform/gfx.h"
-#include "weapon/content.h"
+#include "state/camera.h"
+#include "state/content.h"
 
 float PickSubsetOf(const Mesh* mesh, uint32_t subset, const Vec3& rayOrigin, float screenW,
                    float screenH, int32_t mouseX, int32_t mouseY, const Matrix& partWorld) {

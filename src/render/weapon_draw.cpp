@@ -1,13 +1,13 @@
 #include "render/weapon_draw.h"
 
-#include "app/camera.h"
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "model/weapon.h"
 #include "platform/input.h"
 #include "render/picking.h"
 #include "render/workshop_overlays.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 
 void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& eye,
                 const Matrix& placement, WorkshopOverlayFrame* overlays) {

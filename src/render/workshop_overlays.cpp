@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/camera.h"
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 #include "render/weapon_draw.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/widgets.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 namespace {
 

@@ -10,24 +10,24 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/camera.h"
 #include "app/game_main.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "render/picking.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"
 #include "ui/button.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 namespace {
 

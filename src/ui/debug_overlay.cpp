@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "platform/frame_stats.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/widgets.h"
 
 namespace {

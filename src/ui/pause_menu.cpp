@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "platform/input.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 
 char textBuffer[64];
 

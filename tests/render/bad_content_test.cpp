@@ -16,10 +16,10 @@
 
 #include "platform/desktop/png_writer.h"
 #include "platform/keys.h"
+#include "state/content.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
 #include "testkit/recording_device.h"
-#include "weapon/content.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
 #include "console/console.h"
 #include "platform/desktop/desktop.h"
 #include "platform/keys.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
 

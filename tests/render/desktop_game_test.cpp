@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/game_main.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
 #include "console/console.h"
 #include "platform/desktop/desktop.h"
 #include "sdl_events.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
 

@@ -10,18 +10,18 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "platform/keys.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/graphics.h"
 #include "platform/desktop/desktop.h"
+#include "state/graphics.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
 #include "support/soak.h"

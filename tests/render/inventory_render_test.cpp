@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "items/chest.h"
-#include "items/inventory_screen.h"
+#include "model/chest.h"
 #include "platform/desktop/desktop.h"
 #include "platform/keys.h"
+#include "screens/inventory_screen.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
 
 namespace {
 

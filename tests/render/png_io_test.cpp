@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "platform/assets.h"
 #include "platform/content_manifest.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "testkit/scripted_platform.h"
 

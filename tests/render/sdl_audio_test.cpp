@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "app/sound.h"
 #include "platform/desktop/desktop.h"
+#include "state/sound.h"
 #include "support/scripted_game.h"
 #include "support/wav_bytes.h"
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "platform/desktop/desktop.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "support/image_compare.h"
 #include "testkit/scripted_platform.h"
 #include "ui/button.h"

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
+#include "model/weapon.h"
 #include "platform/desktop/desktop.h"
 #include "platform/keys.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 namespace {
 

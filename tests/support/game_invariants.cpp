@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "items/inventory.h"
-#include "weapon/weapon.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 
 namespace {
 

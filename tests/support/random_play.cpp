@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/settings.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "platform/keys.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "ui/button.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "items/inventory.h"
+#include "model/inventory.h"
 #include "support/scripted_game.h"
 
 class RandomPlay {

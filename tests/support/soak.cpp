@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/game_state.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "platform/keys.h"
+#include "screens/workshop.h"
+#include "state/game_state.h"
 #include "support/game_invariants.h"
 #include "support/random_play.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "app/camera.h"
+#include "state/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "app/graphics.h"
-#include "app/settings.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "state/content.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"
-#include "weapon/content.h"
 
 namespace {
 

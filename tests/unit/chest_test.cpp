@@ -1,4 +1,4 @@
-#include "items/chest.h"
+#include "model/chest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/settings.h"
-#include "app/sound.h"
-#include "items/inventory.h"
-#include "items/inventory_screen.h"
-#include "items/item.h"
+#include "content/setup.h"
+#include "model/inventory.h"
+#include "model/item.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "screens/inventory_screen.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
+#include "state/sound.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
 #include "ui/button.h"
-#include "weapon/content.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/settings.h"
 #include "console/commands.h"
 #include "console/console.h"
 #include "firing/firing.h"
-#include "items/inventory.h"
-#include "items/item.h"
+#include "model/inventory.h"
+#include "model/item.h"
+#include "state/camera.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
 #include "app/game_main.h"
-#include "app/game_state.h"
 #include "app/reset_game.h"
-#include "app/settings.h"
 #include "console/commands.h"
 #include "firing/firing.h"
 #include "firing/shots.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "screen_calls.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "weapon/content.h"
+#include "state/content.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/graphics.h"
-#include "items/inventory.h"
-#include "items/item.h"
+#include "model/inventory.h"
+#include "model/item.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
+#include "state/graphics.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
-#include "weapon/weapon.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "console/commands.h"
 #include "platform/frame_stats.h"
 #include "platform/platform.h"
 #include "screen_calls.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "testkit/scripted_platform.h"
 

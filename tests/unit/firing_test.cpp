@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "render/weapon_draw.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 namespace {
 

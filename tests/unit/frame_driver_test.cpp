@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "app/game_main.h"
-#include "app/game_state.h"
 #include "platform/input.h"
+#include "state/game_state.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 

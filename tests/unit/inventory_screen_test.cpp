@@ -1,4 +1,4 @@
-#include "items/inventory_screen.h"
+#include "screens/inventory_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/settings.h"
-#include "items/chest.h"
-#include "items/inventory.h"
-#include "items/item.h"
+#include "content/setup.h"
+#include "model/chest.h"
+#include "model/inventory.h"
+#include "model/item.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "screen_calls.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "items/inventory.h"
+#include "model/inventory.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "items/item.h"
-#include "weapon/weapon.h"
+#include "model/item.h"
+#include "model/weapon.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "model/weapon.h"
+#include "state/content.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/game_state.h"
-#include "app/settings.h"
 #include "platform/keys.h"
 #include "screen_calls.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 #include "ui/widgets.h"

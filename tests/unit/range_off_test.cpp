@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "firing/shots.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 #include "platform/keys.h"
 #include "support/scripted_game.h"
-#include "weapon/weapon.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/sound.h"
 #include "console/commands.h"
 #include "firing/shots.h"
 #include "platform/frame_stats.h"
 #include "platform/keys.h"
+#include "state/content.h"
+#include "state/settings.h"
+#include "state/sound.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
-#include "weapon/content.h"
 
 namespace {
 

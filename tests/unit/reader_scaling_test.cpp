@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "app/ini.h"
-#include "app/sound.h"
+#include "platform/ini.h"
 #include "platform/xfile.h"
+#include "state/sound.h"
 #include "support/wav_bytes.h"
 #include "testkit/replay_script.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "items/inventory.h"
+#include "model/inventory.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_device.h"
 #include "ui/button.h"

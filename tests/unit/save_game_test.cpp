@@ -2,7 +2,7 @@
 // after it; broken, cut and garbage files leave the game as it was and name the fault; a write
 // that fails part-way keeps the old save and its backup; the pause menu's two entries and the
 // line under them.
-#include "app/save_game.h"
+#include "saves/save_game.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,21 +16,22 @@
 #include <random>
 #include <sstream>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
+#include "content/setup.h"
 #include "firing/shots.h"
-#include "items/chest.h"
-#include "items/inventory.h"
+#include "model/chest.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 #include "ui/pause_menu.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "testkit/recording_device.h"
 #include "ui/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "state/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/ini.h"
-#include "app/log.h"
+#include "platform/ini.h"
+#include "state/log.h"
 #include "support/scripted_game.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The RIFF chunk reader, the sound loader with its refusals, the mixer's conversions and the
 // prepared sounds of a real start-up.
-#include "app/sound.h"
+#include "state/sound.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <limits>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "support/wav_bytes.h"
 #include "testkit/recording_audio.h"

@@ -6,22 +6,23 @@
 #include <iterator>
 #include <string>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
 #include "app/reset_game.h"
-#include "app/settings.h"
 #include "console/commands.h"
 #include "console/console.h"
+#include "content/setup.h"
 #include "firing/firing.h"
 #include "firing/shots.h"
-#include "items/chest.h"
-#include "items/inventory.h"
-#include "items/inventory_screen.h"
+#include "model/chest.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
+#include "screens/inventory_screen.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 namespace {
 

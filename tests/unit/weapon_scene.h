@@ -6,17 +6,17 @@
 #include <map>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/settings.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 #include "platform/input.h"
 #include "render/workshop_overlays.h"
 #include "screen_calls.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/settings.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
 
 // A square of half-size h around centre c in a plane z = c.z of the part's frame.
 struct Square {

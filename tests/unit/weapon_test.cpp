@@ -1,4 +1,4 @@
-#include "weapon/weapon.h"
+#include "model/weapon.h"
 
 #include <gtest/gtest.h>
 

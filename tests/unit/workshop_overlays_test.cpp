@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/weapon_draw.h"
-#include "weapon/workshop.h"
+#include "screens/workshop.h"
 #include "weapon_scene.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "weapon/workshop.h"
+#include "screens/workshop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,19 @@
 #include <cstring>
 #include <string>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
+#include "model/weapon.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "render/picking.h"
 #include "render/weapon_draw.h"
 #include "render/workshop_overlays.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/save_game.h"
+#include "saves/save_game.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/settings.h"
 #include "firing/shots.h"
-#include "items/chest.h"
-#include "items/inventory.h"
+#include "model/chest.h"
+#include "model/inventory.h"
 #include "platform/files.h"
-#include "weapon/content.h"
-#include "weapon/workshop.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 
 const char* const kSavePath = ".\\Saves\\save.json";
 const char* const kSaveFormatName = "cinder-hollow-save";
@@ -664,22 +664,4 @@ SaveOutcome LoadGame() {
   }
   ApplySavedGame(saved);
   return {SaveStatus::Ok, {}};
-}
-
-void RunPauseEntry(PauseEntry entry) {
-  if (entry == PauseEntry::SaveGame) {
-    const SaveOutcome outcome = SaveGame();
-    if (outcome.status == SaveStatus::Ok)
-      ShowPauseFeedback("Game saved", false);
-    else
-      ShowPauseFeedback("Save failed: " + outcome.reason, true);
-  } else if (entry == PauseEntry::LoadGame) {
-    const SaveOutcome outcome = LoadGame();
-    if (outcome.status == SaveStatus::Ok)
-      ShowPauseFeedback("Game loaded", false);
-    else if (outcome.status == SaveStatus::NoSave)
-      ShowPauseFeedback("No saved game", false);
-    else
-      ShowPauseFeedback("Load failed: " + outcome.reason, true);
-  }
 }

@@ -1,4 +1,4 @@
-#include "items/inventory.h"
+#include "model/inventory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/sound.h"
+#include "state/sound.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
 #include "platform/content_budget.h"
 #include "platform/content_manifest.h"
 #include "platform/platform.h"
+#include "state/settings.h"
 
 SoundSlot chestOpenSound;
 SoundSlot chestCloseSound;

@@ -1,4 +1,4 @@
-#include "app/ini.h"
+#include "platform/ini.h"
 
 #include <cstdint>
 #include <cstring>

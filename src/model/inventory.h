@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "items/item.h"
+#include "model/item.h"
 
 struct Inventory {
   std::vector<Item> slots;   // display order: items first, free slots after them

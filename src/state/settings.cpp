@@ -1,13 +1,13 @@
-#include "app/settings.h"
+#include "state/settings.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/ini.h"
 #include "platform/content_budget.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/platform.h"
 
 int32_t screenWidth = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "weapon/weapon.h"
+#include "model/weapon.h"
 
 enum ItemKind : int32_t {
   KindNone = 0,

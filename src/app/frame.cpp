@@ -1,23 +1,23 @@
-#include "app/game_state.h"
+#include "app/frame.h"
 
-#include "app/camera.h"
-#include "app/graphics.h"
-#include "app/save_game.h"
-#include "app/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "firing/shots.h"
-#include "items/inventory_screen.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "render/weapon_draw.h"
+#include "saves/save_game.h"
+#include "screens/inventory_screen.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/button.h"
 #include "ui/debug_overlay.h"
+#include "ui/menu_bar.h"
 #include "ui/pause_menu.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
-
-GameStateData GameState;
 
 void BeginFrame() {
   UpdateFrameStats();
@@ -88,29 +88,6 @@ void RunFrame() {
   graphicsDevice->Present();
 }
 
-void EnterPhase(int32_t phase) {
-  GameState.gamePhase = phase;
-  GameState.phaseChanged = true;
-}
-
-void OpenMenuPage(int32_t page) {
-  GameState.menuPage = page;
-  workshopTabButton.enabled = true;
-  workshopTabButton.pulse = 0.02f;
-  inventoryTabButton.enabled = true;
-  inventoryTabButton.pulse = 0.02f;
-}
-
-void MarkCurrentTab(Button& current) {
-  Button& other = &current == &workshopTabButton ? inventoryTabButton : workshopTabButton;
-  current.enabled = false;
-  other.enabled = true;
-}
-
-void ResetMenuBar() {
-  OpenMenuPage(PageHeldItems);
-}
-
 void OnEscapeKey() {
   if (GameState.consoleOpen) return;
   if (GameState.pauseOpen) {
@@ -138,6 +115,20 @@ void OnEscapeKey() {
   ResetMenuBar();
 }
 
-void ResetGameState() {
-  GameState = GameStateData{};
+void RunPauseEntry(PauseEntry entry) {
+  if (entry == PauseEntry::SaveGame) {
+    const SaveOutcome outcome = SaveGame();
+    if (outcome.status == SaveStatus::Ok)
+      ShowPauseFeedback("Game saved", false);
+    else
+      ShowPauseFeedback("Save failed: " + outcome.reason, true);
+  } else if (entry == PauseEntry::LoadGame) {
+    const SaveOutcome outcome = LoadGame();
+    if (outcome.status == SaveStatus::Ok)
+      ShowPauseFeedback("Game loaded", false);
+    else if (outcome.status == SaveStatus::NoSave)
+      ShowPauseFeedback("No saved game", false);
+    else
+      ShowPauseFeedback("Load failed: " + outcome.reason, true);
+  }
 }

@@ -1,15 +1,9 @@
-#include "app/graphics.h"
+#include "state/graphics.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/settings.h"
-#include "app/sound.h"
-#include "console/console.h"
-#include "firing/range.h"
 #include "platform/platform.h"
-#include "weapon/content.h"
 
 GraphicsDevice* graphicsDevice = nullptr;
 Font* fontLarge = nullptr;
@@ -55,44 +49,6 @@ void BackBufferSizeFor(int32_t windowWidth, int32_t windowHeight, int32_t* width
   }
 }
 
-bool InitGraphics() {
-  LogWrite("->create the Direct3D interface\n");
-  // The screens are laid out for 1024 x 768 at least: a smaller window shows a larger back
-  // buffer scaled down, and every screen position from here on is in back-buffer pixels.
-  BackBufferSizeFor(screenWidth, screenHeight, &screenWidth, &screenHeight);
-  DeviceParams params;
-  params.backBufferWidth = screenWidth;
-  params.backBufferHeight = screenHeight;
-  params.windowed = !fullscreen;
-  ownedDevice = CurrentPlatform().CreateGraphicsDevice(params);
-  graphicsDevice = ownedDevice.get();
-  if (!graphicsDevice) return false;
-  LogWrite("->create a device class\n");
-  graphicsDevice->SetRenderState(RenderState::Lighting, 1);
-  LogWrite("->turn on the 3D lighting\n");
-  StartAudioEngine();
-  LogWrite("->create an audio voice\n");
-  CreateMasteringVoice();
-  SetUpContent();
-  SetUpRange();
-  LogWrite("->create graphics\n");
-  InitLights();
-  LogWrite("->create lights\n");
-  identityWorld = MatrixIdentity();
-  graphicsDevice->SetRenderState(RenderState::NormalizeNormals, 1);
-  graphicsDevice->SetRenderState(RenderState::AlphaBlendEnable, 1);
-  graphicsDevice->SetRenderState(RenderState::AlphaTestEnable, 1);
-  graphicsDevice->SetRenderState(RenderState::AlphaFunc, kCmpAlways);
-  graphicsDevice->SetRenderState(RenderState::SrcBlend, kBlendOne);
-  graphicsDevice->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
-  graphicsDevice->SetSamplerState(SamplerState::MaxAnisotropy, 8);
-  graphicsDevice->SetSamplerState(SamplerState::MinFilter, kFilterAnisotropic);
-  graphicsDevice->SetSamplerState(SamplerState::MagFilter, kFilterAnisotropic);
-  graphicsDevice->SetSamplerState(SamplerState::MipFilter, kFilterAnisotropic);
-  ResetConsole();
-  return true;
-}
-
 void InitLights() {
   graphicsDevice->SetRenderState(RenderState::Ambient, 0xFF323232u);
   sunLight = Light{};
@@ -120,8 +76,13 @@ void CreateFonts() {
   fontMedium = ownedMedium.get();
 }
 
-void ReleaseResources() {
-  ReleaseContent();
+bool CreateGraphicsDevice(const DeviceParams& params) {
+  ownedDevice = CurrentPlatform().CreateGraphicsDevice(params);
+  graphicsDevice = ownedDevice.get();
+  return graphicsDevice != nullptr;
+}
+
+void ReleaseGraphicsObjects() {
   fontSmall = fontLarge = fontMedium = nullptr;
   ownedSmall.reset();
   ownedLarge.reset();
@@ -131,7 +92,9 @@ void ReleaseResources() {
   if (ownedSprite) ownedSprite->End();
   sprite = nullptr;
   ownedSprite.reset();
-  ReleaseAudio();
+}
+
+void ReleaseGraphicsDevice() {
   graphicsDevice = nullptr;
   ownedDevice.reset();
 }

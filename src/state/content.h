@@ -1,7 +1,8 @@
-// The content set-up: every mesh, texture, button, material and shot type, the player inventory
-// and the starting weapon.
+// The loaded content: every mesh and texture the content set-up read, the shot types, the scene
+// and floor materials; looked up by file name.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ extern Mesh* floorMesh;  // floor.x
 // The highest point of floor.x in its own units (the firing phase scales it); the lowest float
 // when it has no vertices.
 extern float floorMeshTop;
+// The firing phase draws the floor mesh scaled by this much on every axis.
+constexpr float kFloorScale = 600.0f;
 extern Mesh* characterMesh;    // chara_PH2.x
 extern Mesh* markerQuadMesh;   // cross.x: slot markers and billboard shots
 extern Mesh* weaponPartsMesh;  // weap_parts.x: one subset per part
@@ -56,19 +59,9 @@ extern Texture* markerIcons[kMarkerIconCount];
 Texture* ContentTexture(const char* fileName);
 Mesh* ContentMesh(const char* fileName);
 
-void SetUpContent();
-// The game paths of every mesh and texture file SetUpContent loads, as it asks for them.
-std::vector<std::string> ContentFilePaths();
-
-// The catalogue name of the weapon part with this part id ("Weapon body 01"); "" for the root,
-// which has none, and for an id no part has.
-const char* PartName(uint32_t partId);
-// Releases what the set-up created (at shutdown, before the device goes).
-void ReleaseContent();
-// The game as it starts, over the loaded content: buttons, the player inventory, shot types, the
-// starting weapon with its channels, the held items, the test chest. The last step of
-// SetUpContent; with ResetGame it starts a new game without loading anything again.
-void SetUpStartingGame();
-// Empties what SetUpStartingGame fills (the loaded meshes and textures stay): shot types, held
-// items, the weapon and its free slots, the player inventory, money, the part slots, the chest.
-void ResetContent();
+// Keeps a loaded texture or mesh under its file name for ContentTexture / ContentMesh; returns it.
+Texture* StoreContentTexture(std::string fileName, std::unique_ptr<Texture> texture);
+Mesh* StoreContentMesh(std::string fileName, std::unique_ptr<Mesh> mesh);
+// Drops every loaded texture and mesh and every pointer to them (shot types, marker icons, the
+// named meshes, the floor's materials).
+void ReleaseLoadedContent();

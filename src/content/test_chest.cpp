@@ -1,9 +1,7 @@
-#include "items/chest.h"
-
-#include "items/inventory_screen.h"
-#include "items/item.h"
-
-Chest testChest;
+#include "content/setup.h"
+#include "model/chest.h"
+#include "model/item.h"
+#include "screens/inventory_screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "weapon/content.h"
+#include "content/setup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,33 +8,23 @@
 #include <string_view>
 #include <utility>
 
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "items/chest.h"
-#include "items/inventory.h"
-#include "items/inventory_screen.h"
-#include "items/item.h"
+#include "model/chest.h"
+#include "model/inventory.h"
+#include "model/item.h"
+#include "model/parts.h"
+#include "model/weapon.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
 #include "platform/content_manifest.h"
 #include "platform/frame_stats.h"
+#include "screens/inventory_screen.h"
+#include "screens/workshop.h"
+#include "state/content.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/button.h"
 #include "ui/pause_menu.h"
 #include "ui/widgets.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
-
-std::vector<ShotType> shotTypes;
-Material sceneMaterials[kSceneMaterialCount];
-std::vector<Material> floorMaterials;
-Mesh* floorMesh = nullptr;
-float floorMeshTop = std::numeric_limits<float>::lowest();
-Mesh* characterMesh = nullptr;
-Mesh* markerQuadMesh = nullptr;
-Mesh* weaponPartsMesh = nullptr;
-Mesh* toolMesh = nullptr;
-Mesh* targetMesh = nullptr;
-Texture* markerIcons[kMarkerIconCount] = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -48,32 +38,9 @@ class EmptyMesh : public Mesh {
   MeshData data_;
 };
 
-struct TextureEntry {
-  std::string name;
-  std::unique_ptr<Texture> texture;
-};
-
-struct MeshEntry {
-  std::string name;
-  std::unique_ptr<Mesh> mesh;
-};
-
-std::vector<TextureEntry> textureStore;
-std::vector<MeshEntry> meshStore;
 // What the meshes and textures loaded so far take of their budgets.
 uint64_t meshBytes = 0;
 uint64_t textureBytes = 0;
-
-// File names compare with either separator, so "pips/pip00.png" finds "pips\pip00.png".
-bool SameFileName(const std::string& stored, const char* asked) {
-  size_t i = 0;
-  for (; asked[i] != '\0'; ++i) {
-    if (i >= stored.size()) return false;
-    char a = asked[i] == '/' ? '\\' : asked[i];
-    if (a != stored[i]) return false;
-  }
-  return i == stored.size();
-}
 
 // A mesh whose data would pass what all meshes together may take is refused, with a message.
 Mesh* LoadContentMesh(const std::string& fileName) {
@@ -82,9 +49,7 @@ Mesh* LoadContentMesh(const std::string& fileName) {
   if (graphicsDevice) mesh = LoadMeshFile(*graphicsDevice, path, kMeshBudgetBytes - meshBytes);
   if (mesh) meshBytes += MeshDataBytes(mesh->Data());
   if (!mesh) mesh = std::make_unique<EmptyMesh>();
-  Mesh* raw = mesh.get();
-  meshStore.push_back({fileName, std::move(mesh)});
-  return raw;
+  return StoreContentMesh(fileName, std::move(mesh));
 }
 
 // A texture whose pixels would pass what all textures together may take is refused from its
@@ -98,9 +63,7 @@ Texture* LoadContentTexture(const std::string& fileName) {
       textureBytes += 4 * uint64_t{static_cast<uint32_t>(texture->Width())} *
                       static_cast<uint32_t>(texture->Height());
   }
-  Texture* raw = texture.get();
-  textureStore.push_back({fileName, std::move(texture)});
-  return raw;
+  return StoreContentTexture(fileName, std::move(texture));
 }
 
 Material MakeMaterial(ColorF diffuse, ColorF ambient, ColorF specular, ColorF emissive,
@@ -195,129 +158,6 @@ void CreateShotTypes() {
   shotTypes.push_back(MakeShotType(LookBillboard, 1, 100, 2, 20, 0.5f, "flame0.png"));
 }
 
-// R x T: the rotation first, then the translation.
-Matrix RT(const Matrix& rotation, float x, float y, float z) {
-  return rotation * MatrixTranslation(x, y, z);
-}
-
-struct PartDefinition {
-  const char* name;  // null for the root
-  WeaponPart part;
-  uint32_t parent;
-  int32_t slot;
-};
-
-std::vector<PartDefinition> PartDefinitions() {
-  const float pi = maths::kPi;
-  const float halfPi = pi / 2;
-  auto slot = [](const Matrix& m) { return MakeSlot(m); };
-
-  const std::vector<AttachSlot> rootSlots = {slot(MatrixTranslation(0, 1, 0))};
-  const std::vector<AttachSlot> body01Slots = {
-      slot(RT(MatrixRotationX(-halfPi), 0, 0.82f, -2.6f)),
-      slot(RT(MatrixRotationZ(-halfPi), 0.5f, 0.82f, 0)),
-      slot(RT(MatrixRotationZ(halfPi), -0.5f, 0.82f, 0)),
-      slot(RT(MatrixRotationX(halfPi), 0, 0.82f, 1.45f)),
-      slot(MatrixTranslation(0, 1.88f, 0)),
-      slot(RT(MatrixRotationZ(pi), 0, 0, -1.83f)),
-  };
-  // Six slots 60 degrees apart around body 02's Y axis, from slot 1 on.
-  const Matrix ring = RT(MatrixRotationX(-halfPi), 0, 1.5f, -1.3f);
-  std::vector<AttachSlot> body02Slots = {slot(MatrixTranslation(0, 3, 0)), slot(ring)};
-  for (float angle : {1.0472f, 2.0944f, pi, 4.18879f, 5.23599f}) {
-    body02Slots.push_back(slot(ring * MatrixRotationY(angle)));
-  }
-  const std::vector<AttachSlot> laserSlots = {slot(MatrixTranslation(0, 0.33f, 0))};
-  const std::vector<AttachSlot> rifleSlots = {slot(RT(MatrixRotationX(halfPi), 0, 0.33f, 1.85f))};
-  const std::vector<AttachSlot> coilSlots = {slot(RT(MatrixRotationX(halfPi), 0, 0.33f, 2.25f))};
-  const std::vector<AttachSlot> flameSlots = {slot(RT(MatrixRotationX(halfPi), 0, 0.33f, 2.25f))};
-
-  // Each part with the part index and slot it is attached at.
-  return {
-      {nullptr,
-       MakePart({.kind = PartBody,
-                 .isRoot = true,
-                 .enabled = true,
-                 .markC = true,
-                 .emitterType = 1,
-                 .slots = rootSlots}),
-       0, 0},
-      {"Weapon body 01",
-       MakePart({.kind = PartBody,
-                 .markA = true,
-                 .markB = true,
-                 .subset = 1,
-                 .partId = 1,
-                 .supplyType = 1,
-                 .slots = body01Slots}),
-       0, 0},
-      {"Weapon body 02",
-       MakePart({.kind = PartBody,
-                 .markA = true,
-                 .markB = true,
-                 .subset = 2,
-                 .partId = 2,
-                 .supplyType = 1,
-                 .slots = body02Slots}),
-       1, 0},
-      {"Rifle kick", MakePart({.kind = PartKick, .subset = 8, .partId = 8}), 1, 3},
-      {"Sniper scope", MakePart({.kind = PartScope, .subset = 3, .partId = 3}), 1, 4},
-      {"Assault rifle magazine",
-       MakePart({.kind = PartSource,
-                 .markC = true,
-                 .subset = 9,
-                 .partId = 9,
-                 .emitterType = 1,
-                 .ammo = -1,
-                 .ammoLimit = -1}),
-       1, 5},
-      {"Nuclear reactor",
-       MakePart({.kind = PartSource,
-                 .markC = true,
-                 .subset = 11,
-                 .partId = 11,
-                 .supplyType = 1,
-                 .emitterType = 1,
-                 .ammo = -1,
-                 .ammoLimit = -1}),
-       2, 6},
-      {"Fuel tank",
-       MakePart({.kind = PartSource,
-                 .markC = true,
-                 .subset = 10,
-                 .partId = 10,
-                 .supplyType = 3,
-                 .emitterType = 1,
-                 .ammo = -1,
-                 .ammoLimit = -1}),
-       2, 2},
-      {"LASER barrel",
-       MakePart(
-           {.kind = PartEmitter, .subset = 4, .partId = 4, .emitterType = 1, .slots = laserSlots}),
-       2, 0},
-      {"Assault rifle barrel",
-       MakePart(
-           {.kind = PartEmitter, .subset = 5, .partId = 5, .fireInterval = 5, .slots = rifleSlots}),
-       2, 1},
-      {"Tesla coil",
-       MakePart({.kind = PartEmitter,
-                 .subset = 6,
-                 .partId = 6,
-                 .emitterType = 2,
-                 .fireInterval = 5,
-                 .slots = coilSlots}),
-       2, 5},
-      {"Flamethrower barrel",
-       MakePart({.kind = PartEmitter,
-                 .subset = 7,
-                 .partId = 7,
-                 .emitterType = 3,
-                 .fireInterval = 5,
-                 .slots = flameSlots}),
-       2, 3},
-  };
-}
-
 void BuildStartingWeapon() {
   const std::vector<PartDefinition> definitions = PartDefinitions();
   InstallRoot(definitions[0].part);
@@ -339,30 +179,6 @@ void BuildStartingWeapon() {
 }
 
 }  // namespace
-
-const char* PartName(uint32_t partId) {
-  static const std::vector<PartDefinition> definitions = PartDefinitions();
-  for (const PartDefinition& d : definitions)
-    if (d.part.partId == partId && d.name) return d.name;
-  return "";
-}
-
-Texture* ContentTexture(const char* fileName) {
-  if (!fileName) return nullptr;
-  for (const TextureEntry& e : textureStore) {
-    if (SameFileName(e.name, fileName)) return e.texture.get();
-  }
-  return nullptr;
-}
-
-Mesh* ContentMesh(const char* fileName) {
-  if (!fileName) return nullptr;
-  for (const MeshEntry& e : meshStore) {
-    if (SameFileName(e.name, fileName)) return e.mesh.get();
-  }
-  return nullptr;
-}
-
 void SetUpContent() {
   // A new game in the same process starts from nothing.
   ReleaseContent();
@@ -456,11 +272,6 @@ void ReleaseContent() {
   for (const NamedButton& b : ButtonTable()) {
     for (Texture*& t : b.button->textures) t = nullptr;
   }
-  for (ShotType& s : shotTypes) s.texture = nullptr;
-  for (Texture*& icon : markerIcons) icon = nullptr;
-  floorMesh = characterMesh = markerQuadMesh = weaponPartsMesh = toolMesh = targetMesh = nullptr;
-  floorMaterials.clear();
-  textureStore.clear();
-  meshStore.clear();
+  ReleaseLoadedContent();
   textureBytes = meshBytes = 0;
 }

@@ -22,14 +22,13 @@ constexpr int32_t kMaxBackBufferSide = 8192;
 // into the window), each side at most 8192.
 void BackBufferSizeFor(int32_t windowWidth, int32_t windowHeight, int32_t* width, int32_t* height);
 
-// Creates the device (false when none can be had), switches lighting on, starts the audio
-// engine, runs the content set-up, sets the lights and the render states, resets the console.
-// From here on screenWidth and screenHeight are the back buffer's size (BackBufferSizeFor of the
-// window's).
-bool InitGraphics();
 void InitLights();
 void CreateFonts();
-void ReleaseResources();
+// Creates the graphics device on the current platform; false when none can be had.
+bool CreateGraphicsDevice(const DeviceParams& params);
+// Releases the fonts, the screen line and the sprite; then, separately, the device.
+void ReleaseGraphicsObjects();
+void ReleaseGraphicsDevice();
 
 // Ownership hooks for the content set-up: the sprite and line object it creates.
 void AdoptSprite(std::unique_ptr<Sprite> s);

@@ -1,4 +1,4 @@
-#include "items/inventory_screen.h"
+#include "screens/inventory_screen.h"
 
 #include <array>
 #include <cmath>
@@ -6,20 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "app/sound.h"
-#include "items/chest.h"
-#include "items/inventory.h"
-#include "items/item.h"
+#include "model/chest.h"
+#include "model/inventory.h"
+#include "model/item.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "render/weapon_draw.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
+#include "state/sound.h"
 #include "ui/button.h"
+#include "ui/menu_bar.h"
 #include "ui/widgets.h"
-#include "weapon/content.h"
 
 Chest* openChest = nullptr;
 CarouselState carousel;

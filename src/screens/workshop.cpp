@@ -1,4 +1,4 @@
-#include "weapon/workshop.h"
+#include "screens/workshop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,20 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "items/inventory.h"
+#include "model/inventory.h"
+#include "model/parts.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "render/weapon_draw.h"
 #include "render/workshop_overlays.h"
+#include "state/camera.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 #include "ui/button.h"
+#include "ui/menu_bar.h"
 #include "ui/widgets.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
 
 int32_t workshopSelection = 0;
 float previewRotation = 0;

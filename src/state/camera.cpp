@@ -1,17 +1,16 @@
-#include "app/camera.h"
+#include "state/camera.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app/game_state.h"
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "firing/firing.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/keys.h"
-#include "weapon/content.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/graphics.h"
+#include "state/settings.h"
 
 float cameraYaw = 4.712389f;     // 3 pi / 2: the eye towards -z
 float cameraPitch = 1.5707964f;  // pi / 2: level with the target

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "items/item.h"
+#include "model/item.h"
+#include "model/weapon.h"
 #include "platform/maths.h"
-#include "ui/pause_menu.h"
-#include "weapon/weapon.h"
 
 extern const char* const kSavePath;  // ".\Saves\save.json"
 
@@ -67,8 +66,3 @@ SaveOutcome SaveGame();
 // Reads Saves/save.json and, only when every check passes, puts it into the game. NoSave when
 // there is no save; a failure is also reported on standard error, naming the file and the field.
 SaveOutcome LoadGame();
-
-// Carries out the pause menu's Save Game or Load Game and shows how it went on the menu's line
-// ("Game saved", "Game loaded", "No saved game", "Save failed: ...", "Load failed: ..."). A load
-// leaves the menu open, as Resume would find the game.
-void RunPauseEntry(PauseEntry entry);

@@ -1,11 +1,11 @@
-#include "app/log.h"
+#include "state/log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include "app/settings.h"
+#include "state/settings.h"
 
 namespace {
 std::ofstream logStream;

@@ -1,4 +1,4 @@
-#include "items/item.h"
+#include "model/item.h"
 
 #include <utility>
 

@@ -1,0 +1,3 @@
+#include "model/chest.h"
+
+Chest testChest;
