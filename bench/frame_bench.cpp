@@ -43,8 +43,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/settings.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "firing/range.h"
@@ -55,9 +55,9 @@
 #include "platform/keys.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
-#include "weapon/content.h"
-#include "weapon/weapon.h"
-#include "weapon/workshop.h"
+#include "state/content.h"
+#include "model/weapon.h"
+#include "screens/workshop.h"
 
 extern char** environ;
 

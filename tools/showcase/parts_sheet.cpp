@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
