@@ -43,21 +43,21 @@
 #include <string>
 #include <vector>
 
-#include "state/game_state.h"
-#include "state/settings.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "null_device.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_io.h"
 #include "platform/keys.h"
+#include "screens/workshop.h"
+#include "state/content.h"
+#include "state/game_state.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
-#include "state/content.h"
-#include "model/weapon.h"
-#include "screens/workshop.h"
 
 extern char** environ;
 

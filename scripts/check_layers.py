@@ -16,12 +16,16 @@ There is no list of allowed exceptions, so there is no include cycle between fol
   scripts/check_layers.py            check; prints each fault, exit status 1 when there is one
   scripts/check_layers.py --quiet    the same, silent when there is no fault (the build runs it)
   scripts/check_layers.py --report   the figures too: includes per folder pair, cycles
+  scripts/check_layers.py --root DIR the same for the tree in DIR
 """
 import os
 import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# --root DIR checks another tree laid out as this one (the tests check a copy with a fault).
+if "--root" in sys.argv[1:]:
+    ROOT = os.path.abspath(sys.argv[sys.argv.index("--root") + 1])
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "state/settings.h"
 #include "platform/assets.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
+#include "state/settings.h"
 
 namespace {
 
