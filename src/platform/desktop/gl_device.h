@@ -46,7 +46,7 @@ struct DeviceLink {
 // Screen pixels (y down, depth 0..1) to clip space.
 StreamVertex ScreenVertex(const Viewport& vp, float x, float y, float u, float v, uint32_t colour);
 
-// Implemented in gl_device.cpp for the helpers.
+// The device's entry points for the helpers (gl_device.cpp, gl_glyph_atlas.cpp).
 void SubmitOverlay(Device* device, const OverlayBatch& batch, const StreamVertex* triangles,
                    size_t count);
 Viewport DeviceViewport(const Device* device);
