@@ -194,6 +194,17 @@ class Device : public GraphicsDevice {
   void KeepFramesInFlight();
   DeviceLink Link() { return DeviceLink{this, alive_}; }
 
+  // Meshes (gl_meshes.cpp). The index buffer a subset is drawn from, how many indices from where,
+  // and whether they were chosen for this draw (fresh) into a buffer just made (newBuffer).
+  struct IndexRun {
+    GLuint buffer = 0;
+    size_t count = 0, offset = 0;
+    bool fresh = false, newBuffer = false;
+  };
+  // The subset's triangles that may be drawn, chosen again where it is drawn from another place
+  // than last time; false when none may be.
+  bool ChooseSubsetTriangles(const MeshRange& mesh, IndexRun* run);
+
   // Immediate geometry (gl_batching.cpp).
   void Append(const BatchKey& key, const StreamVertex* v, size_t count);
   void Flush();

@@ -34,6 +34,8 @@ class GlMesh : public Mesh {
   const MeshData& Data() const override { return data_; }
 
  private:
+  std::vector<uint32_t> GroupBySubset(size_t triangles);
+
   Device* device_;
   AliveToken alive_;
   MeshData data_;
@@ -46,24 +48,7 @@ GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
     : device_(device), alive_(std::move(alive)), data_(std::move(data)) {
   const size_t triangles = std::min(data_.attributes.size(), data_.indices.size() / 3);
   if (triangles == 0 || data_.vertices.empty()) return;
-  // Triangles grouped by attribute so that each subset is one range.
-  std::vector<uint32_t> order(triangles);
-  for (size_t i = 0; i < triangles; ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return data_.attributes[a] < data_.attributes[b];
-  });
-  std::vector<uint32_t> indices;
-  indices.reserve(3 * triangles);
-  for (uint32_t t : order) {
-    uint32_t attr = data_.attributes[t];
-    if (ranges_.empty() || ranges_.back().attribute != attr) {
-      SubsetRange& r = ranges_.emplace_back();
-      r.attribute = attr;
-      r.first = static_cast<uint32_t>(indices.size());
-    }
-    for (int k = 0; k < 3; ++k) indices.push_back(data_.indices[3 * t + k]);
-    ranges_.back().count += 3;
-  }
+  std::vector<uint32_t> indices = GroupBySubset(triangles);
   std::vector<float> verts;
   verts.reserve(8 * data_.vertices.size());
   for (const MeshVertex& v : data_.vertices) {
@@ -91,6 +76,29 @@ GlMesh::GlMesh(Device* device, AliveToken alive, MeshData data)
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+}
+
+// The index buffer's contents: the triangles grouped by attribute, so that each subset is one
+// range (ranges_).
+std::vector<uint32_t> GlMesh::GroupBySubset(size_t triangles) {
+  std::vector<uint32_t> order(triangles);
+  for (size_t i = 0; i < triangles; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return data_.attributes[a] < data_.attributes[b];
+  });
+  std::vector<uint32_t> indices;
+  indices.reserve(3 * triangles);
+  for (uint32_t t : order) {
+    uint32_t attr = data_.attributes[t];
+    if (ranges_.empty() || ranges_.back().attribute != attr) {
+      SubsetRange& r = ranges_.emplace_back();
+      r.attribute = attr;
+      r.first = static_cast<uint32_t>(indices.size());
+    }
+    for (int k = 0; k < 3; ++k) indices.push_back(data_.indices[3 * t + k]);
+    ranges_.back().count += 3;
+  }
+  return indices;
 }
 
 GlMesh::~GlMesh() {
@@ -129,48 +137,51 @@ void Device::DrawMeshRange(const MeshRange& mesh) {
   if (layer_.open && !LayerTakes(false)) CloseLayer();
   // Only what may be drawn goes to the rasteriser: on the frame itself (the layer's pixels are
   // others), and for a subset of enough triangles that the choosing pays.
-  GLuint indexBuffer = mesh.indexBuffer;
-  size_t count = range.count, offset = size_t{range.first} * sizeof(uint32_t);
-  bool fresh = false, newBuffer = false;
-  if (chooseTriangles_ && !layer_.open && range.count >= kChosenFrom) {
-    DrawnSubset where;
-    where.worldView = transforms_[0] * transforms_[1];
-    where.projection = transforms_[2];
-    where.width = params_.backBufferWidth;
-    where.height = params_.backBufferHeight;
-    where.cullAnticlockwise = true;
-    if (!range.chosen || !SamePlace(range.chosenFor, where)) {
-      chosen_.resize(range.count);
-      range.chosenCount = static_cast<uint32_t>(
-          KeepDrawableTriangles(where, range.corners, mesh.indices + range.first, range.count,
-                                chosen_.data(), &corners_));
-      range.chosenFor = where;
-      range.chosen = fresh = true;
-    }
-    if (range.chosenCount == 0) return;
-    if (!range.chosenBuffer) {
-      glGenBuffers(1, &range.chosenBuffer);
-      newBuffer = true;
-    }
-    indexBuffer = range.chosenBuffer;
-    count = range.chosenCount;
-    offset = 0;
-  }
+  IndexRun run{mesh.indexBuffer, range.count, size_t{range.first} * sizeof(uint32_t)};
+  if (chooseTriangles_ && !layer_.open && range.count >= kChosenFrom &&
+      !ChooseSubsetTriangles(mesh, &run))
+    return;
   ApplyGameState(false, false, true, textureId_, textureId_ ? TexMode::Rgba : TexMode::None);
   BindVao(mesh.vao);
   // The index buffer is the vertex array's own state: set for every draw, as the chosen
   // triangles' buffers are set on the same arrays.
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  if (fresh) {
-    if (newBuffer)
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, run.buffer);
+  if (run.fresh) {
+    if (run.newBuffer)
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(range.count * sizeof(uint32_t)),
                    nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(uint32_t)),
-                    chosen_.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(run.count * sizeof(uint32_t)), chosen_.data());
   }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(run.offset)));
   ++frameDraws_;
+}
+
+bool Device::ChooseSubsetTriangles(const MeshRange& mesh, IndexRun* run) {
+  SubsetRange& range = *mesh.range;
+  DrawnSubset where;
+  where.worldView = transforms_[0] * transforms_[1];
+  where.projection = transforms_[2];
+  where.width = params_.backBufferWidth;
+  where.height = params_.backBufferHeight;
+  where.cullAnticlockwise = true;
+  if (!range.chosen || !SamePlace(range.chosenFor, where)) {
+    chosen_.resize(range.count);
+    range.chosenCount = static_cast<uint32_t>(KeepDrawableTriangles(
+        where, range.corners, mesh.indices + range.first, range.count, chosen_.data(), &corners_));
+    range.chosenFor = where;
+    range.chosen = run->fresh = true;
+  }
+  if (range.chosenCount == 0) return false;
+  if (!range.chosenBuffer) {
+    glGenBuffers(1, &range.chosenBuffer);
+    run->newBuffer = true;
+  }
+  run->buffer = range.chosenBuffer;
+  run->count = range.chosenCount;
+  run->offset = 0;
+  return true;
 }
 
 }  // namespace gl
