@@ -56,6 +56,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/settings.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 
@@ -209,8 +210,11 @@ const std::vector<Scene>& Scenes() {
          g.platform().SetKeyHeld('E', true);
          g.Pass(16);
          g.platform().SetKeyHeld('E', false);
-         ClickAt(g, static_cast<int>(inventoryTabButton.x + inventoryTabButton.width / 2),
-                 static_cast<int>(inventoryTabButton.y - inventoryTabButton.height / 2));
+         ClickAt(g,
+                 static_cast<int>(GameButton("inventoryTabButton").x +
+                                  GameButton("inventoryTabButton").width / 2),
+                 static_cast<int>(GameButton("inventoryTabButton").y -
+                                  GameButton("inventoryTabButton").height / 2));
          return GameState.menuOpen && GameState.menuPage == PageInventory;
        }},
   };
@@ -494,8 +498,8 @@ int RunChild(const std::string& what, bool brief) {
   game.platform.SetKeyHeld('E', true);
   game.Pass(16);
   game.platform.SetKeyHeld('E', false);
-  game.platform.SetCursor(static_cast<int>(inventoryTabButton.x + 20),
-                          static_cast<int>(inventoryTabButton.y - 20));
+  game.platform.SetCursor(static_cast<int>(GameButton("inventoryTabButton").x + 20),
+                          static_cast<int>(GameButton("inventoryTabButton").y - 20));
   game.platform.SetKeyHeld(key::kLeftMouse, true);
   game.Pass(16);
   game.platform.SetKeyHeld(key::kLeftMouse, false);

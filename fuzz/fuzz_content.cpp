@@ -23,6 +23,7 @@
 #include "model/weapon.h"
 #include "platform/keys.h"
 #include "state/game_state.h"
+#include "support/game_buttons.h"
 #include "support/game_invariants.h"
 #include "support/random_play.h"
 #include "support/scripted_game.h"
@@ -121,10 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < playerWeapon.parts.size() && i < 8; ++i) {
       int x = 0, y = 0;
       if (play.PartPoint(i, &x, &y)) play.ClickAt(x, y);
-      play.ClickButtonCentre(addPartButton);
+      play.ClickButtonCentre(GameButton("addPartButton"));
     }
-    for (const Button* b : {&nextPartButton, &rotateLeftButton, &addPartButton, &enableButton,
-                            &removePartButton, &previousPartButton, &addPartButton})
+    for (const Button* b : {&GameButton("nextPartButton"), &GameButton("rotateLeftButton"),
+                            &GameButton("addPartButton"), &GameButton("enableButton"),
+                            &GameButton("removePartButton"), &GameButton("previousPartButton"),
+                            &GameButton("addPartButton")})
       play.ClickButtonCentre(*b);
     Check(file);
     for (int i = 0; i < 10 && !play.ended(); ++i) play.Act();

@@ -23,6 +23,7 @@
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/button.h"
+#include "ui/menu_bar.h"
 #include "ui/pause_menu.h"
 #include "ui/widgets.h"
 
@@ -122,11 +123,9 @@ std::string GameFileName(std::string_view manifestName) {
   return name;
 }
 
-// Every screen makes its own buttons.
+// Every screen's buttons, made from their tables.
 void InitButtons() {
-  InitInventoryScreenButtons();
-  InitWorkshopButtons();
-  InitPauseMenuButtons();
+  for (ScreenButton* b : ButtonTable()) MakeButton(*b);
 }
 
 void FillPlayerInventory() {
@@ -267,10 +266,27 @@ void ResetContent() {
   testChest = Chest{};
 }
 
+std::span<ScreenButton* const> ButtonTable() {
+  static const std::vector<ScreenButton*> table = [] {
+    std::vector<ScreenButton*> all;
+    for (std::span<ScreenButton> screen :
+         {MenuBarButtons(), InventoryScreenButtons(), WorkshopButtons(), PauseMenuButtons()})
+      for (ScreenButton& b : screen) all.push_back(&b);
+    return all;
+  }();
+  return table;
+}
+
+Button* FindButton(std::string_view name) {
+  for (ScreenButton* b : ButtonTable())
+    if (name == b->name) return &b->button;
+  return nullptr;
+}
+
 void ReleaseContent() {
   // Nothing may keep pointing at a released object.
-  for (const NamedButton& b : ButtonTable()) {
-    for (Texture*& t : b.button->textures) t = nullptr;
+  for (ScreenButton* b : ButtonTable()) {
+    for (Texture*& t : b->button.textures) t = nullptr;
   }
   ReleaseLoadedContent();
   textureBytes = meshBytes = 0;

@@ -1,10 +1,21 @@
 // The content set-up: every mesh, texture, button, material and shot type, the player inventory
 // and the starting weapon.
 #pragma once
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+struct Button;
+struct ScreenButton;
+
 void SetUpContent();
+// Every button of the game, screen by screen (the menu bar, the inventory lists, the workshop,
+// the pause menu), each screen's in its table's order: the set-up makes and releases them
+// through it, the replay runner clicks by their names.
+std::span<ScreenButton* const> ButtonTable();
+// The button of that name; null for a name no screen's table holds.
+Button* FindButton(std::string_view name);
 // The game paths of every mesh and texture file SetUpContent loads, as it asks for them.
 std::vector<std::string> ContentFilePaths();
 // Releases what the set-up created (at shutdown, before the device goes).

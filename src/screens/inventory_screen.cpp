@@ -119,21 +119,6 @@ void DrawText(Font* font, const char* text, int left, int top, int right, int bo
   font->DrawText(text, -1, &r, flags | kTextNoClip, colour);
 }
 
-Texture* Look(const Button& b, int index) {
-  return b.textures[index];
-}
-
-// A small textured button: its second look while hovered, else its first.
-void DrawSmallButton(const Button& b) {
-  DrawTexturedQuad(b.x, b.y, b.width, b.height, Look(b, b.hovered ? 1 : 0));
-}
-
-bool Hovers(const Button& b) {
-  const float mx = static_cast<float>(FrameInput.cursorX);
-  const float my = static_cast<float>(FrameInput.cursorY);
-  return b.x <= mx && mx <= b.x + b.width && b.y - b.height <= my && my <= b.y;
-}
-
 // What a transfer changes in its source: a refused one changes nothing.
 struct SourceState {
   int32_t usedSlots;
@@ -172,15 +157,130 @@ void CloseChestIfLeft() {
   PlaySound(chestCloseSound);
 }
 
-void DrawArrow(const Button& b) {
-  int look = 0;
-  if (!b.enabled)
-    look = 1;
-  else if (b.hovered && FrameInput.leftButton != ButtonUp)
-    look = 3;
-  else if (b.hovered)
-    look = 2;
-  DrawTexturedQuad(b.x, b.y, b.width, b.height, Look(b, look));
+// What a click of a list's button acts on: the list being drawn, the hovered row's slot, the
+// other inventory of the screen (the player's beside a chest, the chest beside the player's) and
+// whether Shift is held.
+struct ListClick {
+  Inventory* list = nullptr;
+  int32_t slot = 0;
+  Inventory* other = nullptr;
+  bool shift = false;
+};
+ListClick listClick;
+
+void ScrollUp() {
+  listClick.list->scrollRow -= 1;
+}
+void ScrollDown() {
+  listClick.list->scrollRow += 1;
+}
+void AbandonRow() {
+  Abandon(*listClick.list, listClick.slot, listClick.shift);
+}
+void StoreRow() {
+  Transfer(*listClick.list, *listClick.other, listClick.slot, listClick.shift);
+}
+void LootRow() {
+  if (listClick.other) Transfer(*listClick.list, *listClick.other, listClick.slot, listClick.shift);
+}
+void StoreEverything() {
+  MoveAll(*listClick.list, *listClick.other, true);
+}
+void LootEverything() {
+  if (listClick.other) MoveAll(*listClick.list, *listClick.other, false);
+}
+
+// Where a list's button stands each frame: the arrows stay where the set-up puts them and the
+// scroll bar moves the slider; the row buttons stand by the hovered row (the player's, the
+// player's beside a chest, the chest's), Loot All and Store All on the chest's footer.
+enum ListAnchor : int32_t {
+  ByScrollBar = 1,
+  ByPlayerRow,
+  ByPlayerRowBesideChest,
+  ByChestRow,
+  ByFooter
+};
+
+constexpr std::array<const char*, 4> kUpLooks = {"arrowup_1.png", "arrowup_2.png", "arrowup_3.png",
+                                                 "arrowup_4.png"};
+constexpr std::array<const char*, 4> kDownLooks = {"arrowdown_1.png", "arrowdown_2.png",
+                                                   "arrowdown_3.png", "arrowdown_4.png"};
+constexpr std::array<const char*, 4> kSliderLooks = {"slider_1.png", "slider_2.png"};
+constexpr std::array<const char*, 4> kStoreLooks = {"store_1.png", "store_2.png"};
+constexpr std::array<const char*, 4> kLootLooks = {"loot_1.png", "loot_2.png"};
+constexpr std::array<const char*, 4> kAbandonLooks = {"abandon_1.png", "abandon_2.png"};
+
+// A textured button of the lists: its name, its place (x from the middle of the screen), size,
+// look, textures and caption, where it moves, its tooltips (the caption, and the one with Shift
+// held) and its click.
+constexpr ScreenButton ListButton(const char* name, float dx, float y, int32_t width,
+                                  int32_t height, ButtonLook look,
+                                  std::array<const char*, 4> textures, const char* label = "",
+                                  ListAnchor anchor = ByScrollBar, float anchorDy = 0,
+                                  const char* shiftTooltip = nullptr, void (*onClick)() = nullptr) {
+  return {.name = name,
+          .rect = {ScreenPoint::TopCentre, dx, y, width, height},
+          .look = look,
+          .enabled = true,
+          .label = label,
+          .textures = textures,
+          .anchor = anchor,
+          .dy = anchorDy,
+          .tooltip = anchor == ByScrollBar ? nullptr : "",
+          .altTooltip = shiftTooltip,
+          .onClick = onClick};
+}
+
+// Both lists' arrows and sliders, the row buttons and the chest footer's two; the row buttons
+// and the footer's are drawn in this order. ListButtonIndex names the rows the lists pick by
+// side.
+enum ListButtonIndex : size_t {
+  kPlayerUp,
+  kChestUp,
+  kPlayerDown,
+  kChestDown,
+  kPlayerSlider,
+  kChestSlider,
+  kAbandon,
+  kStore,
+  kLoot,
+  kStoreAll,
+  kLootAll
+};
+constinit ScreenButton buttons[] = {
+    ListButton("playerUpArrow", -39, 222, 19, 22, ButtonLook::Arrow, kUpLooks, "", ByScrollBar, 0,
+               nullptr, ScrollUp),
+    ListButton("chestUpArrow", 341, 222, 19, 22, ButtonLook::Arrow, kUpLooks, "", ByScrollBar, 0,
+               nullptr, ScrollUp),
+    ListButton("playerDownArrow", -39, 700, 19, 22, ButtonLook::Arrow, kDownLooks, "", ByScrollBar,
+               0, nullptr, ScrollDown),
+    ListButton("chestDownArrow", 341, 640, 19, 22, ButtonLook::Arrow, kDownLooks, "", ByScrollBar,
+               0, nullptr, ScrollDown),
+    // The sliders are held and dragged, not clicked: the scroll bar places them every frame.
+    ListButton("playerSlider", -39, 0, 19, 25, ButtonLook::Hover, kSliderLooks),
+    ListButton("chestSlider", 341, 0, 19, 25, ButtonLook::Hover, kSliderLooks),
+    ListButton("abandonButton", -72, 0, 20, 20, ButtonLook::Hover, kAbandonLooks, "Abandon",
+               ByPlayerRow, -2, "Abandon All", AbandonRow),
+    ListButton("storeButton", -93, 0, 20, 20, ButtonLook::Hover, kStoreLooks, "Store",
+               ByPlayerRowBesideChest, -2, "Store All", StoreRow),
+    ListButton("lootButton", 310, 0, 20, 20, ButtonLook::Hover, kLootLooks, "Loot", ByChestRow, -2,
+               "Loot All", LootRow),
+    ListButton("storeAllButton", 63, 0, 30, 30, ButtonLook::Hover, kStoreLooks, "Store All",
+               ByFooter, 52, nullptr, StoreEverything),
+    ListButton("lootAllButton", 28, 0, 30, 30, ButtonLook::Hover, kLootLooks, "Loot All", ByFooter,
+               52, nullptr, LootEverything),
+};
+
+// A list's arrows and slider.
+struct ScrollButtons {
+  ScreenButton& up;
+  ScreenButton& down;
+  ScreenButton& slider;
+};
+ScrollButtons ScrollButtonsOf(ListSide side) {
+  if (side == ListSide::Chest)
+    return {buttons[kChestUp], buttons[kChestDown], buttons[kChestSlider]};
+  return {buttons[kPlayerUp], buttons[kPlayerDown], buttons[kPlayerSlider]};
 }
 
 void DrawScrollTrack(const Button& up, const Button& down, bool chestSide) {
@@ -191,13 +291,11 @@ void DrawScrollTrack(const Button& up, const Button& down, bool chestSide) {
   DrawTexturedQuad(up.x, up.y + 13, 19, 35, ContentTexture("scroll_up.png"));
 }
 
-void DrawSlider(const Button& slider) {
-  DrawTexturedQuad(slider.x, slider.y, slider.width, slider.height,
-                   Look(slider, slider.hovered ? 1 : 0));
-}
-
 // Arrows and slider; returns the number of rows to draw.
-int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slider) {
+int32_t Scroll(Inventory& list, float h, const ScrollButtons& side) {
+  Button& up = side.up.button;
+  Button& down = side.down.button;
+  Button& slider = side.slider.button;
   const int32_t slotCount = static_cast<int32_t>(list.slots.size());
   if (!(list.visibleRows < slotCount)) {
     list.scrollRow = 0;
@@ -207,8 +305,9 @@ int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slide
   }
   up.enabled = true;
   down.enabled = true;
-  if (UpdateButton(up, ModeClick)) list.scrollRow -= 1;
-  if (UpdateButton(down, ModeClick)) list.scrollRow += 1;
+  listClick = {.list = &list};
+  ClickScreenButton(side.up);
+  ClickScreenButton(side.down);
 
   const float travel = h - kSliderTravelLessH;
   const int32_t maxRow = list.maxScrollRow;
@@ -225,7 +324,7 @@ int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slide
     slider.y = cursorY + list.dragOffset;
     if (slider.y < kSliderTop) slider.y = kSliderTop;
     if (slider.y > h + kSliderEndOverH) slider.y = h + kSliderEndOverH;
-    DrawSlider(slider);
+    DrawScreenButton(side.slider);
     list.scrollRow =
         travel > 0 ? I(static_cast<float>(maxRow) / travel * (slider.y - kSliderTop)) : 0;
     clampRow();
@@ -237,7 +336,7 @@ int32_t Scroll(Inventory& list, float h, Button& up, Button& down, Button& slide
         maxRow > 0
             ? travel / static_cast<float>(maxRow) * static_cast<float>(list.scrollRow) + kSliderTop
             : kSliderTop;
-    DrawSlider(slider);
+    DrawScreenButton(side.slider);
   }
   return list.visibleRows;
 }
@@ -259,41 +358,34 @@ void DrawChestFooter(Inventory& chest, float x, const Button& down, Inventory* p
   DrawText(fontMedium, textBuffer, I(x + 5), I(d + 5), I(x + 5), I(d + 5), kTextLeft | kTextTop,
            kWhite);
 
-  lootAllButton.y = d + 52;
-  storeAllButton.y = d + 52;
+  for (ScreenButton& b : buttons)
+    if (b.anchor == ByFooter) b.button.y = d + b.dy;
   if (chest.offersLootAll) {
-    lootAllButton.hovered = Hovers(lootAllButton);
-    if (FrameInput.leftButton == ButtonPressed && lootAllButton.hovered) {
-      lootAllButton.pulse = 0.02f;
-      if (player) MoveAll(chest, *player, false);
-    }
+    listClick = {.list = &chest, .other = player};
+    ClickScreenButton(buttons[kLootAll]);
   }
-  DrawSmallButton(storeAllButton);
-  DrawSmallButton(lootAllButton);
-  DrawTooltip(storeAllButton, "");
-  DrawTooltip(lootAllButton, "");
+  for (ScreenButton& b : buttons)
+    if (b.anchor == ByFooter) DrawScreenButton(b);
+  for (const ScreenButton& b : buttons)
+    if (b.anchor == ByFooter) DrawScreenTooltip(b);
 }
 
 // The row buttons of the hovered row.
 void RowButtons(Inventory& list, int32_t slot, float rowBottom, Inventory* other) {
   const bool shift = FrameInput.shiftDown;
-  if (!list.isChest) {
-    abandonButton.y = rowBottom - 2;
-    if (UpdateButton(abandonButton, ModeClick)) Abandon(list, slot, shift);
-    DrawSmallButton(abandonButton);
-    if (other) {
-      storeButton.y = rowBottom - 2;
-      if (UpdateButton(storeButton, ModeClick)) Transfer(list, *other, slot, shift);
-      DrawSmallButton(storeButton);
-      DrawTooltip(storeButton, shift ? "Store All" : "");
-    }
-    DrawTooltip(abandonButton, shift ? "Abandon All" : "");
-  } else {
-    lootButton.y = rowBottom - 2;
-    if (UpdateButton(lootButton, ModeClick) && other) Transfer(list, *other, slot, shift);
-    DrawSmallButton(lootButton);
-    DrawTooltip(lootButton, shift ? "Loot All" : "");
+  listClick = {&list, slot, other, shift};
+  auto shown = [&](const ScreenButton& b) {
+    if (list.isChest) return b.anchor == ByChestRow;
+    return b.anchor == ByPlayerRow || (b.anchor == ByPlayerRowBesideChest && other);
+  };
+  for (ScreenButton& b : buttons) {
+    if (!shown(b)) continue;
+    b.button.y = rowBottom + b.dy;
+    ClickScreenButton(b);
+    DrawScreenButton(b);
   }
+  for (const ScreenButton& b : buttons)
+    if (shown(b)) DrawScreenTooltip(b, shift);
 }
 
 void DrawRow(Inventory& list, int32_t slot, float x, float width, float rowH, float rowBottom,
@@ -390,7 +482,10 @@ void DrawTurningCarousel() {
 }  // namespace
 
 void DrawItemList(Inventory& list, float x, float bottom, float width, float h, float rowH,
-                  Button& up, Button& down, Button& slider, Inventory* other) {
+                  ListSide side, Inventory* other) {
+  const ScrollButtons scroll = ScrollButtonsOf(side);
+  const Button& up = scroll.up.button;
+  const Button& down = scroll.down.button;
   // 1. Background band.
   if (list.isChest) {
     DrawLine(I(x), I(bottom + 10 - (h + 10) / 2), I(x + width - 10), I(bottom + 10 - (h + 10) / 2),
@@ -408,22 +503,23 @@ void DrawItemList(Inventory& list, float x, float bottom, float width, float h, 
     list.layoutDirty = false;
   }
   // 4. Scrolling.
-  const int32_t rows = Scroll(list, h, up, down, slider);
+  const int32_t rows = Scroll(list, h, scroll);
   // 5. Rows.
   for (int32_t k = 0; k < rows; ++k) {
     DrawRow(list, list.scrollRow + k, x, width, rowH, firstRowBottom + static_cast<float>(k) * rowH,
             other);
   }
   // 6. Arrows.
-  DrawArrow(up);
-  DrawArrow(down);
+  DrawScreenButton(scroll.up);
+  DrawScreenButton(scroll.down);
   // 7. The chest beside the player's list.
   if (!list.isChest && other) {
     other->isChest = true;
-    DrawItemList(*other, x + width + 40, bottom - 60, width, h - 60, rowH, chestUpArrow,
-                 chestDownArrow, chestSlider, &list);
-    if (other->offersStoreAll && UpdateButton(storeAllButton, ModeClick))
-      MoveAll(list, *other, true);
+    DrawItemList(*other, x + width + 40, bottom - 60, width, h - 60, rowH, ListSide::Chest, &list);
+    if (other->offersStoreAll) {
+      listClick = {.list = &list, .other = other};
+      ClickScreenButton(buttons[kStoreAll]);
+    }
   }
   // 8. The chest's footer.
   if (list.isChest) DrawChestFooter(list, x, down, other);
@@ -486,47 +582,12 @@ void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
   graphicsDevice->SetLight(0, sunLight);
 }
 
+std::span<ScreenButton> InventoryScreenButtons() {
+  return buttons;
+}
+
 void InitInventoryScreenButtons() {
-  const float w2 = static_cast<float>(screenWidth / 2);
-  auto t = [](const char* name) { return ContentTexture(name); };
-  // One textured button: its place, size and looks.
-  auto make = [](Button& b, float x, float y, int32_t size, int32_t height, const char* label,
-                 std::array<Texture*, 4> looks) {
-    InitButton(b, {.x = x,
-                   .y = y,
-                   .width = size,
-                   .height = height,
-                   .enabled = true,
-                   .label = label,
-                   .textures = looks});
-  };
-
-  const std::array<Texture*, 4> tabs = {t("hammer.png"), t("hammer2.png"), t("backpack.png"),
-                                        t("backpack2.png")};
-  make(workshopTabButton, w2 - 110, 120, 100, 100, "", tabs);
-  make(inventoryTabButton, w2 + 10, 120, 100, 100, "", tabs);
-
-  const std::array<Texture*, 4> up = {t("arrowup_1.png"), t("arrowup_2.png"), t("arrowup_3.png"),
-                                      t("arrowup_4.png")};
-  const std::array<Texture*, 4> down = {t("arrowdown_1.png"), t("arrowdown_2.png"),
-                                        t("arrowdown_3.png"), t("arrowdown_4.png")};
-  make(playerUpArrow, w2 - 39, 222, 19, 22, "", up);
-  make(chestUpArrow, w2 + 341, 222, 19, 22, "", up);
-  make(playerDownArrow, w2 - 39, 700, 19, 22, "", down);
-  make(chestDownArrow, w2 + 341, 640, 19, 22, "", down);
-
-  // The sliders and the row buttons are placed by DrawItemList every frame.
-  const std::array<Texture*, 4> slider = {t("slider_1.png"), t("slider_2.png")};
-  make(playerSlider, w2 - 39, 0, 19, 25, "", slider);
-  make(chestSlider, w2 + 341, 0, 19, 25, "", slider);
-
-  const std::array<Texture*, 4> store = {t("store_1.png"), t("store_2.png")};
-  const std::array<Texture*, 4> loot = {t("loot_1.png"), t("loot_2.png")};
-  make(storeButton, w2 - 93, 0, 20, 20, "Store", store);
-  make(abandonButton, w2 - 72, 0, 20, 20, "Abandon", {t("abandon_1.png"), t("abandon_2.png")});
-  make(lootButton, w2 + 310, 0, 20, 20, "Loot", loot);
-  make(lootAllButton, w2 + 28, 0, 30, 30, "Loot All", loot);
-  make(storeAllButton, w2 + 63, 0, 30, 30, "Store All", store);
+  for (ScreenButton& b : buttons) MakeButton(b);
 }
 
 void DrawInventoryOverlay() {
@@ -535,15 +596,8 @@ void DrawInventoryOverlay() {
   const float h2 = static_cast<float>(screenHeight / 2);
 
   // 1. Tabs.
-  if (UpdateButton(workshopTabButton, ModeClick)) {
-    MarkCurrentTab(workshopTabButton);
-    GameState.menuOpen = false;
-    EnterPhase(PhaseWorkshop);
-  }
-  if (UpdateButton(inventoryTabButton, ModeClick)) {
-    GameState.menuPage = PageInventory;
-    MarkCurrentTab(inventoryTabButton);
-  }
+  ClickMenuTab(MenuTab::Workshop);
+  ClickMenuTab(MenuTab::Inventory);
 
   // 2. The page.
   switch (GameState.menuPage) {
@@ -553,22 +607,19 @@ void DrawInventoryOverlay() {
       DrawTurningCarousel();
       break;
     case PageInventory:
-      DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, playerUpArrow, playerDownArrow,
-                   playerSlider, nullptr);
+      DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, ListSide::Player, nullptr);
       break;
     case PageChest:
       if (openChest)
-        DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, playerUpArrow, playerDownArrow,
-                     playerSlider, &openChest->contents);
+        DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, ListSide::Player,
+                     &openChest->contents);
       break;
     default:
       break;
   }
 
   // 3. Menu bar.
-  DrawTexturedQuad(w2 - 150, 94, 300, 95, ContentTexture("bg_flip.png"));
-  DrawTexturedButton(workshopTabButton, 0);
-  DrawTexturedButton(inventoryTabButton, 2);
+  DrawMenuBar();
 
   // 4. Money.
   DrawLine(I(w - 135), 41, I(w + 10), 41, 18, kRowShade);

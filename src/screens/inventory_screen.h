@@ -1,10 +1,11 @@
 // The inventory menu: held-item carousel, player inventory list, chest view, menu bar, money.
 #pragma once
 #include <cstdint>
+#include <span>
 
-struct Button;
 struct Chest;
 struct Inventory;
+struct ScreenButton;
 
 // The chest whose contents the chest page shows; null while no chest is open. Leaving the chest
 // page in any way closes it (with the closing sound).
@@ -21,19 +22,24 @@ struct CarouselState {
 extern CarouselState carousel;
 extern int32_t carouselTurn;
 
-// The screen's buttons (the content set-up makes them over its textures): the two menu-bar tabs
-// the workshop shares, both lists' arrows and sliders, the row buttons Store, Abandon and Loot,
-// and Loot All and Store All.
+// The lists' buttons' table: both lists' arrows ("playerUpArrow", "chestDownArrow" ...) and
+// sliders, the row buttons ("abandonButton", "storeButton", "lootButton") and the chest footer's
+// "storeAllButton" and "lootAllButton". The menu bar's tabs are the menu bar's.
+std::span<ScreenButton> InventoryScreenButtons();
+// Makes them over the content's textures at the current screen size.
 void InitInventoryScreenButtons();
+
+// Which list's arrows and slider a list is drawn with.
+enum class ListSide { Player, Chest };
 
 // The overlay's frame, called by the frame driver while the menu is open.
 void DrawInventoryOverlay();
 
-// Draws and handles one item list: its left x, bottom y, width, height and row height, its
-// arrows and slider, and the other inventory of the screen or none. The player list with a chest
-// as the other inventory also draws the chest list beside it.
+// Draws and handles one item list: its left x, bottom y, width, height and row height, the side
+// whose arrows and slider it has, and the other inventory of the screen or none. The player list
+// with a chest as the other inventory also draws the chest list beside it.
 void DrawItemList(Inventory& list, float x, float bottom, float width, float h, float rowH,
-                  Button& up, Button& down, Button& slider, Inventory* other);
+                  ListSide side, Inventory* other);
 
 // The held items as small 3D models at the left edge, turned by spin (0 at rest).
 void DrawHeldItemCarousel(float spin);

@@ -37,7 +37,6 @@ namespace {
 constexpr uint32_t kGradientTop = 0xFF000099u;
 constexpr uint32_t kGradientBottom = 0xFF148AFFu;
 constexpr float kAxisLength = 3.0f;
-constexpr float kClickPulse = 0.02f;
 
 // The two lines at the bottom of the screen: the status line's band is 22 pixels high and ends
 // 6 pixels above the bottom edge, the key help's 18 pixels high right above it.
@@ -115,71 +114,94 @@ void AttachCandidate() {
   workshopSelection = static_cast<int32_t>(added);
 }
 
-// The seven flat buttons in the order they are made, each with its caption, its tooltip (the
-// enable button's follows the emitter) and its place relative to its anchor: the remove button
-// by the selected part's origin, the next five by the preview's, the enable button by the
-// emitter's label, further right by the label's width.
-struct WorkshopButton {
-  Button* button;
-  const char* label;
-  const char* tooltip;
-  float dx, dy;
-};
-const WorkshopButton kWorkshopButtons[] = {
-    {&removePartButton, "-", "Remove current part", 10, 30},
-    {&addPartButton, "+", "Add part", 21, 21},
-    {&rotateLeftButton, "<", "Rotate left", -21, 41},
-    {&rotateRightButton, ">", "Rotate right", 0, 41},
-    {&nextPartButton, "N", "Next part", -42, 21},
-    {&previousPartButton, "P", "Previous part", -42, 1},
-    {&enableButton, "<", nullptr, 60, 40},
-};
-const WorkshopButton& kRemove = kWorkshopButtons[0];
-const std::span<const WorkshopButton> kAroundPreview(kWorkshopButtons + 1, 5);
-const WorkshopButton& kEnable = kWorkshopButtons[6];
+// Where a workshop button stands: by the selected part's origin, by the preview's, or by the
+// emitter's label (further right by the label's width). The overlays find the three points while
+// drawing the weapon; a button whose point is missing this frame is neither drawn nor moved: it
+// keeps its flag and its place, and still reacts there.
+enum WorkshopAnchor : int32_t { BySelectedPart = 1, ByPreview, ByEmitterLabel };
 
-// The button at (x + dx + right, y + dy), added in that order.
-void PlaceAndDraw(const WorkshopButton& b, float x, float y, float right = 0) {
-  b.button->enabled = true;
-  b.button->x = x + b.dx + right;
-  b.button->y = y + b.dy;
-  DrawFlatButton(*b.button);
+void RemovePart() {
+  workshopSelection = RemoveSelectedPart();
+}
+void RotateLeft() {
+  previewRotation -= 1;
+}
+void RotateRight() {
+  previewRotation += 1;
+}
+void NextCandidate() {
+  candidateCursor = Wrapped(candidateCursor - 1, partSlotIndices.size());
+}
+void PreviousCandidate() {
+  candidateCursor = Wrapped(candidateCursor + 1, partSlotIndices.size());
+}
+
+// One of the seven small flat buttons: its caption, anchor and offset, tooltip, click, and the
+// tooltip while the selected emitter is on.
+constexpr ScreenButton Flat(const char* name, const char* label, WorkshopAnchor anchor, float dx,
+                            float dy, const char* tooltip, void (*onClick)(),
+                            const char* altTooltip = nullptr) {
+  return {.name = name,
+          .rect = {ScreenPoint::TopLeft, 0, 0, 21, 20},
+          .enabled = false,
+          .label = label,
+          .outlineWidth = 2,
+          .fillColour = 0x88000000u,
+          .outlineColour = 0xFFFFFFFFu,
+          .textColour = 0xFFFFFFFFu,
+          .anchor = anchor,
+          .dx = dx,
+          .dy = dy,
+          .tooltip = tooltip,
+          .altTooltip = altTooltip,
+          .onClick = onClick};
+}
+
+// The workshop's buttons in the order they are drawn; a click is taken in the opposite order, the
+// button drawn last (on top) first, so that the candidate, the slot and the turn are chosen before
+// "+" attaches the part and "-" removes the selection last.
+constinit ScreenButton buttons[] = {
+    Flat("removePartButton", "-", BySelectedPart, 10, 30, "Remove current part", RemovePart),
+    Flat("addPartButton", "+", ByPreview, 21, 21, "Add part", AttachCandidate),
+    Flat("rotateLeftButton", "<", ByPreview, -21, 41, "Rotate left", RotateLeft),
+    Flat("rotateRightButton", ">", ByPreview, 0, 41, "Rotate right", RotateRight),
+    Flat("nextPartButton", "N", ByPreview, -42, 21, "Next part", NextCandidate),
+    Flat("previousPartButton", "P", ByPreview, -42, 1, "Previous part", PreviousCandidate),
+    Flat("enableButton", "<", ByEmitterLabel, 60, 40, "Enable", ToggleEmitter, "Disable"),
+};
+
+// The buttons by one anchor at (x + dx + right, y + dy), added in that order; every button
+// first, then every tooltip, so that no button covers a tooltip.
+void PlaceAndDraw(WorkshopAnchor anchor, float x, float y, float right, bool altTooltip) {
+  for (ScreenButton& b : buttons) {
+    if (b.anchor != anchor) continue;
+    b.button.enabled = true;
+    b.button.x = x + b.dx + right;
+    b.button.y = y + b.dy;
+    DrawScreenButton(b);
+  }
+  for (const ScreenButton& b : buttons)
+    if (b.anchor == anchor) DrawScreenTooltip(b, altTooltip);
 }
 
 // Where the overlays found the selected part, the preview and the emitter's label this frame.
-// A button whose anchor is missing is neither drawn nor moved: it keeps its flag and its place.
 void PlaceWorkshopButtons(const WorkshopOverlayFrame& frame) {
-  if (frame.selectedOrigin) {
-    PlaceAndDraw(kRemove, frame.selectedOrigin->x, frame.selectedOrigin->y);
-    DrawTooltip(*kRemove.button, kRemove.tooltip);
-  }
-  if (frame.previewOrigin) {
-    // Every button first, then every tooltip, so that no button covers a tooltip.
-    for (const WorkshopButton& b : kAroundPreview)
-      PlaceAndDraw(b, frame.previewOrigin->x, frame.previewOrigin->y);
-    for (const WorkshopButton& b : kAroundPreview) DrawTooltip(*b.button, b.tooltip);
-  }
-  if (frame.labelAnchor) {
-    PlaceAndDraw(kEnable, frame.labelAnchor->x, frame.labelAnchor->y, frame.labelWidth);
-    DrawTooltip(*kEnable.button, frame.emitterEnabled ? "Disable" : "Enable");
-  }
+  if (frame.selectedOrigin)
+    PlaceAndDraw(BySelectedPart, frame.selectedOrigin->x, frame.selectedOrigin->y, 0, false);
+  if (frame.previewOrigin)
+    PlaceAndDraw(ByPreview, frame.previewOrigin->x, frame.previewOrigin->y, 0, false);
+  if (frame.labelAnchor)
+    PlaceAndDraw(ByEmitterLabel, frame.labelAnchor->x, frame.labelAnchor->y, frame.labelWidth,
+                 frame.emitterEnabled);
 }
 
-void LeaveForInventory() {
-  EnterPhase(PhaseFiring);
-  GameState.menuOpen = true;
-  GameState.menuPage = PageInventory;
-  MarkCurrentTab(inventoryTabButton);
-  inventoryTabButton.pulse = kClickPulse;
-}
-
-void DrawMenuBar() {
-  DrawTexturedQuad(static_cast<float>(screenWidth / 2 - 150), 94, 300, 95,
-                   ContentTexture("bg_flip.png"));
-  // Drawn first, then asked: the tabs show the hover state of their last update.
-  DrawTexturedButton(workshopTabButton, 0);
-  DrawTexturedButton(inventoryTabButton, 2);
-  if (UpdateButton(inventoryTabButton, ModeClick)) LeaveForInventory();
+// Tests every button, the one drawn last first, doing what each click does; true when one was
+// clicked.
+bool ClickWorkshopButtons() {
+  bool any = false;
+  for (size_t i = std::size(buttons); i-- > 0;)
+    if (ClickScreenButton(buttons[i])) any = true;
+  return any;
 }
 
 // A line of text on a shade band as wide as the text, from the left edge; the text is cut with
@@ -197,14 +219,6 @@ void DrawBottomLine(Font* font, const std::string& text, int32_t bottom, int32_t
   font->DrawText(line, -1, &r, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoClip, colour);
 }
 
-bool AnyButtonHovered() {
-  for (const Button* b :
-       {&removePartButton, &addPartButton, &rotateLeftButton, &rotateRightButton, &nextPartButton,
-        &previousPartButton, &enableButton, &workshopTabButton, &inventoryTabButton})
-    if (b->hovered && b->enabled) return true;
-  return false;
-}
-
 // The name a part is shown by: its catalogue name; the root, which has none, is the grip.
 const char* ShownName(const WeaponPart& part) {
   return part.isRoot ? "Grip" : PartName(part.partId);
@@ -217,23 +231,19 @@ void DrawWorkshopTexts(int8_t hovered) {
                    kHelpColour);
   // The part under the cursor, unless a button's own tooltip is showing there.
   if (hovered < 0 || static_cast<size_t>(hovered) >= playerWeapon.parts.size() ||
-      AnyButtonHovered())
+      AnyButtonHovered(buttons) || MenuBarHovered())
     return;
   DrawCursorCaption(ShownName(playerWeapon.parts[static_cast<size_t>(hovered)]));
 }
 
 }  // namespace
 
+std::span<ScreenButton> WorkshopButtons() {
+  return buttons;
+}
+
 void InitWorkshopButtons() {
-  for (const WorkshopButton& b : kWorkshopButtons)
-    InitButton(*b.button, {.width = 21,
-                           .height = 20,
-                           .enabled = false,
-                           .label = b.label,
-                           .outlineWidth = 2,
-                           .fillColour = 0x88000000u,
-                           .outlineColour = 0xFFFFFFFFu,
-                           .textColour = 0xFFFFFFFFu});
+  for (ScreenButton& b : buttons) MakeButton(b);
 }
 
 void DrawWorkshopWeapon(Weapon& weapon, const Vec3& eye) {
@@ -285,20 +295,9 @@ void RunWorkshopFrame() {
     default:
       break;
   }
+  candidateCursor = Wrapped(candidateCursor, partSlotIndices.size());
 
-  // 8. Enable or disable the selected emitter.
-  const bool enableClicked = UpdateButton(enableButton, ModeClick);
-  if (enableClicked) ToggleEmitter();
-
-  // 9. Candidate choice.
-  const bool nextClicked = UpdateButton(nextPartButton, ModeClick);
-  const bool previousClicked = UpdateButton(previousPartButton, ModeClick);
-  int cursor = candidateCursor;
-  if (nextClicked) cursor -= 1;
-  if (previousClicked) cursor += 1;
-  candidateCursor = Wrapped(cursor, partSlotIndices.size());
-
-  // 10. Ctrl keys choose the free slot.
+  // 8. Ctrl keys choose the free slot.
   int slotCursor = freeSlotCursor;
   switch (LatchedKey(ctrlKeyLatch, {key::kLeftControl, key::kRightControl})) {
     case key::kLeftControl:
@@ -312,30 +311,22 @@ void RunWorkshopFrame() {
   }
   freeSlotCursor = Wrapped(slotCursor, freeSlots.size());
 
-  // 11. Rotation of the next part.
-  const bool rotateLeftClicked = UpdateButton(rotateLeftButton, ModeClick);
-  const bool rotateRightClicked = UpdateButton(rotateRightButton, ModeClick);
-  if (rotateLeftClicked) previewRotation -= 1;
-  if (rotateRightClicked) previewRotation += 1;
-
-  // 12. Attach the candidate.
-  const bool addClicked = UpdateButton(addPartButton, ModeClick);
-  if (addClicked) AttachCandidate();
-
-  // 13. Remove the selected part with everything below it.
-  const bool removeClicked = UpdateButton(removePartButton, ModeClick);
-  if (removeClicked) workshopSelection = RemoveSelectedPart();
+  // 9.-13. The buttons: enable, the candidate, the turn, add, remove.
+  const bool anyButton = ClickWorkshopButtons();
 
   // 14. A click elsewhere selects the part this frame's pick found under the cursor.
-  const bool anyButton = enableClicked || nextClicked || previousClicked || rotateLeftClicked ||
-                         rotateRightClicked || addClicked || removeClicked;
   if (FrameInput.leftButton == ButtonPressed && !anyButton) {
     const int8_t hovered = weapon.hoverPhase ? weapon.hoverB : weapon.hoverA;
     if (hovered != -1) workshopSelection = hovered;
   }
 
-  // 15. Menu bar.
+  // 15. Menu bar: drawn first, then asked, so the tabs show the hover state of their last test.
+  // Only the inventory tab acts here: it leaves the workshop for the inventory page.
   DrawMenuBar();
+  if (ClickMenuTab(MenuTab::Inventory)) {
+    EnterPhase(PhaseFiring);
+    GameState.menuOpen = true;
+  }
 
   // 16. The workshop's texts: F1 switches the key help; the hovered part is named at the cursor.
   if (!GameState.consoleOpen && LatchedKey(helpKeyLatch, {key::kF1}) == key::kF1)

@@ -4,10 +4,12 @@
 // everything below it, and switches emitters on and off.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/maths.h"
 
+struct ScreenButton;
 struct Weapon;
 
 // Index of the part the workshop wants selected; applied to the weapon at the start of a frame.
@@ -37,8 +39,11 @@ std::string WorkshopStatusLine();
 // One workshop frame, between the scene's begin and end.
 void RunWorkshopFrame();
 
-// The seven buttons the workshop places by the selected part and acts on (the content set-up
-// makes them): remove, add, rotate left and right, next and previous part, enable.
+// The seven buttons' table: the workshop places them by the selected part, the preview and the
+// emitter's label and acts on them ("removePartButton", "addPartButton", "rotateLeftButton",
+// "rotateRightButton", "nextPartButton", "previousPartButton", "enableButton").
+std::span<ScreenButton> WorkshopButtons();
+// Makes the seven buttons, hidden until the workshop places them.
 void InitWorkshopButtons();
 // The weapon with its pick and overlays from eye (the workshop's rotation and candidate given
 // to the preview), then the workshop's buttons placed by what the overlays found and drawn with

@@ -12,6 +12,7 @@
 
 #include "app/game_main.h"
 #include "console/console.h"
+#include "content/setup.h"
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
@@ -401,7 +402,7 @@ int ReplayKeyCharacter(int vk, bool shift) {
 
 std::vector<std::string> ReplayButtonNames() {
   std::vector<std::string> names;
-  for (const NamedButton& b : ButtonTable()) names.emplace_back(b.name);
+  for (const ScreenButton* b : ButtonTable()) names.emplace_back(b->name);
   return names;
 }
 

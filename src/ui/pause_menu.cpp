@@ -31,31 +31,56 @@ bool FeedbackShown() {
   return age >= 0 && age < kPauseFeedbackMs;
 }
 
+// The entry among Save Game and Load Game clicked this frame.
+PauseEntry clickedEntry = PauseEntry::None;
+
+void Resume() {
+  GameState.pauseOpen = false;
+  if (GameState.gamePhase != PhaseWorkshop) SetCursorFree(false);
+}
+void Quit() {
+  CurrentPlatform().PostQuitMessage(0);
+}
+void ChooseSave() {
+  clickedEntry = PauseEntry::SaveGame;
+}
+void ChooseLoad() {
+  clickedEntry = PauseEntry::LoadGame;
+}
+
+constexpr uint32_t kGreyText = 0xFF9B9B9Bu, kWhiteText = 0xFFFFFFFFu;
+
+// One entry: its place from the screen's centre, its width, whether it acts, caption, text
+// colour and click; every entry is 40 high with the same frame. In the order they are drawn.
+constexpr ScreenButton Entry(const char* name, float dx, float dy, int32_t width, bool enabled,
+                             const char* label, uint32_t text, void (*onClick)()) {
+  return {.name = name,
+          .rect = {ScreenPoint::Centre, dx, dy, width, 40},
+          .enabled = enabled,
+          .label = label,
+          .outlineWidth = 2,
+          .fillColour = 0xFF003DF5u,
+          .outlineColour = 0xFF00B8F5u,
+          .textColour = text,
+          .onClick = onClick};
+}
+constinit ScreenButton entries[] = {
+    Entry("saveGameButton", -150, -30, 300, true, "Save Game", kWhiteText, ChooseSave),
+    Entry("loadGameButton", -150, 20, 300, true, "Load Game", kWhiteText, ChooseLoad),
+    Entry("settingsButton", -150, -130, 300, false, "Settings", kGreyText, nullptr),
+    Entry("resumeButton", -150, 120, 145, true, "Resume", kWhiteText, Resume),
+    Entry("quitGameButton", 5, 120, 145, true, "Quit Game", kWhiteText, Quit),
+};
+const ScreenButton& kResume = entries[3];
+
 }  // namespace
 
+std::span<ScreenButton> PauseMenuButtons() {
+  return entries;
+}
+
 void InitPauseMenuButtons() {
-  const float w2 = static_cast<float>(screenWidth / 2);
-  const float h2 = static_cast<float>(screenHeight / 2);
-  constexpr uint32_t kGreyText = 0xFF9B9B9Bu, kWhiteText = 0xFFFFFFFFu;
-  // One entry: place, size, whether it acts, caption; every entry has the same frame.
-  auto make = [](Button& b, float x, float y, int32_t width, bool enabled, const char* label,
-                 uint32_t text) {
-    InitButton(b, {.x = x,
-                   .y = y,
-                   .width = width,
-                   .height = 40,
-                   .enabled = enabled,
-                   .label = label,
-                   .outlineWidth = 2,
-                   .fillColour = 0xFF003DF5u,
-                   .outlineColour = 0xFF00B8F5u,
-                   .textColour = text});
-  };
-  make(settingsButton, w2 - 150, h2 - 130, 300, false, "Settings", kGreyText);
-  make(saveGameButton, w2 - 150, h2 - 30, 300, true, "Save Game", kWhiteText);
-  make(loadGameButton, w2 - 150, h2 + 20, 300, true, "Load Game", kWhiteText);
-  make(resumeButton, w2 - 150, h2 + 120, 145, true, "Resume", kWhiteText);
-  make(quitGameButton, w2 + 5, h2 + 120, 145, true, "Quit Game", kWhiteText);
+  for (ScreenButton& entry : entries) MakeButton(entry);
 }
 
 void ShowPauseFeedback(std::string text, bool failed) {
@@ -68,21 +93,14 @@ void ResetPauseMenu() {
 
 PauseEntry DrawPauseMenu() {
   DrawScreenGradient(kDarkening, kDarkening, kDarkening, kDarkening);
-  DrawFlatButton(saveGameButton);
-  DrawFlatButton(loadGameButton);
-  DrawFlatButton(settingsButton);
-  DrawFlatButton(resumeButton);
-  DrawFlatButton(quitGameButton);
+  for (ScreenButton& entry : entries) DrawScreenButton(entry);
 
-  // The buttons are tested after drawing: the frame of the click still shows the menu.
-  if (UpdateButton(resumeButton, ModeClick)) {
-    GameState.pauseOpen = false;
-    if (GameState.gamePhase != PhaseWorkshop) SetCursorFree(false);
-  }
-  if (UpdateButton(quitGameButton, ModeClick)) CurrentPlatform().PostQuitMessage(0);
-  PauseEntry clicked = PauseEntry::None;
-  if (UpdateButton(saveGameButton, ModeClick)) clicked = PauseEntry::SaveGame;
-  if (UpdateButton(loadGameButton, ModeClick)) clicked = PauseEntry::LoadGame;
+  // The buttons are tested after drawing: the frame of the click still shows the menu. Settings
+  // does nothing yet and is not tested.
+  clickedEntry = PauseEntry::None;
+  for (ScreenButton& entry : entries)
+    if (entry.onClick) ClickScreenButton(entry);
+  const PauseEntry clicked = clickedEntry;
 
   if (!fontSmall) return clicked;
   // The version text runs from 150 pixels left of the right edge: a longer one is cut with "…"
@@ -94,7 +112,7 @@ PauseEntry DrawPauseMenu() {
 
   // One line under the buttons, centred on them.
   if (!FeedbackShown()) return clicked;
-  const int32_t top = static_cast<int32_t>(resumeButton.y) + 10;
+  const int32_t top = static_cast<int32_t>(kResume.button.y) + 10;
   Rect line{screenWidth / 2 - 150, top, screenWidth / 2 + 150, top + 13};
   fontSmall->DrawText(feedback.text.c_str(), -1, &line, kTextCenter | kTextNoClip,
                       feedback.failed ? kFailureColour : kFeedbackColour);

@@ -1,12 +1,18 @@
 // The pause menu: darkening, the five entries, Resume, Quit Game, Save Game and Load Game with
 // the line that tells how the last save or load went, the version text.
 #pragma once
+#include <span>
 #include <string>
+
+struct ScreenButton;
 
 // The two entries the frame driver carries out for the menu (they act on the whole game).
 enum class PauseEntry { None, SaveGame, LoadGame };
 
-// The five entries, centred on the screen (the content set-up makes them).
+// The five entries' table ("settingsButton", "saveGameButton", "loadGameButton", "resumeButton",
+// "quitGameButton"), centred on the screen.
+std::span<ScreenButton> PauseMenuButtons();
+// Makes the five entries at the current screen size.
 void InitPauseMenuButtons();
 
 // Draws the menu and acts on Resume and Quit Game; returns the entry clicked among Save Game and

@@ -10,6 +10,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/settings.h"
+#include "support/game_buttons.h"
 #include "ui/button.h"
 
 namespace {
@@ -18,8 +19,8 @@ namespace {
 // does nothing.
 std::vector<const Button*> PlayableButtons() {
   std::vector<const Button*> buttons;
-  for (const NamedButton& b : ButtonTable())
-    if (b.button != &quitGameButton) buttons.push_back(b.button);
+  for (const ScreenButton* b : ButtonTable())
+    if (&b->button != &GameButton("quitGameButton")) buttons.push_back(&b->button);
   return buttons;
 }
 
@@ -73,7 +74,7 @@ void RandomPlay::Hold(int vk, int passes) {
 
 void RandomPlay::ClickAt(int x, int y) {
   // "Quit Game" would end the run.
-  const Button& q = quitGameButton;
+  const Button& q = GameButton("quitGameButton");
   if (GameState.pauseOpen && q.x <= x && x <= q.x + q.width && q.y - q.height <= y && y <= q.y) {
     Pass();
     return;
@@ -154,7 +155,8 @@ void RandomPlay::Act() {
     // A button of the game (its centre), the workshop's above all.
     static const std::vector<const Button*> buttons = PlayableButtons();
     const Button* b = buttons[rng_() % buttons.size()];
-    if (rng_() % 2) b = (rng_() % 2) ? &addPartButton : &removePartButton;
+    if (rng_() % 2)
+      b = (rng_() % 2) ? &GameButton("addPartButton") : &GameButton("removePartButton");
     const size_t before = playerWeapon.parts.size();
     ClickButtonCentre(*b);
     if (playerWeapon.parts.size() > before) ++attached;
@@ -183,7 +185,8 @@ void RandomPlay::Act() {
     game_.platform.MoveMouse(0, 0, (rng_() % 2 ? 120 : -120));
     Passes(2);
   } else if (!firing && GameState.pauseOpen) {
-    ClickAt(static_cast<int>(resumeButton.x + 70), static_cast<int>(resumeButton.y - 20));
+    ClickAt(static_cast<int>(GameButton("resumeButton").x + 70),
+            static_cast<int>(GameButton("resumeButton").y - 20));
   } else {
     Passes(5);
   }

@@ -18,6 +18,7 @@
 #include "state/game_state.h"
 #include "state/settings.h"
 #include "state/sound.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
 #include "ui/button.h"
@@ -279,14 +280,15 @@ TEST_F(ChestTest, ItemsMoveOneByOneByWholeStacksAndAllAtOnce) {
        }},
       {"loot all",
        [](ChestTest& t) {
-         lootAllButton.pulse = 0.5f;  // away from its resting 0.02: the click must set it
+         GameButton("lootAllButton").pulse =
+             0.5f;  // away from its resting 0.02: the click must set it
          t.Click(kLootAllX, kFooterY);
        },
        [] {
          EXPECT_EQ(testChest.contents.usedSlots, 0);
          EXPECT_EQ(PlayerInventory.usedSlots, 17);
          EXPECT_EQ(PlayerInventory.slots[16].name, "Old map");
-         EXPECT_FLOAT_EQ(lootAllButton.pulse, 0.02f);
+         EXPECT_FLOAT_EQ(GameButton("lootAllButton").pulse, 0.02f);
        }},
       {"store all, then loot all back",
        [](ChestTest& t) {
@@ -418,16 +420,16 @@ TEST(ChestInASmallWindow, EveryButtonIsReachableByAClickInWindowPixels) {
     ASSERT_TRUE(game.Pass());
   };
 
-  click(playerDownArrow);
+  click(GameButton("playerDownArrow"));
   EXPECT_EQ(PlayerInventory.scrollRow, 1);
-  click(playerUpArrow);
+  click(GameButton("playerUpArrow"));
   EXPECT_EQ(PlayerInventory.scrollRow, 0);
-  click(chestDownArrow);
+  click(GameButton("chestDownArrow"));
   EXPECT_EQ(testChest.contents.scrollRow, 1);
-  click(chestUpArrow);
+  click(GameButton("chestUpArrow"));
   EXPECT_EQ(testChest.contents.scrollRow, 0);
   // The sliders take a hold that starts on them.
-  for (Button* slider : {&playerSlider, &chestSlider}) {
+  for (Button* slider : {&GameButton("playerSlider"), &GameButton("chestSlider")}) {
     hover(slider->x + 9, slider->y - 12);
     game.platform.SetKeyHeld(key::kLeftMouse, true);
     ASSERT_TRUE(game.Pass());
@@ -437,21 +439,21 @@ TEST(ChestInASmallWindow, EveryButtonIsReachableByAClickInWindowPixels) {
   }
   // The row buttons show on the hovered row (the first, bottom edge 220).
   hover(300, 212);
-  click(storeButton);
+  click(GameButton("storeButton"));
   EXPECT_EQ(CountOf(testChest.contents, "Wrenchy(TM) 5001"), 1);
   hover(300, 212);
-  click(abandonButton);
+  click(GameButton("abandonButton"));
   EXPECT_EQ(Find(PlayerInventory, "Pickaxe"), nullptr);
   hover(700, 212);
-  click(lootButton);
+  click(GameButton("lootButton"));
   EXPECT_EQ(CountOf(testChest.contents, "Scrap metal"), 249);
-  click(storeAllButton);
+  click(GameButton("storeAllButton"));
   EXPECT_EQ(PlayerInventory.usedSlots, 0);
-  click(lootAllButton);
+  click(GameButton("lootAllButton"));
   EXPECT_EQ(testChest.contents.usedSlots, 0);
-  click(inventoryTabButton);
+  click(GameButton("inventoryTabButton"));
   EXPECT_EQ(GameState.menuPage, PageInventory);
-  click(workshopTabButton);
+  click(GameButton("workshopTabButton"));
   EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
   game.Stop();
 }

@@ -13,6 +13,7 @@
 #include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "state/graphics.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 
@@ -285,31 +286,38 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
   const std::vector<const char*> store = {"store_1.png", "store_2.png"};
   const std::vector<const char*> loot = {"loot_1.png", "loot_2.png"};
   const Row rows[] = {
-      {&workshopTabButton, 402, 120, 100, 100, true, "", tabs},
-      {&inventoryTabButton, 522, 120, 100, 100, true, "", tabs},
-      {&playerUpArrow, 473, 222, 19, 22, true, "", up},
-      {&chestUpArrow, 853, 222, 19, 22, true, "", up},
-      {&playerDownArrow, 473, 700, 19, 22, true, "", down},
-      {&chestDownArrow, 853, 640, 19, 22, true, "", down},
-      {&playerSlider, 473, 0, 19, 25, true, "", slider},
-      {&chestSlider, 853, 0, 19, 25, true, "", slider},
-      {&removePartButton, 0, 0, 21, 20, false, "-", {}},
-      {&addPartButton, 0, 0, 21, 20, false, "+", {}},
-      {&rotateLeftButton, 0, 0, 21, 20, false, "<", {}},
-      {&rotateRightButton, 0, 0, 21, 20, false, ">", {}},
-      {&nextPartButton, 0, 0, 21, 20, false, "N", {}},
-      {&previousPartButton, 0, 0, 21, 20, false, "P", {}},
-      {&enableButton, 0, 0, 21, 20, false, "<", {}},
-      {&storeButton, 419, 0, 20, 20, true, "Store", store},
-      {&abandonButton, 440, 0, 20, 20, true, "Abandon", {"abandon_1.png", "abandon_2.png"}},
-      {&lootButton, 822, 0, 20, 20, true, "Loot", loot},
-      {&lootAllButton, 540, 0, 30, 30, true, "Loot All", loot},
-      {&storeAllButton, 575, 0, 30, 30, true, "Store All", store},
-      {&settingsButton, 362, 254, 300, 40, false, "Settings", {}},
-      {&saveGameButton, 362, 354, 300, 40, true, "Save Game", {}},
-      {&loadGameButton, 362, 404, 300, 40, true, "Load Game", {}},
-      {&resumeButton, 362, 504, 145, 40, true, "Resume", {}},
-      {&quitGameButton, 517, 504, 145, 40, true, "Quit Game", {}},
+      {&GameButton("workshopTabButton"), 402, 120, 100, 100, true, "", tabs},
+      {&GameButton("inventoryTabButton"), 522, 120, 100, 100, true, "", tabs},
+      {&GameButton("playerUpArrow"), 473, 222, 19, 22, true, "", up},
+      {&GameButton("chestUpArrow"), 853, 222, 19, 22, true, "", up},
+      {&GameButton("playerDownArrow"), 473, 700, 19, 22, true, "", down},
+      {&GameButton("chestDownArrow"), 853, 640, 19, 22, true, "", down},
+      {&GameButton("playerSlider"), 473, 0, 19, 25, true, "", slider},
+      {&GameButton("chestSlider"), 853, 0, 19, 25, true, "", slider},
+      {&GameButton("removePartButton"), 0, 0, 21, 20, false, "-", {}},
+      {&GameButton("addPartButton"), 0, 0, 21, 20, false, "+", {}},
+      {&GameButton("rotateLeftButton"), 0, 0, 21, 20, false, "<", {}},
+      {&GameButton("rotateRightButton"), 0, 0, 21, 20, false, ">", {}},
+      {&GameButton("nextPartButton"), 0, 0, 21, 20, false, "N", {}},
+      {&GameButton("previousPartButton"), 0, 0, 21, 20, false, "P", {}},
+      {&GameButton("enableButton"), 0, 0, 21, 20, false, "<", {}},
+      {&GameButton("storeButton"), 419, 0, 20, 20, true, "Store", store},
+      {&GameButton("abandonButton"),
+       440,
+       0,
+       20,
+       20,
+       true,
+       "Abandon",
+       {"abandon_1.png", "abandon_2.png"}},
+      {&GameButton("lootButton"), 822, 0, 20, 20, true, "Loot", loot},
+      {&GameButton("lootAllButton"), 540, 0, 30, 30, true, "Loot All", loot},
+      {&GameButton("storeAllButton"), 575, 0, 30, 30, true, "Store All", store},
+      {&GameButton("settingsButton"), 362, 254, 300, 40, false, "Settings", {}},
+      {&GameButton("saveGameButton"), 362, 354, 300, 40, true, "Save Game", {}},
+      {&GameButton("loadGameButton"), 362, 404, 300, 40, true, "Load Game", {}},
+      {&GameButton("resumeButton"), 362, 504, 145, 40, true, "Resume", {}},
+      {&GameButton("quitGameButton"), 517, 504, 145, 40, true, "Quit Game", {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label[0] ? r.label : "(textured)");
@@ -332,16 +340,16 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
     }
   }
   // The flat workshop buttons: white outline and text on a see-through black fill.
-  EXPECT_EQ(addPartButton.outlineWidth, 2);
-  EXPECT_EQ(addPartButton.outlineColour, 0xFFFFFFFFu);
-  EXPECT_EQ(addPartButton.textColour, 0xFFFFFFFFu);
-  ExpectColour(addPartButton.fillColour, 0, 0, 0, 0x88 / 255.0f);
+  EXPECT_EQ(GameButton("addPartButton").outlineWidth, 2);
+  EXPECT_EQ(GameButton("addPartButton").outlineColour, 0xFFFFFFFFu);
+  EXPECT_EQ(GameButton("addPartButton").textColour, 0xFFFFFFFFu);
+  ExpectColour(GameButton("addPartButton").fillColour, 0, 0, 0, 0x88 / 255.0f);
   // The pause menu: blue with a light blue outline, grey text on the greyed entries.
-  EXPECT_EQ(settingsButton.outlineColour, 0xFF00B8F5u);
-  EXPECT_EQ(settingsButton.textColour, 0xFF9B9B9Bu);
-  EXPECT_EQ(resumeButton.textColour, 0xFFFFFFFFu);
-  ExpectColour(quitGameButton.fillColour, 0, 0x3D / 255.0f, 0xF5 / 255.0f, 1);
-  EXPECT_EQ(storeButton.outlineWidth, 0);
+  EXPECT_EQ(GameButton("settingsButton").outlineColour, 0xFF00B8F5u);
+  EXPECT_EQ(GameButton("settingsButton").textColour, 0xFF9B9B9Bu);
+  EXPECT_EQ(GameButton("resumeButton").textColour, 0xFFFFFFFFu);
+  ExpectColour(GameButton("quitGameButton").fillColour, 0, 0x3D / 255.0f, 0xF5 / 255.0f, 1);
+  EXPECT_EQ(GameButton("storeButton").outlineWidth, 0);
 }
 
 // Keeps the path of every texture and mesh the device is asked for.
@@ -470,7 +478,7 @@ TEST(ContentSetUp, ASecondGameStartsFromTheSameState) {
     AddPart(playerWeapon.parts[3], 0);
     game.Stop();
     // Shutdown leaves nothing pointing at released objects.
-    EXPECT_EQ(workshopTabButton.textures[0], nullptr);
+    EXPECT_EQ(GameButton("workshopTabButton").textures[0], nullptr);
     EXPECT_EQ(shotTypes[0].texture, nullptr);
     EXPECT_EQ(ContentTexture("coin.png"), nullptr);
     EXPECT_EQ(weaponPartsMesh, nullptr);

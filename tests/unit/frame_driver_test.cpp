@@ -4,6 +4,7 @@
 #include "app/game_main.h"
 #include "platform/input.h"
 #include "state/game_state.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 
@@ -314,9 +315,9 @@ TEST_P(EscapeTable, OnEscapeKey) {
   ASSERT_TRUE(game.Start());
   GameState = c.before;
   SetCursorFree(!c.capturedBefore);
-  workshopTabButton.enabled = false;
-  workshopTabButton.pulse = 0.1f;
-  inventoryTabButton.enabled = false;
+  GameButton("workshopTabButton").enabled = false;
+  GameButton("workshopTabButton").pulse = 0.1f;
+  GameButton("inventoryTabButton").enabled = false;
   bool menuBarReset = !c.before.consoleOpen && !c.before.pauseOpen &&
                       (c.before.menuOpen || c.before.gamePhase == PhaseWorkshop);
   OnEscapeKey();
@@ -327,10 +328,10 @@ TEST_P(EscapeTable, OnEscapeKey) {
   EXPECT_EQ(GameState.menuOpen, c.after.menuOpen);
   EXPECT_EQ(GameState.menuPage, c.after.menuPage);
   EXPECT_EQ(game.platform.mouseCaptured(), c.capturedAfter);
-  EXPECT_EQ(workshopTabButton.enabled, menuBarReset);
-  EXPECT_EQ(inventoryTabButton.enabled, menuBarReset);
+  EXPECT_EQ(GameButton("workshopTabButton").enabled, menuBarReset);
+  EXPECT_EQ(GameButton("inventoryTabButton").enabled, menuBarReset);
   if (menuBarReset) {
-    EXPECT_FLOAT_EQ(workshopTabButton.pulse, 0.02f);
+    EXPECT_FLOAT_EQ(GameButton("workshopTabButton").pulse, 0.02f);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/settings.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 
@@ -148,8 +149,7 @@ class InventoryScreen : public ::testing::Test {
     FrameInput.cursorX = 1000;
     FrameInput.cursorY = 760;
     rec().ClearCalls();
-    DrawItemList(inventory, 152, 700, 340, 500, 20, playerUpArrow, playerDownArrow, playerSlider,
-                 nullptr);
+    DrawItemList(inventory, 152, 700, 340, 500, 20, ListSide::Player, nullptr);
   }
   RecordingDevice& rec() { return *game.device(); }
   std::vector<std::string> Names() {
@@ -176,8 +176,8 @@ TEST_F(InventoryScreen, FourteenItemsInFiftySlotsScrollAndTheSliderFollowsTheRow
   ASSERT_EQ(names.size(), 14u);  // 25 rows: the 14 items and 11 empty rows
   EXPECT_EQ(names[0], "Wrenchy(TM) 5001");
   EXPECT_EQ(names[13], "Flamethrower barrel");
-  EXPECT_TRUE(playerUpArrow.enabled);
-  EXPECT_TRUE(playerDownArrow.enabled);
+  EXPECT_TRUE(GameButton("playerUpArrow").enabled);
+  EXPECT_TRUE(GameButton("playerDownArrow").enabled);
   ASSERT_EQ(QuadsOf(rec(), "arrowup_1.png").size(), 1u);
   EXPECT_EQ(QuadsOf(rec(), "arrowup_1.png")[0].bottom, 222);
 
@@ -261,8 +261,8 @@ TEST_F(InventoryScreen, ListsThatFitShowEverySlotWithBothArrowsDisabledAndNoSlid
     for (size_t i = 0; i < c.slots; ++i) AddItem(list, Plain("Item " + std::to_string(i)), 1);
     list.scrollRow = 4;
     DrawList(list);
-    EXPECT_EQ(playerUpArrow.enabled, c.scrolls);
-    EXPECT_EQ(playerDownArrow.enabled, c.scrolls);
+    EXPECT_EQ(GameButton("playerUpArrow").enabled, c.scrolls);
+    EXPECT_EQ(GameButton("playerDownArrow").enabled, c.scrolls);
     const size_t sliders =
         QuadsOf(rec(), "slider_1.png").size() + QuadsOf(rec(), "slider_2.png").size();
     if (c.scrolls) {
@@ -531,8 +531,8 @@ TEST_F(InventoryScreen, TheTabsSwitchToTheListAndToTheWorkshop) {
   GameState.menuPage = PageHeldItems;
   Click(560, 70);  // the backpack
   EXPECT_EQ(GameState.menuPage, PageInventory);
-  EXPECT_FALSE(inventoryTabButton.enabled);
-  EXPECT_TRUE(workshopTabButton.enabled);
+  EXPECT_FALSE(GameButton("inventoryTabButton").enabled);
+  EXPECT_TRUE(GameButton("workshopTabButton").enabled);
   EXPECT_TRUE(GameState.menuOpen);
   EXPECT_FALSE(QuadsOf(rec(), "slider_1.png").empty());  // the list is drawn in the same frame
   EXPECT_EQ(QuadsOf(rec(), "backpack2.png").size(), 1u);
@@ -542,8 +542,8 @@ TEST_F(InventoryScreen, TheTabsSwitchToTheListAndToTheWorkshop) {
   EXPECT_FALSE(GameState.menuOpen);
   EXPECT_EQ(GameState.gamePhase, PhaseWorkshop);
   EXPECT_TRUE(GameState.phaseChanged);
-  EXPECT_FALSE(workshopTabButton.enabled);
-  EXPECT_TRUE(inventoryTabButton.enabled);
+  EXPECT_FALSE(GameButton("workshopTabButton").enabled);
+  EXPECT_TRUE(GameButton("inventoryTabButton").enabled);
 }
 
 // --- the held-item carousel ---

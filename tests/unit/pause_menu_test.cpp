@@ -8,6 +8,7 @@
 #include "screen_calls.h"
 #include "state/game_state.h"
 #include "state/settings.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
@@ -161,11 +162,11 @@ TEST_F(PauseMenuTest, TheGreyedEntryAndClicksBesideTheButtonsDoNothing) {
 }
 
 TEST_F(PauseMenuTest, ResumeClosesTheMenuAfterDrawingItAndCapturesTheMouseInTheFiringPhase) {
-  resumeButton.pulse = 0.09f;
+  GameButton("resumeButton").pulse = 0.09f;
   ASSERT_TRUE(ClickAt(507, 504));  // the bottom-right corner counts
   EXPECT_FALSE(GameState.pauseOpen);
   EXPECT_TRUE(game.platform.mouseCaptured());
-  EXPECT_FLOAT_EQ(resumeButton.pulse, 0.02f);
+  EXPECT_FLOAT_EQ(GameButton("resumeButton").pulse, 0.02f);
   EXPECT_TRUE(MenuDrawn());  // the frame of the click still shows the menu
   EXPECT_EQ(rec().Find(RecordedCall::Present).size(), 1u);
   rec().ClearCalls();
@@ -191,7 +192,7 @@ TEST_F(PauseMenuTest, QuitGamePresentsTheFrameAndEndsTheLoopOnTheNextPass) {
   ASSERT_TRUE(ClickAt(517, 464));  // the top-left corner counts
   EXPECT_TRUE(MenuDrawn());
   EXPECT_EQ(rec().Find(RecordedCall::Present).size(), 1u);
-  EXPECT_FLOAT_EQ(quitGameButton.pulse, 0.02f);
+  EXPECT_FLOAT_EQ(GameButton("quitGameButton").pulse, 0.02f);
   EXPECT_FALSE(game.Pass());
   EXPECT_EQ(game.Stop(), 0);
 }
@@ -203,7 +204,7 @@ TEST_F(PauseMenuTest, HoldingTheButtonOverQuitGameIsNoClick) {
   game.platform.SetCursor(600, 484);  // dragged onto Quit Game with the button still down
   ASSERT_TRUE(game.Pass());
   ASSERT_TRUE(game.Pass());
-  EXPECT_TRUE(quitGameButton.hovered);
+  EXPECT_TRUE(GameButton("quitGameButton").hovered);
   EXPECT_EQ(game.platform.pendingMessages(), 0u);
   EXPECT_TRUE(GameState.pauseOpen);
 }

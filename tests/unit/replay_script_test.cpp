@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "model/inventory.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_device.h"
 #include "ui/button.h"
@@ -300,11 +301,11 @@ TEST(ReplayRun, QuitEndsTheGameAndSkipsTheRest) {
 TEST(ReplayRun, ClickButtonClicksInsideTheButton) {
   // A rectangle of its own until the content set-up places the buttons (which it then does at
   // start-up, away from the pause menu's two active buttons).
-  const Button saved = settingsButton;
-  settingsButton.x = 100;
-  settingsButton.y = 200;
-  settingsButton.width = 50;
-  settingsButton.height = 20;
+  const Button saved = GameButton("settingsButton");
+  GameButton("settingsButton").x = 100;
+  GameButton("settingsButton").y = 200;
+  GameButton("settingsButton").width = 50;
+  GameButton("settingsButton").height = 20;
   ScriptedGame game;
   Played p = Play(game,
                   "wait 2\n"
@@ -319,12 +320,12 @@ TEST(ReplayRun, ClickButtonClicksInsideTheButton) {
   EXPECT_NE(p.out.find("pass 4: leftButton=1\n"), std::string::npos) << p.out;
   EXPECT_NE(p.out.find("pass 5: leftButton=0\n"), std::string::npos) << p.out;
   // The click lands inside the button by the game's rectangle rule (edges included).
-  const Button& b = settingsButton;  // greyed: a click does nothing
+  const Button& b = GameButton("settingsButton");  // greyed: a click does nothing
   int x = 0, y = 0;
   game.platform.CursorPosition(&x, &y);
   EXPECT_TRUE(b.x <= x && x <= b.x + b.width && b.y - b.height <= y && y <= b.y)
       << x << "," << y << " outside " << b.x << "," << b.y;
-  settingsButton = saved;
+  GameButton("settingsButton") = saved;
 }
 
 TEST(ReplayRun, ClickPartSelectsThatPartInTheWorkshop) {

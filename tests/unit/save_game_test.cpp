@@ -28,6 +28,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/graphics.h"
+#include "support/game_buttons.h"
 #include "support/game_invariants.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
@@ -257,9 +258,12 @@ TEST_F(SaveGameTest, ARoundTripKeepsEverySavedFieldToTheBitAndTheFramesAfterIt) 
     playerWeapon.hoverA = playerWeapon.hoverB = -1;
     const Vec3 focus = workshopFocus, target = cameraTarget;
     const bool hoverPhase = playerWeapon.hoverPhase;
-    Button* const workshopButtons[] = {&removePartButton,  &addPartButton,     &rotateLeftButton,
-                                       &rotateRightButton, &nextPartButton,    &previousPartButton,
-                                       &enableButton,      &workshopTabButton, &inventoryTabButton};
+    Button* const workshopButtons[] = {
+        &GameButton("removePartButton"),  &GameButton("addPartButton"),
+        &GameButton("rotateLeftButton"),  &GameButton("rotateRightButton"),
+        &GameButton("nextPartButton"),    &GameButton("previousPartButton"),
+        &GameButton("enableButton"),      &GameButton("workshopTabButton"),
+        &GameButton("inventoryTabButton")};
     std::vector<Button> buttons;
     for (Button* b : workshopButtons) buttons.push_back(*b);
 
@@ -582,12 +586,12 @@ class SaveMenuTest : public SaveGameTest {
 };
 
 TEST_F(SaveMenuTest, SaveAndLoadShowHowTheyWentUnderTheButtonsForThreeSeconds) {
-  EXPECT_TRUE(saveGameButton.enabled);
-  EXPECT_EQ(saveGameButton.textColour, 0xFFFFFFFFu);
-  Click(loadGameButton);
+  EXPECT_TRUE(GameButton("saveGameButton").enabled);
+  EXPECT_EQ(GameButton("saveGameButton").textColour, 0xFFFFFFFFu);
+  Click(GameButton("loadGameButton"));
   EXPECT_NE(Line("No saved game"), nullptr);
 
-  Click(saveGameButton);
+  Click(GameButton("saveGameButton"));
   const RecordedCall* line = Line("Game saved");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->object, fontSmall);
@@ -606,13 +610,13 @@ TEST_F(SaveMenuTest, SaveAndLoadShowHowTheyWentUnderTheButtonsForThreeSeconds) {
   EXPECT_EQ(Line("Game saved"), nullptr);
 
   money = 5000;
-  Click(loadGameButton);
+  Click(GameButton("loadGameButton"));
   EXPECT_NE(Line("Game loaded"), nullptr);
   EXPECT_EQ(money, 0);
   EXPECT_TRUE(GameState.pauseOpen);  // the menu stays open
 
   WriteFile(Saves() / "save.json", "{\"format\": \"cinder-hollow-save\", \"version\": 7}");
-  Click(loadGameButton);
+  Click(GameButton("loadGameButton"));
   line = Line("Load failed: version: version 7 is not the version 1 this game reads");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->count, 0xFFFF7864u);
@@ -621,7 +625,7 @@ TEST_F(SaveMenuTest, SaveAndLoadShowHowTheyWentUnderTheButtonsForThreeSeconds) {
   injected = {"full", ENOSPC, 10};
   bytesWritten = 0;
   SetFileOps(&kFailingOps);
-  Click(saveGameButton);
+  Click(GameButton("saveGameButton"));
   SetFileOps(nullptr);
   EXPECT_NE(Line("Save failed: cannot write ./Saves/save.json.tmp (No space left on device)"),
             nullptr)

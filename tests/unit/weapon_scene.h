@@ -15,6 +15,7 @@
 #include "state/camera.h"
 #include "state/content.h"
 #include "state/settings.h"
+#include "support/game_buttons.h"
 #include "ui/button.h"
 #include "ui/widgets.h"
 
@@ -130,8 +131,10 @@ class WeaponScene {
     ResetWorkshop();
     ResetCameras();
     FrameInput = FrameInputData{};
-    for (Button* b : {&removePartButton, &addPartButton, &rotateLeftButton, &rotateRightButton,
-                      &nextPartButton, &previousPartButton, &enableButton})
+    for (Button* b : {&GameButton("removePartButton"), &GameButton("addPartButton"),
+                      &GameButton("rotateLeftButton"), &GameButton("rotateRightButton"),
+                      &GameButton("nextPartButton"), &GameButton("previousPartButton"),
+                      &GameButton("enableButton")})
       *b = Button{};
   }
 

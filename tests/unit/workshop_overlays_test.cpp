@@ -7,6 +7,7 @@
 
 #include "render/weapon_draw.h"
 #include "screens/workshop.h"
+#include "support/game_buttons.h"
 #include "weapon_scene.h"
 
 namespace {
@@ -133,9 +134,9 @@ TEST_F(OverlaysTest, EmitterShowsMuzzleOriginLabelRemoveAndEnableButNoPreview) {
   EXPECT_FALSE(PreviewDrawn());
   // Label, then the remove and the enable button; no preview buttons.
   EXPECT_EQ(scene.rec().Texts(), (std::vector<std::string>{"Enabled", "-", "<"}));
-  EXPECT_TRUE(removePartButton.enabled);
-  EXPECT_TRUE(enableButton.enabled);
-  EXPECT_FALSE(addPartButton.enabled);
+  EXPECT_TRUE(GameButton("removePartButton").enabled);
+  EXPECT_TRUE(GameButton("enableButton").enabled);
+  EXPECT_FALSE(GameButton("addPartButton").enabled);
 }
 
 // The muzzle projects to the screen centre (512, 384); box, leader, text and button follow
@@ -156,7 +157,7 @@ TEST_F(OverlaysTest, LabelAndEnableButtonSitByTheMuzzle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     playerWeapon.parts[1].enabled = c.enabled;
-    enableButton.hovered = true;
+    GameButton("enableButton").hovered = true;
     FrameInput.cursorX = 700, FrameInput.cursorY = 500;
     Frame();
     const std::vector<Segment> lines = Segments(scene.rec());
@@ -179,10 +180,11 @@ TEST_F(OverlaysTest, LabelAndEnableButtonSitByTheMuzzle) {
     EXPECT_EQ(texts[0]->rect.top, 405);
     EXPECT_EQ(texts[0]->rect.right, c.textRight);
     EXPECT_EQ(texts[0]->rect.bottom, 768);
-    EXPECT_FLOAT_EQ(enableButton.x, c.buttonX);
-    EXPECT_FLOAT_EQ(enableButton.y, 424);
-    EXPECT_FLOAT_EQ(removePartButton.x, 522);  // the emitter's origin is on the axis too
-    EXPECT_FLOAT_EQ(removePartButton.y, 414);
+    EXPECT_FLOAT_EQ(GameButton("enableButton").x, c.buttonX);
+    EXPECT_FLOAT_EQ(GameButton("enableButton").y, 424);
+    EXPECT_FLOAT_EQ(GameButton("removePartButton").x,
+                    522);  // the emitter's origin is on the axis too
+    EXPECT_FLOAT_EQ(GameButton("removePartButton").y, 414);
     EXPECT_EQ(scene.rec().Texts().back(), c.tooltip);
     // The markers are drawn after the label, over it (they have no depth test).
     const std::vector<RecordedCall>& calls = scene.rec().calls;
@@ -212,7 +214,7 @@ TEST_F(OverlaysTest, LabelOfAnEmitterWithATakenMuzzleHangsAtItsOrigin) {
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[5].x1, static_cast<int>(origin.x));
   EXPECT_EQ(lines[5].y1, static_cast<int>(origin.y));
-  EXPECT_FLOAT_EQ(enableButton.x, origin.x + 95);
+  EXPECT_FLOAT_EQ(GameButton("enableButton").x, origin.x + 95);
 }
 
 TEST_F(OverlaysTest, ProjectionOfPointsAndOfPointsBehindTheCamera) {
@@ -241,24 +243,24 @@ TEST_F(OverlaysTest, BehindTheCameraLabelAndButtonsGoOffScreen) {
   const std::vector<Segment> lines = Segments(scene.rec());
   ASSERT_GE(lines.size(), 1u);
   EXPECT_EQ(lines[0], (Segment{-980, -970, -906, -970, 20, 0x44000000u}));
-  EXPECT_FLOAT_EQ(removePartButton.x, -990);
-  EXPECT_FLOAT_EQ(removePartButton.y, -970);
-  EXPECT_FLOAT_EQ(enableButton.x, -905);
-  EXPECT_FLOAT_EQ(enableButton.y, -960);
+  EXPECT_FLOAT_EQ(GameButton("removePartButton").x, -990);
+  EXPECT_FLOAT_EQ(GameButton("removePartButton").y, -970);
+  EXPECT_FLOAT_EQ(GameButton("enableButton").x, -905);
+  EXPECT_FLOAT_EQ(GameButton("enableButton").y, -960);
 }
 
 TEST_F(OverlaysTest, SkippedButtonsKeepTheirFlagAndPlace) {
   BuildEmitter(true);
   SelectPart(1, -1);
   Frame();
-  const float x = enableButton.x, y = enableButton.y;
-  ASSERT_TRUE(enableButton.enabled);
+  const float x = GameButton("enableButton").x, y = GameButton("enableButton").y;
+  ASSERT_TRUE(GameButton("enableButton").enabled);
   SelectPart(0, -1);  // the root: its one slot is taken
   Frame();
-  EXPECT_TRUE(enableButton.enabled);
-  EXPECT_EQ(enableButton.x, x);
-  EXPECT_EQ(enableButton.y, y);
-  EXPECT_TRUE(removePartButton.enabled);
+  EXPECT_TRUE(GameButton("enableButton").enabled);
+  EXPECT_EQ(GameButton("enableButton").x, x);
+  EXPECT_EQ(GameButton("enableButton").y, y);
+  EXPECT_TRUE(GameButton("removePartButton").enabled);
   EXPECT_TRUE(scene.rec().Texts().empty());  // nothing of them is drawn
 }
 
@@ -298,11 +300,11 @@ TEST_F(OverlaysTest, PreviewShowsTheCandidateTurnedAtTheChosenSlot) {
   struct Placed {
     const Button& button;
     float dx, dy;
-  } placed[] = {{addPartButton, 21, 21},
-                {rotateLeftButton, -21, 41},
-                {rotateRightButton, 0, 41},
-                {nextPartButton, -42, 21},
-                {previousPartButton, -42, 1}};
+  } placed[] = {{GameButton("addPartButton"), 21, 21},
+                {GameButton("rotateLeftButton"), -21, 41},
+                {GameButton("rotateRightButton"), 0, 41},
+                {GameButton("nextPartButton"), -42, 21},
+                {GameButton("previousPartButton"), -42, 1}};
   for (const Placed& p : placed) {
     EXPECT_TRUE(p.button.enabled) << p.button.label;
     EXPECT_FLOAT_EQ(p.button.x, s.x + p.dx) << p.button.label;
@@ -314,8 +316,10 @@ TEST_F(OverlaysTest, ButtonsAreDrawnInTableOrderThenTheirTooltips) {
   BuildBody();
   OfferCandidate(7);
   SelectPart(1, -1);
-  for (Button* b : {&removePartButton, &addPartButton, &rotateLeftButton, &rotateRightButton,
-                    &nextPartButton, &previousPartButton, &enableButton})
+  for (Button* b : {&GameButton("removePartButton"), &GameButton("addPartButton"),
+                    &GameButton("rotateLeftButton"), &GameButton("rotateRightButton"),
+                    &GameButton("nextPartButton"), &GameButton("previousPartButton"),
+                    &GameButton("enableButton")})
     b->enabled = true, b->hovered = true;
   FrameInput.cursorX = 10, FrameInput.cursorY = 700;
   Frame();

@@ -18,6 +18,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/graphics.h"
+#include "support/game_buttons.h"
 #include "support/scripted_game.h"
 #include "ui/button.h"
 
@@ -26,9 +27,11 @@ namespace {
 // Indices of the starting weapon.
 constexpr uint32_t kBody01 = 1, kBody02 = 2, kLaser = 8, kRifleBarrel = 9;
 
-Button* const kWorkshopButtons[] = {&removePartButton,  &addPartButton,  &rotateLeftButton,
-                                    &rotateRightButton, &nextPartButton, &previousPartButton,
-                                    &enableButton};
+Button* const kWorkshopButtons[] = {
+    &GameButton("removePartButton"), &GameButton("addPartButton"),
+    &GameButton("rotateLeftButton"), &GameButton("rotateRightButton"),
+    &GameButton("nextPartButton"),   &GameButton("previousPartButton"),
+    &GameButton("enableButton")};
 
 bool Inside(const Button& b, int x, int y) {
   return b.x <= x && x <= b.x + b.width && b.y - b.height <= y && y <= b.y;
@@ -332,8 +335,9 @@ TEST_F(WorkshopTest, PreviewButtonsMoveTheCandidateAndTheRotation) {
     Button* button;
     int8_t cursor;
     float rotation;
-  } cases[] = {{&nextPartButton, 2, 0},    {&previousPartButton, 0, 0}, {&previousPartButton, 1, 0},
-               {&rotateRightButton, 1, 1}, {&rotateLeftButton, 1, 0},   {&rotateLeftButton, 1, -1}};
+  } cases[] = {{&GameButton("nextPartButton"), 2, 0},     {&GameButton("previousPartButton"), 0, 0},
+               {&GameButton("previousPartButton"), 1, 0}, {&GameButton("rotateRightButton"), 1, 1},
+               {&GameButton("rotateLeftButton"), 1, 0},   {&GameButton("rotateLeftButton"), 1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button->label);
     Click(*c.button);
@@ -350,7 +354,7 @@ TEST_F(WorkshopTest, AttachingBody02SelectsItWithItsFirstSlotChosen) {
   Tap({key::kLeftControl});  // slot 2
   candidateCursor = static_cast<int8_t>(CandidateNamed("Weapon body 02"));
   Settle();
-  Click(addPartButton);
+  Click(GameButton("addPartButton"));
   ASSERT_EQ(playerWeapon.parts.size(), 13u);
   const uint32_t added = 12;
   EXPECT_EQ(playerWeapon.parts[added].parentIndex, kBody01);
@@ -376,7 +380,7 @@ TEST_F(WorkshopTest, AttachingTheScopeSelectsItAndHidesTheAddButtons) {
   Select(kBody01);
   candidateCursor = static_cast<int8_t>(CandidateNamed("Sniper scope"));
   Settle();
-  Click(addPartButton);
+  Click(GameButton("addPartButton"));
   ASSERT_EQ(playerWeapon.parts.size(), 13u);
   EXPECT_EQ(workshopSelection, 12);
   EXPECT_EQ(playerWeapon.selectedPart, 12u);
@@ -394,7 +398,7 @@ TEST_F(WorkshopTest, AddWithoutCandidatesAttachesNothing) {
   Select(kBody01);
   Frame();
   ASSERT_TRUE(Drawn("+"));
-  Click(addPartButton);
+  Click(GameButton("addPartButton"));
   EXPECT_EQ(playerWeapon.parts.size(), 12u);
   EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));
   EXPECT_EQ(playerWeapon.selectedPart, kBody01);
@@ -408,7 +412,7 @@ TEST_F(WorkshopTest, HiddenEnableButtonStillFlipsTheSelectedPart) {
   Frame();
   ASSERT_FALSE(Drawn("Enabled"));
   ASSERT_FALSE(playerWeapon.parts[kBody01].enabled);
-  Click(enableButton);
+  Click(GameButton("enableButton"));
   EXPECT_TRUE(playerWeapon.parts[kBody01].enabled);
   EXPECT_TRUE(playerWeapon.parts[kLaser].enabled);
 }
@@ -418,7 +422,7 @@ TEST_F(WorkshopTest, HiddenEnableButtonStillFlipsTheSelectedPart) {
 TEST_F(WorkshopTest, RemovingBody02RemovesSevenPartsAndEmptiesChannel0) {
   Select(kBody02);
   Settle();
-  Click(removePartButton);
+  Click(GameButton("removePartButton"));
   EXPECT_EQ(playerWeapon.parts.size(), 5u);
   EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));
   ASSERT_TRUE(game.Pass());
@@ -430,7 +434,7 @@ TEST_F(WorkshopTest, RemovingBody02RemovesSevenPartsAndEmptiesChannel0) {
 
   // With the root selected "remove" takes nothing away and keeps the root.
   Select(0);
-  Click(removePartButton);  // the button keeps its last place while hidden
+  Click(GameButton("removePartButton"));  // the button keeps its last place while hidden
   EXPECT_EQ(playerWeapon.parts.size(), 5u);
   EXPECT_EQ(workshopSelection, 0);
 }
@@ -443,7 +447,7 @@ TEST_F(WorkshopTest, DisablingAndEnablingTheRifleBarrel) {
   ASSERT_TRUE(playerWeapon.parts[kRifleBarrel].enabled);
   Frame();
   EXPECT_TRUE(Drawn("Enabled"));
-  Click(enableButton);
+  Click(GameButton("enableButton"));
   EXPECT_FALSE(playerWeapon.parts[kRifleBarrel].enabled);
   EXPECT_EQ(playerWeapon.channelEmitters[0], (std::vector<uint8_t>{kRifleBarrel}));
   Frame();
@@ -451,7 +455,7 @@ TEST_F(WorkshopTest, DisablingAndEnablingTheRifleBarrel) {
 
   playerWeapon.interval[0] = 99;
   Settle();
-  Click(enableButton);
+  Click(GameButton("enableButton"));
   EXPECT_TRUE(playerWeapon.parts[kRifleBarrel].enabled);
   EXPECT_EQ(playerWeapon.interval[0], 5.0f);
   EXPECT_EQ(playerWeapon.channelType[0], 0);
@@ -464,17 +468,17 @@ TEST_F(WorkshopTest, LaserBarrelShowsItsLabelAtTheMuzzle) {
   Frame();
   EXPECT_TRUE(Drawn("Enabled"));
   const Vec2 muzzle = ProjectToScreen(SlotPoint(kLaser, 0));
-  EXPECT_NEAR(enableButton.x, muzzle.x + 95, 1e-3f);
-  EXPECT_NEAR(enableButton.y, muzzle.y + 40, 1e-3f);
+  EXPECT_NEAR(GameButton("enableButton").x, muzzle.x + 95, 1e-3f);
+  EXPECT_NEAR(GameButton("enableButton").y, muzzle.y + 40, 1e-3f);
 }
 
 TEST_F(WorkshopTest, InventoryTabLeavesForTheInventoryPage) {
-  Click(inventoryTabButton);  // its rectangle: 522..622 x 20..120
+  Click(GameButton("inventoryTabButton"));  // its rectangle: 522..622 x 20..120
   EXPECT_EQ(GameState.gamePhase, PhaseFiring);
   EXPECT_TRUE(GameState.menuOpen);
   EXPECT_EQ(GameState.menuPage, PageInventory);
-  EXPECT_FALSE(inventoryTabButton.enabled);
-  EXPECT_TRUE(workshopTabButton.enabled);
+  EXPECT_FALSE(GameButton("inventoryTabButton").enabled);
+  EXPECT_TRUE(GameButton("workshopTabButton").enabled);
   EXPECT_FALSE(GameState.phaseChanged);  // the firing set-up has run in the second pass
 }
 
