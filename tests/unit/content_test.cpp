@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -269,7 +270,7 @@ TEST_F(AfterSetUp, ShotTypesMaterialsAndHistory) {
 TEST_F(AfterSetUp, ButtonsFollowTheTable) {
   // 1024 x 768: W/2 = 512, H/2 = 384.
   struct Row {
-    const Button* button;
+    const char* name;
     float x, y;
     int w, h;
     bool enabled;
@@ -286,43 +287,40 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
   const std::vector<const char*> store = {"store_1.png", "store_2.png"};
   const std::vector<const char*> loot = {"loot_1.png", "loot_2.png"};
   const Row rows[] = {
-      {&GameButton("workshopTabButton"), 402, 120, 100, 100, true, "", tabs},
-      {&GameButton("inventoryTabButton"), 522, 120, 100, 100, true, "", tabs},
-      {&GameButton("playerUpArrow"), 473, 222, 19, 22, true, "", up},
-      {&GameButton("chestUpArrow"), 853, 222, 19, 22, true, "", up},
-      {&GameButton("playerDownArrow"), 473, 700, 19, 22, true, "", down},
-      {&GameButton("chestDownArrow"), 853, 640, 19, 22, true, "", down},
-      {&GameButton("playerSlider"), 473, 0, 19, 25, true, "", slider},
-      {&GameButton("chestSlider"), 853, 0, 19, 25, true, "", slider},
-      {&GameButton("removePartButton"), 0, 0, 21, 20, false, "-", {}},
-      {&GameButton("addPartButton"), 0, 0, 21, 20, false, "+", {}},
-      {&GameButton("rotateLeftButton"), 0, 0, 21, 20, false, "<", {}},
-      {&GameButton("rotateRightButton"), 0, 0, 21, 20, false, ">", {}},
-      {&GameButton("nextPartButton"), 0, 0, 21, 20, false, "N", {}},
-      {&GameButton("previousPartButton"), 0, 0, 21, 20, false, "P", {}},
-      {&GameButton("enableButton"), 0, 0, 21, 20, false, "<", {}},
-      {&GameButton("storeButton"), 419, 0, 20, 20, true, "Store", store},
-      {&GameButton("abandonButton"),
-       440,
-       0,
-       20,
-       20,
-       true,
-       "Abandon",
-       {"abandon_1.png", "abandon_2.png"}},
-      {&GameButton("lootButton"), 822, 0, 20, 20, true, "Loot", loot},
-      {&GameButton("lootAllButton"), 540, 0, 30, 30, true, "Loot All", loot},
-      {&GameButton("storeAllButton"), 575, 0, 30, 30, true, "Store All", store},
-      {&GameButton("settingsButton"), 362, 254, 300, 40, false, "Settings", {}},
-      {&GameButton("saveGameButton"), 362, 354, 300, 40, true, "Save Game", {}},
-      {&GameButton("loadGameButton"), 362, 404, 300, 40, true, "Load Game", {}},
-      {&GameButton("resumeButton"), 362, 504, 145, 40, true, "Resume", {}},
-      {&GameButton("quitGameButton"), 517, 504, 145, 40, true, "Quit Game", {}},
+      {"workshopTabButton", 402, 120, 100, 100, true, "", tabs},
+      {"inventoryTabButton", 522, 120, 100, 100, true, "", tabs},
+      {"playerUpArrow", 473, 222, 19, 22, true, "", up},
+      {"chestUpArrow", 853, 222, 19, 22, true, "", up},
+      {"playerDownArrow", 473, 700, 19, 22, true, "", down},
+      {"chestDownArrow", 853, 640, 19, 22, true, "", down},
+      {"playerSlider", 473, 0, 19, 25, true, "", slider},
+      {"chestSlider", 853, 0, 19, 25, true, "", slider},
+      {"removePartButton", 0, 0, 21, 20, false, "-", {}},
+      {"addPartButton", 0, 0, 21, 20, false, "+", {}},
+      {"rotateLeftButton", 0, 0, 21, 20, false, "<", {}},
+      {"rotateRightButton", 0, 0, 21, 20, false, ">", {}},
+      {"nextPartButton", 0, 0, 21, 20, false, "N", {}},
+      {"previousPartButton", 0, 0, 21, 20, false, "P", {}},
+      {"enableButton", 0, 0, 21, 20, false, "<", {}},
+      {"storeButton", 419, 0, 20, 20, true, "Store", store},
+      {"abandonButton", 440, 0, 20, 20, true, "Abandon", {"abandon_1.png", "abandon_2.png"}},
+      {"lootButton", 822, 0, 20, 20, true, "Loot", loot},
+      {"lootAllButton", 540, 0, 30, 30, true, "Loot All", loot},
+      {"storeAllButton", 575, 0, 30, 30, true, "Store All", store},
+      {"settingsButton", 362, 254, 300, 40, false, "Settings", {}},
+      {"saveGameButton", 362, 354, 300, 40, true, "Save Game", {}},
+      {"loadGameButton", 362, 404, 300, 40, true, "Load Game", {}},
+      {"resumeButton", 362, 504, 145, 40, true, "Resume", {}},
+      {"quitGameButton", 517, 504, 145, 40, true, "Quit Game", {}},
   };
+  // The screens' tables, joined, hold exactly these buttons, each name once.
+  std::multiset<std::string> names, expected;
+  for (const ScreenButton* b : ButtonTable()) names.insert(b->name);
+  for (const Row& r : rows) expected.insert(r.name);
+  EXPECT_EQ(names, expected);
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.label[0] ? r.label : "(textured)");
-    SCOPED_TRACE(r.x);
-    const Button& b = *r.button;
+    SCOPED_TRACE(r.name);
+    const Button& b = GameButton(r.name);
     EXPECT_EQ(b.x, r.x);
     EXPECT_EQ(b.y, r.y);
     EXPECT_EQ(b.width, r.w);
