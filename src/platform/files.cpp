@@ -177,37 +177,69 @@ void SetFileOps(const FileOps* ops) {
   currentOps = ops ? ops : &kSystemOps;
 }
 
-ReadStatus ReadGameFile(const char* gamePath, size_t maxBytes, std::string* bytes,
-                        std::string* error) {
+namespace {
+
+// Reads the file at path whole into *bytes (a string or a vector of bytes).
+template <class Bytes>
+FileRead ReadWholeFile(const std::string& path, uint64_t maxBytes, Bytes* bytes, int* errorNumber) {
   bytes->clear();
-  const std::string path = PlatformPath(gamePath);
+  *errorNumber = 0;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    if (errno == ENOENT) return ReadStatus::Missing;
-    *error = "cannot open " + path + " (" + ErrorText(errno) + ")";
-    return ReadStatus::Failed;
+    *errorNumber = errno;
+    return FileRead::CannotOpen;
   }
   char chunk[65536];
-  bool failed = false;
-  while (true) {
+  FileRead result = FileRead::Ok;
+  for (;;) {
+    errno = 0;
     const size_t n = std::fread(chunk, 1, sizeof chunk, file);
+    if (std::ferror(file)) {
+      *errorNumber = errno != 0 ? errno : EIO;
+      result = FileRead::CannotRead;
+      break;
+    }
     if (bytes->size() + n > maxBytes) {
-      *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
-      failed = true;
+      result = FileRead::TooLarge;
       break;
     }
-    bytes->append(chunk, n);
-    if (n < sizeof chunk) {
-      if (std::ferror(file)) {
-        *error = "cannot read " + path;
-        failed = true;
-      }
-      break;
-    }
+    if (n == 0) break;
+    bytes->insert(bytes->end(), chunk, chunk + n);
   }
   std::fclose(file);
-  if (failed) bytes->clear();
-  return failed ? ReadStatus::Failed : ReadStatus::Ok;
+  if (result != FileRead::Ok) Bytes().swap(*bytes);
+  return result;
+}
+
+}  // namespace
+
+FileRead ReadWholeGameFile(const char* gamePath, uint64_t maxBytes, std::vector<uint8_t>* bytes,
+                           int* errorNumber) {
+  int error = 0;
+  const FileRead result = ReadWholeFile(PlatformPath(gamePath), maxBytes, bytes, &error);
+  if (errorNumber) *errorNumber = error;
+  return result;
+}
+
+ReadStatus ReadGameFile(const char* gamePath, size_t maxBytes, std::string* bytes,
+                        std::string* error) {
+  const std::string path = PlatformPath(gamePath);
+  int errorNumber = 0;
+  switch (ReadWholeFile(path, maxBytes, bytes, &errorNumber)) {
+    case FileRead::Ok:
+      return ReadStatus::Ok;
+    case FileRead::CannotOpen:
+      if (errorNumber == ENOENT) return ReadStatus::Missing;
+      *error = "cannot open " + path + " (" + ErrorText(errorNumber) + ")";
+      break;
+    case FileRead::TooLarge:
+      *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+      break;
+    case FileRead::CannotRead:
+      *error = "cannot read " + path;
+      break;
+  }
+  return ReadStatus::Failed;
 }
 
 bool WriteGameFileSafely(const char* gamePath, const std::string& bytes, std::string* error,

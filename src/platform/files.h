@@ -5,8 +5,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Where the game's files live. content: Models, Materials, Sounds and the shipped settings.ini;
 // settings: settings.ini; data: log.txt and Saves. An empty folder is the current directory, as in
@@ -46,6 +48,16 @@ struct FileOps {
 const FileOps& SystemFileOps();
 // The calls the writer uses from now on (the system's when ops is null).
 void SetFileOps(const FileOps* ops);
+
+// How a whole-file read ended: read; the file could not be opened; it holds more than the limit;
+// reading it failed.
+enum class FileRead { Ok, CannotOpen, TooLarge, CannotRead };
+
+// Reads the whole file into *bytes when it holds at most maxBytes. Anything but Ok leaves *bytes
+// empty, with *errorNumber (when given) the system's error number of the open or read that failed
+// (0 for a file too large).
+FileRead ReadWholeGameFile(const char* gamePath, uint64_t maxBytes, std::vector<uint8_t>* bytes,
+                           int* errorNumber = nullptr);
 
 enum class ReadStatus { Ok, Missing, Failed };
 

@@ -1,9 +1,11 @@
-// Where the game's files are: game paths put into the content, settings and data folders, and the
-// folders a binary finds beside itself or in the installed layout.
+// Where the game's files are: game paths put into the content, settings and data folders, the
+// folders a binary finds beside itself or in the installed layout, and whole-file reads.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/files.h"
 
@@ -44,6 +46,37 @@ TEST_F(GameFoldersTest, GamePathsGoToTheirFolders) {
     SetGameFolders(GameFolders{"/c", "/s", "/d"});
     EXPECT_EQ(PlatformPath(k.gamePath), k.inFolders);
   }
+}
+
+// A read takes a file of up to its limit whole and tells why it took nothing otherwise, with the
+// system's error number of what failed.
+TEST_F(GameFoldersTest, WholeReadsTakeUpToTheLimitAndTellWhy) {
+  fs::create_directories(root_ / "folder");
+  std::ofstream(root_ / "ten", std::ios::binary) << "0123456789";
+  SetGameFolders(GameFolders{root_.string(), root_.string(), root_.string()});
+  const struct {
+    const char* gamePath;
+    uint64_t maxBytes;
+    FileRead result;
+    int errorNumber;
+    size_t bytes;
+  } cases[] = {
+      {".\\ten", 10, FileRead::Ok, 0, 10},
+      {".\\ten", 9, FileRead::TooLarge, 0, 0},
+      {".\\missing", 10, FileRead::CannotOpen, ENOENT, 0},
+      {".\\folder", 10, FileRead::CannotRead, EISDIR, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gamePath << " up to " << c.maxBytes);
+    std::vector<uint8_t> bytes(3, 7);
+    int errorNumber = -1;
+    EXPECT_EQ(ReadWholeGameFile(c.gamePath, c.maxBytes, &bytes, &errorNumber), c.result);
+    EXPECT_EQ(errorNumber, c.errorNumber);
+    EXPECT_EQ(bytes.size(), c.bytes);
+  }
+  std::vector<uint8_t> bytes;
+  ReadWholeGameFile(".\\ten", 10, &bytes);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
 }
 
 TEST_F(GameFoldersTest, TheContentIsFoundBesideTheBinaryOrInTheInstalledLayout) {
