@@ -17,12 +17,21 @@ if(NOT DEFINED CINDER_LAYER_ROOT)
   set(CINDER_LAYER_ROOT ${CMAKE_SOURCE_DIR}/src)
 endif()
 
-# cinder_layer(NAME FOLDER folder [BELOW layer...] [LIBS library...]):
-# a static library of src/FOLDER/*.cpp that links the layers BELOW and the outside LIBS, and its
-# link check.
+# cinder_layer(NAME FOLDER folder | SOURCES file... [EXCLUDE file...] [BELOW layer...]
+#              [LIBS library...]):
+# a static library of src/FOLDER/*.cpp (without the EXCLUDE files) or of the SOURCES given
+# (relative to src/), that links the layers BELOW and the outside LIBS, and its link check.
 function(cinder_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 L "" "FOLDER" "BELOW;LIBS")
-  file(GLOB sources CONFIGURE_DEPENDS ${CINDER_LAYER_ROOT}/${L_FOLDER}/*.cpp)
+  cmake_parse_arguments(PARSE_ARGV 1 L "" "FOLDER" "SOURCES;EXCLUDE;BELOW;LIBS")
+  if(L_FOLDER)
+    file(GLOB sources CONFIGURE_DEPENDS ${CINDER_LAYER_ROOT}/${L_FOLDER}/*.cpp)
+  endif()
+  foreach(file ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CINDER_LAYER_ROOT}/${L_FOLDER}/${file})
+  endforeach()
+  foreach(file ${L_SOURCES})
+    list(APPEND sources ${CINDER_LAYER_ROOT}/${file})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CINDER_LAYER_ROOT})
   target_link_libraries(${name} PUBLIC ${L_BELOW} ${L_LIBS})

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "app/reset_game.h"
-#include "platform/ini.h"
 #include "state/settings.h"
+#include "platform/decode/ini.h"
 #include "testkit/scripted_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

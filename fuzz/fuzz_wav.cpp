@@ -1,12 +1,11 @@
 // The WAV chunk reader and voice creation on any bytes: a sound either loads into a voice of the
 // recording engine that then plays and mixes without reading outside its samples, or is refused
-// with its slot left empty. The chunk walk over a file (FindRiffChunk) gets the same bytes.
+// with its slot left empty. The chunk walk (FindRiffChunk) gets the same bytes.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "state/sound.h"
+#include "platform/decode/wav.h"
 #include "testkit/recording_audio.h"
 
 namespace {
@@ -38,14 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  if (FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
-    uint32_t dataSize = 0, dataPosition = 0;
-    for (uint32_t code : {kChunkRiff, kChunkFmt, kChunkData}) {
-      // A chunk that is found starts inside the bytes.
-      if (FindRiffChunk(file, code, &dataSize, &dataPosition) == 0 && dataPosition > size)
-        std::abort();
-    }
-    std::fclose(file);
+  uint32_t dataSize = 0, dataPosition = 0;
+  for (uint32_t code : {kChunkRiff, kChunkFmt, kChunkData}) {
+    // A chunk that is found starts inside the bytes.
+    if (FindRiffChunk(data, size, code, &dataSize, &dataPosition) && dataPosition > size)
+      std::abort();
   }
 
   audioEngine = nullptr;

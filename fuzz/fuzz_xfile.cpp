@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/xfile.h"
+#include "platform/decode/xfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MeshData mesh;

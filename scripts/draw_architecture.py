@@ -51,8 +51,10 @@ def folder_of(library):
     if library == "cinder-hollow":
         return "the game binary: src/app/main.cpp"
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
-        m = re.search(r"cinder_layer\(%s FOLDER ([\w/]+)" % library, f.read())
-    return "src/%s/" % m.group(1) if m else ""
+        m = re.search(r"cinder_layer\(%s (FOLDER|SOURCES) ([\w/.]+)" % library, f.read())
+    if not m:
+        return ""
+    return "src/%s%s" % (m.group(2), "/" if m.group(1) == "FOLDER" else "")
 
 
 def layers_dot(links):

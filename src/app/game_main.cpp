@@ -73,10 +73,12 @@ bool GameStartup() {
   ResetGame();
   LoadSettings();
   if (logEnabled) LogOpen(kLogPath);
-  // The content's files are read and decoded on worker threads while the window and the device
-  // are made; the content set-up takes them in its own order. Whatever was not taken is dropped
-  // once the start-up ends, whichever way.
-  DecodeAhead(ContentFilePaths(), kTextureBudgetBytes);
+  // The content's files and the sounds are read and decoded on worker threads while the window
+  // and the device are made; the content set-up and LoadSounds take them in their own order.
+  // Whatever was not taken is dropped once the start-up ends, whichever way.
+  std::vector<std::string> aheadPaths = ContentFilePaths();
+  for (std::string& path : SoundFilePaths()) aheadPaths.push_back(std::move(path));
+  DecodeAhead(aheadPaths, kTextureBudgetBytes);
   struct Finish {
     ~Finish() { FinishDecodingAhead(); }
   } finish;

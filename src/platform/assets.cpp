@@ -14,35 +14,86 @@
 #include <thread>
 
 #include "platform/content_budget.h"
+#include "platform/decode/xfile.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/xfile.h"
+#include "platform/sound_mixer.h"
 
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>* bytes, std::string* error) {
-  bytes->clear();
-  FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
-  if (!f) {
-    if (error) *error = "cannot open the file";
+  const FileRead result = ReadWholeGameFile(gamePath, kMaxGameFileBytes, bytes);
+  if (result != FileRead::Ok && error)
+    *error = result == FileRead::CannotOpen ? "cannot open the file"
+             : result == FileRead::TooLarge
+                 ? "the file is larger than " + std::to_string(kMaxGameFileBytes >> 20) + " MiB"
+                 : "cannot read the file";
+  return result == FileRead::Ok;
+}
+
+bool ReadPng(const char* gamePath, std::vector<uint8_t>* rgba, int* width, int* height,
+             std::string* error) {
+  rgba->clear();
+  *width = *height = 0;
+  std::vector<uint8_t> bytes;
+  Image image;
+  if (!ReadGameFile(gamePath, &bytes, error) ||
+      !DecodePng(bytes.data(), bytes.size(), &image, error))
     return false;
-  }
-  uint8_t chunk[65536];
-  size_t n = 0;
-  bool tooLarge = false;
-  while (!tooLarge && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    tooLarge = bytes->size() + n > kMaxGameFileBytes;
-    if (!tooLarge) bytes->insert(bytes->end(), chunk, chunk + n);
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || tooLarge) {
-    std::vector<uint8_t>().swap(*bytes);
-    if (error)
-      *error = tooLarge
-                   ? "the file is larger than " + std::to_string(kMaxGameFileBytes >> 20) + " MiB"
-                   : "cannot read the file";
-    return false;
-  }
+  rgba->swap(image.rgba);
+  *width = image.width;
+  *height = image.height;
   return true;
+}
+
+bool ReadXFile(const char* gamePath, MeshData* out, std::string* message) {
+  *out = MeshData{};
+  message->clear();
+  const std::string name = gamePath ? gamePath : "(null)";
+  std::vector<uint8_t> bytes;
+  switch (ReadWholeGameFile(gamePath, kMaxMeshFileBytes, &bytes)) {
+    case FileRead::Ok:
+      break;
+    case FileRead::CannotOpen:
+      *message = name + ": cannot open mesh file";
+      return false;
+    case FileRead::TooLarge:
+      *message = name + ": mesh file larger than " + std::to_string(kMaxMeshFileBytes >> 20) +
+                 " MiB, not read";
+      return false;
+    case FileRead::CannotRead:
+      *message = name + ": cannot read mesh file";
+      return false;
+  }
+  return ParseXText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name.c_str(), out,
+                    message);
+}
+
+bool ReadXFile(const char* gamePath, MeshData* out) {
+  std::string message;
+  const bool ok = ReadXFile(gamePath, out, &message);
+  if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
+  return ok;
+}
+
+namespace {
+
+bool PlayableFormat(const uint8_t* record, size_t size, std::string* why) {
+  WaveFormat format;
+  return ParseWaveFormat(record, size, &format, why);
+}
+
+// A failed read as the sound loader names it: the system's error number in the low 16 bits of
+// 0x80070000.
+std::string SoundReadFailure(int errorNumber) {
+  char text[64];
+  std::snprintf(text, sizeof text, "it cannot be read (error 0x%08X)",
+                0x80070000u | (static_cast<uint32_t>(errorNumber) & 0xFFFFu));
+  return text;
+}
+
+}  // namespace
+
+bool DecodeSound(const uint8_t* bytes, size_t size, WavSound* out, std::string* why) {
+  return DecodeWav(bytes, size, PlayableFormat, out, why);
 }
 
 namespace {
@@ -55,17 +106,6 @@ unsigned MiB(uint64_t bytes, bool up) {
 
 }  // namespace
 
-bool PngHeaderSize(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height) {
-  if (!bytes || size < 24 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
-  auto word = [&](size_t at) {
-    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-           (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-  };
-  *width = word(16);
-  *height = word(20);
-  return true;
-}
-
 uint64_t MeshDataBytes(const MeshData& d) {
   uint64_t bytes = d.vertices.size() * sizeof(MeshVertex) +
                    (d.indices.size() + d.attributes.size()) * sizeof(uint32_t);
@@ -77,8 +117,11 @@ uint64_t MeshDataBytes(const MeshData& d) {
 
 namespace {
 
+enum class Kind { Texture, Mesh, Sound };
+
 // What a worker made of one file: read and decoded as the loaders would, their messages kept.
 struct Decoded {
+  Kind kind = Kind::Texture;
   bool read = false;    // texture: the file was read (else error says why)
   bool header = false;  // texture: its header gave width x height
   uint32_t width = 0, height = 0;
@@ -88,6 +131,8 @@ struct Decoded {
   std::string error;
   bool meshRead = false;  // mesh: parsed (else error is its message)
   MeshData mesh;
+  bool soundRead = false;  // sound: read and decoded (else error says why)
+  WavSound sound;
 };
 
 struct AheadState {
@@ -128,7 +173,30 @@ std::shared_ptr<Decoded> ReadTexture(const char* gamePath,
 
 std::shared_ptr<Decoded> ReadMesh(const char* gamePath) {
   auto d = std::make_shared<Decoded>();
+  d->kind = Kind::Mesh;
   d->meshRead = ReadXFile(gamePath, &d->mesh, &d->error);
+  return d;
+}
+
+std::shared_ptr<Decoded> ReadSound(const char* gamePath) {
+  auto d = std::make_shared<Decoded>();
+  d->kind = Kind::Sound;
+  std::vector<uint8_t> bytes;
+  int errorNumber = 0;
+  switch (ReadWholeGameFile(gamePath, kMaxGameFileBytes, &bytes, &errorNumber)) {
+    case FileRead::Ok:
+      d->soundRead = DecodeSound(bytes.data(), bytes.size(), &d->sound, &d->error);
+      break;
+    case FileRead::CannotOpen:
+      d->error = "the file cannot be opened";
+      break;
+    case FileRead::TooLarge:
+      d->error = "the file is larger than " + std::to_string(kMaxGameFileBytes >> 20) + " MiB";
+      break;
+    case FileRead::CannotRead:
+      d->error = SoundReadFailure(errorNumber);
+      break;
+  }
   return d;
 }
 
@@ -141,6 +209,7 @@ std::shared_ptr<Decoded> DecodeFile(const std::string& path, std::atomic<uint64_
       return nullptr;
     return ReadMesh(path.c_str());
   }
+  if (EndsWith(path, ".wav")) return ReadSound(path.c_str());
   // No more pixels decoded ahead than all textures may take together.
   std::shared_ptr<Decoded> d = ReadTexture(path.c_str(), [&](uint64_t take) {
     if (pixelBytes->fetch_add(take) + take <= maxPixelBytes) return true;
@@ -150,7 +219,8 @@ std::shared_ptr<Decoded> DecodeFile(const std::string& path, std::atomic<uint64_
   return d->skipped ? nullptr : d;
 }
 
-std::shared_ptr<Decoded> TakeDecoded(const char* gamePath) {
+// What a worker made of the path, when it was read as the kind the loader wants.
+std::shared_ptr<Decoded> TakeDecoded(const char* gamePath, Kind kind) {
   if (!gamePath) return nullptr;
   AheadState& a = Ahead();
   std::shared_future<std::shared_ptr<Decoded>> f;
@@ -161,7 +231,8 @@ std::shared_ptr<Decoded> TakeDecoded(const char* gamePath) {
     f = it->second;
     a.files.erase(it);
   }
-  return f.get();
+  std::shared_ptr<Decoded> d = f.get();
+  return d && d->kind == kind ? d : nullptr;
 }
 
 }  // namespace
@@ -209,7 +280,7 @@ void FinishDecodingAhead() {
 std::unique_ptr<Texture> LoadTextureFile(GraphicsDevice& device, const char* gamePath,
                                          uint64_t maxPixelBytes) {
   const char* name = gamePath ? gamePath : "(null)";
-  std::shared_ptr<Decoded> d = TakeDecoded(gamePath);
+  std::shared_ptr<Decoded> d = TakeDecoded(gamePath, Kind::Texture);
   if (!d) d = ReadTexture(gamePath, [&](uint64_t take) { return take <= maxPixelBytes; });
   const uint64_t pixelBytes = 4 * uint64_t{d->width} * d->height;
   if (!d->read) {
@@ -229,7 +300,7 @@ std::unique_ptr<Texture> LoadTextureFile(GraphicsDevice& device, const char* gam
 
 std::unique_ptr<Mesh> LoadMeshFile(GraphicsDevice& device, const char* gamePath,
                                    uint64_t maxDataBytes) {
-  std::shared_ptr<Decoded> d = TakeDecoded(gamePath);
+  std::shared_ptr<Decoded> d = TakeDecoded(gamePath, Kind::Mesh);
   if (!d) d = ReadMesh(gamePath);
   if (!d->meshRead) std::fprintf(stderr, "%s\n", d->error.c_str());  // and the mesh is empty
   MeshData data = std::move(d->mesh);
@@ -241,4 +312,12 @@ std::unique_ptr<Mesh> LoadMeshFile(GraphicsDevice& device, const char* gamePath,
     data = MeshData{};
   }
   return device.CreateMesh(std::move(data), gamePath ? gamePath : "");
+}
+
+bool ReadSoundFile(const char* gamePath, WavSound* out, std::string* why) {
+  std::shared_ptr<Decoded> d = TakeDecoded(gamePath, Kind::Sound);
+  if (!d) d = ReadSound(gamePath);
+  *out = std::move(d->sound);
+  if (!d->soundRead && why) *why = d->error;
+  return d->soundRead;
 }

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "platform/content_budget.h"
+#include "platform/decode/ini.h"
 #include "platform/files.h"
-#include "platform/ini.h"
+#include "platform/decode/ini.h"
 #include "platform/platform.h"
 
 int32_t screenWidth = 0;

@@ -1,10 +1,11 @@
-// The audio engine, its mastering voice and the prepared sounds, read from WAV files with a RIFF
-// chunk reader of our own; the pool of shot voices that plays the sounds of shots and hits.
+// The audio engine, its mastering voice and the prepared sounds, read from WAV files by the game's
+// WAV reader (platform/decode/wav.h); the pool of shot voices that plays the sounds of shots and
+// hits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sound_engine.h"
@@ -45,6 +46,8 @@ void CreateMasteringVoice();
 // submitted as one buffer, not started. A file that cannot be used is skipped with a message on
 // standard error naming it.
 void LoadSounds();
+// The game paths of those files, as LoadSounds reads them (the start-up decodes them ahead).
+std::vector<std::string> SoundFilePaths();
 // Releases the voices and the engine.
 void ReleaseAudio();
 
@@ -60,24 +63,12 @@ int ShotVoicesPlaying();
 // when not held.
 void HoldLoopingSound(SoundSlot& slot, bool held);
 
-// Chunk codes, as the four characters read as a little-endian 32-bit value.
-inline constexpr uint32_t kChunkRiff = 0x46464952;  // "RIFF"
-inline constexpr uint32_t kChunkFmt = 0x20746D66;   // "fmt "
-inline constexpr uint32_t kChunkData = 0x61746164;  // "data"
-
-// Walks the chunks of a RIFF file from its start for the one with the given code. Returns 0 when
-// found (its data size in *dataSize and the file position of its data in *dataPosition), 1 when
-// not found (end of file, or a RIFF size of 0 after the first chunk), or a negative code for a
-// failed seek or read (0x80070000 with the low 16 bits of the system error number). The "RIFF"
-// chunk counts as 4 bytes (its form type), so the walk goes on with the chunks inside it; sizes
-// are added as they stand, with no pad byte after a chunk of odd size.
-int32_t FindRiffChunk(FILE* file, uint32_t code, uint32_t* dataSize, uint32_t* dataPosition);
-
-// Loads one sound into *slot from WAV bytes in memory or from a game file: the slot is emptied,
-// filled, and given a voice on audioEngine (when there is one) with the volume set and the buffer
-// submitted. False, with a message naming the sound on standard error and the slot empty, for a
-// file that is missing or unreadable, lacks a "fmt " or "data" chunk, has one that runs past the
-// end of the file, or holds a format that cannot be played.
+// Loads one sound into *slot from WAV bytes in memory or from a game file (ReadSoundFile, which
+// takes what the start-up decoded ahead): the slot is emptied, filled, and given a voice on
+// audioEngine (when there is one) with the volume set and the buffer submitted. False, with a
+// message naming the sound on standard error and the slot empty, for a file that is missing or
+// unreadable, lacks a "fmt " or "data" chunk, has one that runs past the end of the file, or holds
+// a format that cannot be played.
 bool LoadSoundFromMemory(const uint8_t* bytes, size_t size, const char* name, float volume,
                          SoundSlot* slot);
 bool LoadSoundFile(const char* gamePath, float volume, SoundSlot* slot);

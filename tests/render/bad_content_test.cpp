@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/png_writer.h"
+#include "platform/decode/png_writer.h"
 #include "platform/keys.h"
 #include "state/content.h"
 #include "support/scripted_game.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/assets.h"
+#include "platform/decode/png_writer.h"
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
 #include "support/image_compare.h"
 #include "testkit/scripted_platform.h"

@@ -4,7 +4,7 @@
 // the pixels and a broken file is found broken.
 #include <cstdlib>
 
-#include "platform/desktop/png_io.h"
+#include "platform/decode/png.h"
 #include "testkit/scripted_platform.h"
 
 namespace {

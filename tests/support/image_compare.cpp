@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/desktop/png_io.h"
-#include "platform/desktop/png_writer.h"
+#include "platform/assets.h"
+#include "platform/decode/png_writer.h"
 #include "platform/gfx.h"
 
 uint32_t Screenshot::Rgb(int x, int y) const {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/ini.h"
-#include "platform/xfile.h"
 #include "state/sound.h"
+#include "platform/decode/ini.h"
+#include "platform/decode/xfile.h"
 #include "support/wav_bytes.h"
 #include "testkit/replay_script.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/ini.h"
 #include "state/log.h"
+#include "platform/decode/ini.h"
 #include "support/scripted_game.h"
 
 namespace {

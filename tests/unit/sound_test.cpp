@@ -8,9 +8,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "state/settings.h"
+#include "platform/decode/wav.h"
 #include "support/scripted_game.h"
 #include "support/wav_bytes.h"
 #include "testkit/recording_audio.h"
@@ -20,15 +22,7 @@ using namespace wav;
 
 namespace {
 
-constexpr int32_t kFound = 0, kNotFound = 1;
-
-fs::path TempFile(const std::string& bytes) {
-  static int counter = 0;
-  fs::path path = fs::temp_directory_path() / ("cinder-sound-" + std::to_string(getpid()) + "-" +
-                                               std::to_string(counter++) + ".wav");
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+constexpr bool kFound = true, kNotFound = false;
 
 const std::string kMono16 = Format(1, 1, 44100, 16);
 const std::string kEight = Pcm16({1, 2, 3, 4});  // 8 bytes of samples
@@ -37,7 +31,7 @@ struct ChunkCase {
   const char* name;
   std::string file;
   const char* code;
-  int32_t result;
+  bool result;
   uint32_t size = 0, position = 0;
 };
 
@@ -98,14 +92,10 @@ class FindRiffChunkTest : public ::testing::TestWithParam<ChunkCase> {};
 
 TEST_P(FindRiffChunkTest, Walk) {
   const ChunkCase& c = GetParam();
-  fs::path path = TempFile(c.file);
-  FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
   uint32_t size = 0xDEADBEEF, position = 0xDEADBEEF;
-  int32_t result = FindRiffChunk(file, Code(c.code), &size, &position);
-  std::fclose(file);
-  fs::remove(path);
-  EXPECT_EQ(result, c.result);
+  const bool found = FindRiffChunk(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
+                                   Code(c.code), &size, &position);
+  EXPECT_EQ(found, c.result);
   if (c.result == kFound) {
     EXPECT_EQ(size, c.size);
     EXPECT_EQ(position, c.position);
@@ -115,22 +105,27 @@ TEST_P(FindRiffChunkTest, Walk) {
 INSTANTIATE_TEST_SUITE_P(Cases, FindRiffChunkTest, ::testing::ValuesIn(kChunkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindRiffChunk, FailedSeekOrReadGivesSystemErrorCode) {
-  // A pipe cannot seek (ESPIPE, 29); a directory opens but cannot be read (EISDIR, 21).
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "RIFF", 4), 4);
-  close(fds[1]);
-  FILE* pipeFile = fdopen(fds[0], "rb");
-  uint32_t size, position;
-  EXPECT_EQ(FindRiffChunk(pipeFile, kChunkRiff, &size, &position),
-            static_cast<int32_t>(0x8007001Du));
-  std::fclose(pipeFile);
-
-  FILE* dir = std::fopen(fs::temp_directory_path().c_str(), "rb");
-  ASSERT_NE(dir, nullptr);
-  EXPECT_EQ(FindRiffChunk(dir, kChunkRiff, &size, &position), static_cast<int32_t>(0x80070015u));
-  std::fclose(dir);
+// A file that cannot be opened or read is named with the reason; a failed read carries the
+// system's error number (EISDIR, 21, for a folder).
+TEST(SoundFile, FilesThatCannotBeReadAreSkippedWithTheReason) {
+  const fs::path folder = fs::temp_directory_path() / ("cinder-sound-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {folder.string(), "skipped: it cannot be read (error 0x80070015)"},
+      {(folder / "missing.wav").string(), "skipped: the file cannot be opened"},
+  };
+  for (const auto& c : cases) {
+    SoundSlot slot;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSoundFile(c.path.c_str(), 1.0f, &slot));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("sound " + c.path + " " + c.message), std::string::npos) << err;
+    EXPECT_TRUE(slot.samples.empty());
+  }
+  fs::remove_all(folder);
 }
 
 // An engine at 44100 Hz stereo made through the platform, as start-up makes it.
@@ -597,13 +592,13 @@ INSTANTIATE_TEST_SUITE_P(Files, GeneratedSoundTest,
 TEST(GeneratedSounds, ChestCloseCarriesAListChunkBetweenFormatAndData) {
   fs::path sounds;
   if (!GeneratedSoundsOrSkip(&sounds)) GTEST_SKIP() << "the content generator has not landed";
-  FILE* file = std::fopen((sounds / "chest_close.wav").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
+  std::ifstream in(sounds / "chest_close.wav", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   uint32_t fmtSize, fmtAt, listSize, listAt, dataSize, dataAt;
-  EXPECT_EQ(FindRiffChunk(file, kChunkFmt, &fmtSize, &fmtAt), 0);
-  EXPECT_EQ(FindRiffChunk(file, Code("LIST"), &listSize, &listAt), 0);
-  EXPECT_EQ(FindRiffChunk(file, kChunkData, &dataSize, &dataAt), 0);
-  std::fclose(file);
+  EXPECT_TRUE(FindRiffChunk(bytes, file.size(), kChunkFmt, &fmtSize, &fmtAt));
+  EXPECT_TRUE(FindRiffChunk(bytes, file.size(), Code("LIST"), &listSize, &listAt));
+  EXPECT_TRUE(FindRiffChunk(bytes, file.size(), kChunkData, &dataSize, &dataAt));
   EXPECT_GT(listAt, fmtAt + fmtSize);
   EXPECT_GE(dataAt, listAt + listSize + 8);
 }

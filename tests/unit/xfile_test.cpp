@@ -1,4 +1,4 @@
-#include "platform/xfile.h"
+#include "platform/decode/xfile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "state/sound.h"
 #include "platform/assets.h"
 #include "platform/platform.h"
+#include "support/wav_bytes.h"
 #include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"
 
@@ -337,8 +339,9 @@ TEST(XFileReader, LoadsFixtureFilesThroughTheRecordingDevice) {
 
 // Decoded ahead, every file gives what its loader gives alone, messages included, at the point
 // it is loaded: meshes good, broken and missing, PNG headers (the test platform decodes their
-// size), one over what is left of the budget, one that is no PNG, a missing one; a PNG past the
-// pixels allowed ahead is left to its loader, and a path not asked for is read as usual.
+// size), one over what is left of the budget, one that is no PNG, a missing one; sounds good,
+// unplayable, without samples, missing and unreadable (a folder); a PNG past the pixels allowed
+// ahead is left to its loader, and a path not asked for is read as usual.
 TEST(DecodeAhead, GivesWhatTheLoadersGiveAlone) {
   ScriptedPlatform platform;
   SetCurrentPlatform(&platform);
@@ -355,17 +358,31 @@ TEST(DecodeAhead, GivesWhatTheLoadersGiveAlone) {
     return dir + "/" + name;
   };
   std::ofstream(dir + "/junk.png") << "no image here";
+  auto wave = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return dir + "/" + name;
+  };
+  std::filesystem::create_directories(dir + "/folder.wav");
   const std::string data = CINDER_TEST_DATA;
   struct File {
     std::string path;
     uint64_t budget;  // what is left for this texture's pixels
   };
   const std::vector<File> files = {
-      {data + "/xfiles/cube.x", 0},     {data + "/xfiles/garbage.x", 0},
-      {data + "/xfiles/missing.x", 0},  {png("small.png", 8, 4), 1000},
-      {png("large.png", 64, 64), 1000}, {png("allowed.png", 16, 16), UINT64_MAX},
-      {dir + "/junk.png", UINT64_MAX},  {dir + "/missing.png", UINT64_MAX},
+      {data + "/xfiles/cube.x", 0},
+      {data + "/xfiles/garbage.x", 0},
+      {data + "/xfiles/missing.x", 0},
+      {png("small.png", 8, 4), 1000},
+      {png("large.png", 64, 64), 1000},
+      {png("allowed.png", 16, 16), UINT64_MAX},
+      {dir + "/junk.png", UINT64_MAX},
+      {dir + "/missing.png", UINT64_MAX},
       {data + "/xfiles/quad.x", 0},
+      {wave("good.wav", wav::File(wav::Format(1, 1, 22050, 16), wav::Pcm16({1, 2, 3}))), 0},
+      {wave("eleven_bits.wav", wav::File(wav::Format(1, 1, 22050, 11), "")), 0},
+      {wave("no_data.wav", wav::Riff(wav::Chunk("fmt ", wav::Format(1, 1, 22050, 16)))), 0},
+      {dir + "/missing.wav", 0},
+      {dir + "/folder.wav", 0},
   };
   RecordingDevice device;
   // Each file's result in words, and what it said.
@@ -376,6 +393,10 @@ TEST(DecodeAhead, GivesWhatTheLoadersGiveAlone) {
       if (f.path.size() > 2 && f.path.compare(f.path.size() - 2, 2, ".x") == 0) {
         auto mesh = LoadMeshFile(device, f.path.c_str());
         out += std::to_string(mesh->Data().vertices.size()) + " vertices";
+      } else if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".wav") == 0) {
+        SoundSlot slot;
+        LoadSoundFile(f.path.c_str(), 1.0f, &slot);
+        out += std::to_string(slot.samples.size()) + " bytes of samples";
       } else {
         auto texture = LoadTextureFile(device, f.path.c_str(), f.budget);
         out += std::to_string(texture->Width()) + "x" + std::to_string(texture->Height());
@@ -387,6 +408,10 @@ TEST(DecodeAhead, GivesWhatTheLoadersGiveAlone) {
   const std::string alone = loadAll();
   EXPECT_NE(alone.find("24 vertices"), std::string::npos) << alone;  // the cube
   EXPECT_NE(alone.find("more than"), std::string::npos) << alone;    // the large one's budget
+  EXPECT_NE(alone.find("6 bytes of samples"), std::string::npos) << alone;  // the good sound
+  EXPECT_NE(alone.find("folder.wav skipped: it cannot be read (error 0x80070015)"),
+            std::string::npos)
+      << alone;
   std::vector<std::string> paths;
   for (const File& f : files)
     if (f.path.find("quad.x") == std::string::npos) paths.push_back(f.path);

@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
+#include "platform/decode/png.h"
+#include "platform/decode/png_writer.h"
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/png_io.h"
-#include "platform/desktop/png_writer.h"
 #include "testkit/recording_device.h"
 #include "testkit/replay_script.h"
 #include "testkit/scripted_platform.h"

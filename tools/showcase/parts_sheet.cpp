@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/decode/png_writer.h"
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/png_writer.h"
 #include "platform/gfx.h"
 #include "state/settings.h"
 

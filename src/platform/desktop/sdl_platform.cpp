@@ -12,9 +12,9 @@
 #include <deque>
 #include <vector>
 
+#include "platform/decode/png.h"
 #include "platform/desktop/cp1252.h"
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/png_io.h"
 #include "platform/desktop/sdl_keys.h"
 #include "platform/desktop/x11_watch.h"
 #include "platform/gfx.h"

@@ -1,7 +1,7 @@
 // The PNG loader: every texture the content generator writes decodes at its drawn size, and a
 // file that lies or breaks anywhere gives a message naming it and an empty texture, without a
 // crash, a throw or an allocation that the file's own size cannot justify.
-#include "platform/desktop/png_io.h"
+#include "platform/decode/png.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,10 +16,10 @@
 
 #include "platform/assets.h"
 #include "platform/content_manifest.h"
-#include "platform/desktop/desktop.h"
-#include "platform/desktop/png_writer.h"
+#include "platform/decode/png_writer.h"
 #include "state/settings.h"
 #include "support/scripted_game.h"
+#include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"
 
 namespace {
@@ -148,15 +148,16 @@ long PeakResidentKib() {
 
 class PngLoader : public testing::Test {
  protected:
-  // The platform decodes the textures the tests load.
+  // The platform decodes the textures the tests load with the PNG decoder, not just their headers.
   void SetUp() override {
-    SetCurrentPlatform(&platform_);
-    device_ = CreateHeadlessDevice(16, 16);
-    ASSERT_NE(device_, nullptr) << "no headless OpenGL 3.3 device";
+    ScriptedPlatform::SetDefaultPngDecoder(DecodePng);
+    platform_ = std::make_unique<ScriptedPlatform>();
+    ScriptedPlatform::SetDefaultPngDecoder(nullptr);
+    SetCurrentPlatform(platform_.get());
   }
   void TearDown() override { SetCurrentPlatform(nullptr); }
-  ScriptedPlatform platform_;
-  std::unique_ptr<GraphicsDevice> device_;
+  std::unique_ptr<ScriptedPlatform> platform_;
+  RecordingDevice device_;
 };
 
 TEST_F(PngLoader, BrokenAndLyingFilesGiveAMessageAndAnEmptyTexture) {
@@ -188,7 +189,7 @@ TEST_F(PngLoader, BrokenAndLyingFilesGiveAMessageAndAnEmptyTexture) {
     WriteFile(path, c.bytes);
     testing::internal::CaptureStderr();
     const long peakBefore = PeakResidentKib();
-    auto tex = LoadTextureFile(*device_, path.c_str());
+    auto tex = LoadTextureFile(device_, path.c_str());
     EXPECT_LT(PeakResidentKib() - peakBefore, kMostKib);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(tex, nullptr);
@@ -214,10 +215,15 @@ TEST_F(PngLoader, SidesUpToTheLimitLoad) {
     std::vector<uint8_t> pixels(4 * static_cast<size_t>(w) * h, 200);
     const std::string path = OutputPath("png-limit.png");
     ASSERT_TRUE(WritePng(path, pixels, w, h));
-    auto tex = LoadTextureFile(*device_, path.c_str());
+    auto tex = LoadTextureFile(device_, path.c_str());
     EXPECT_FALSE(tex->Empty());
     EXPECT_EQ(tex->Width(), w);
     EXPECT_EQ(tex->Height(), h);
+    std::vector<uint8_t> rgba;
+    int readW = 0, readH = 0;
+    std::string reason;
+    ASSERT_TRUE(ReadPng(path.c_str(), &rgba, &readW, &readH, &reason)) << reason;
+    EXPECT_EQ(rgba, pixels);
   }
 }
 
@@ -285,7 +291,7 @@ TEST_F(PngLoader, EveryGeneratedTextureDecodesAtItsDrawnSize) {
     EXPECT_GT(covered, 0u) << "fully transparent";
     EXPECT_EQ(overAlpha, 0u) << "colour above alpha";
 
-    auto tex = LoadTextureFile(*device_, path.c_str());
+    auto tex = LoadTextureFile(device_, path.c_str());
     EXPECT_FALSE(tex->Empty());
     EXPECT_EQ(tex->Width(), t.width);
     EXPECT_EQ(tex->Height(), t.height);

@@ -1,7 +1,8 @@
 // Reader of the text form of the X mesh format. Every mesh of a file is merged into one, with the
 // transforms of the frames that hold it applied; faces are triangulated as fans; normals with
 // their own face indices split vertices where needed; the material list gives each triangle its
-// attribute (subset) number. Needs no display and no GPU.
+// attribute (subset) number. Needs no display and no GPU. (A game path is read and parsed by
+// ReadXFile of platform/assets.h.)
 #pragma once
 #include <cstddef>
 #include <string>
@@ -12,9 +13,3 @@
 // returns true. On failure *out is left empty, *error (when given) holds "name:line: reason",
 // and false is returned.
 bool ParseXText(const char* text, size_t size, const char* name, MeshData* out, std::string* error);
-
-// Reads a game path (backslashes allowed) and parses it. A missing or malformed file gives one
-// message on standard error naming the file (and the line) and an empty mesh.
-bool ReadXFile(const char* gamePath, MeshData* out);
-// The same, the message given back in *message instead (empty on success).
-bool ReadXFile(const char* gamePath, MeshData* out, std::string* message);

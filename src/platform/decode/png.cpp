@@ -1,4 +1,4 @@
-#include "platform/desktop/png_io.h"
+#include "platform/decode/png.h"
 
 #include <png.h>
 
@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-#include "platform/assets.h"
+#include <vector>
 
 namespace {
 
@@ -127,17 +126,13 @@ bool DecodePng(const uint8_t* bytes, size_t size, Image* out, std::string* error
   return true;
 }
 
-bool ReadPng(const char* gamePath, std::vector<uint8_t>* rgba, int* width, int* height,
-             std::string* error) {
-  rgba->clear();
-  *width = *height = 0;
-  std::vector<uint8_t> bytes;
-  Image image;
-  if (!ReadGameFile(gamePath, &bytes, error) ||
-      !DecodePng(bytes.data(), bytes.size(), &image, error))
-    return false;
-  rgba->swap(image.rgba);
-  *width = image.width;
-  *height = image.height;
+bool PngHeaderSize(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height) {
+  if (!bytes || size < 24 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
+  auto word = [&](size_t at) {
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+           (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+  };
+  *width = word(16);
+  *height = word(20);
   return true;
 }

@@ -1,4 +1,4 @@
-#include "platform/xfile.h"
+#include "platform/decode/xfile.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/content_budget.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -592,49 +591,10 @@ class Parser {
   std::unordered_map<std::string_view, MeshMaterial> named_;
 };
 
-constexpr long kMaxFileBytes = static_cast<long>(kMaxMeshFileBytes);
-
 }  // namespace
 
 bool ParseXText(const char* text, size_t size, const char* name, MeshData* out,
                 std::string* error) {
   Parser p(text, size, name, out);
   return p.Run(error);
-}
-
-bool ReadXFile(const char* gamePath, MeshData* out, std::string* message) {
-  *out = MeshData{};
-  message->clear();
-  const std::string name = gamePath ? gamePath : "(null)";
-  FILE* f = gamePath ? OpenGameFile(gamePath, "rb") : nullptr;
-  if (!f) {
-    *message = name + ": cannot open mesh file";
-    return false;
-  }
-  std::string text;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size > kMaxFileBytes) {
-    std::fclose(f);
-    *message =
-        name + ": mesh file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, not read";
-    return false;
-  }
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    *message = name + ": cannot read mesh file";
-    return false;
-  }
-  text.resize(static_cast<size_t>(size));
-  size_t got = size > 0 ? std::fread(text.data(), 1, text.size(), f) : 0;
-  std::fclose(f);
-  text.resize(got);
-  return ParseXText(text.data(), text.size(), name.c_str(), out, message);
-}
-
-bool ReadXFile(const char* gamePath, MeshData* out) {
-  std::string message;
-  const bool ok = ReadXFile(gamePath, out, &message);
-  if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
-  return ok;
 }

@@ -1,4 +1,4 @@
-#include "platform/ini.h"
+#include "platform/decode/ini.h"
 
 #include <cstdint>
 #include <cstring>
