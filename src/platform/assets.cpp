@@ -76,6 +76,12 @@ bool ReadXFile(const char* gamePath, MeshData* out) {
 
 namespace {
 
+// Mebibytes for messages: what something takes rounded up, what is left rounded down.
+unsigned MiB(uint64_t bytes, bool up) {
+  return static_cast<unsigned>(
+      std::min<uint64_t>((bytes + (up ? kMiB - 1 : 0)) / kMiB, UINT32_MAX));
+}
+
 bool PlayableFormat(const uint8_t* record, size_t size, std::string* why) {
   WaveFormat format;
   return ParseWaveFormat(record, size, &format, why);
@@ -95,16 +101,6 @@ std::string SoundReadFailure(int errorNumber) {
 bool DecodeSound(const uint8_t* bytes, size_t size, WavSound* out, std::string* why) {
   return DecodeWav(bytes, size, PlayableFormat, out, why);
 }
-
-namespace {
-
-// Mebibytes for messages: what something takes rounded up, what is left rounded down.
-unsigned MiB(uint64_t bytes, bool up) {
-  return static_cast<unsigned>(
-      std::min<uint64_t>((bytes + (up ? kMiB - 1 : 0)) / kMiB, UINT32_MAX));
-}
-
-}  // namespace
 
 uint64_t MeshDataBytes(const MeshData& d) {
   uint64_t bytes = d.vertices.size() * sizeof(MeshVertex) +

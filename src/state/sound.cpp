@@ -1,6 +1,7 @@
 #include "state/sound.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
