@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "console/console.h"
 #include "content/setup.h"
+#include "content/sounds.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
 #include "platform/input.h"

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "content/manifest.h"
 #include "model/chest.h"
 #include "model/inventory.h"
 #include "model/item.h"
@@ -15,7 +16,6 @@
 #include "model/weapon.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
-#include "platform/content_manifest.h"
 #include "platform/frame_stats.h"
 #include "screens/inventory_screen.h"
 #include "screens/workshop.h"

@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/settings.h"
 #include "platform/assets.h"
-#include "platform/content_manifest.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "state/settings.h"
@@ -27,33 +25,6 @@ AudioEngine* audioEngine = nullptr;
 namespace {
 
 std::unique_ptr<AudioEngine> ownedEngine;
-
-struct SoundEntry {
-  SoundSlot* slot;
-  std::string_view file;  // in the content manifest
-  float volume;
-};
-
-// In the manifest's order.
-constexpr SoundEntry kSounds[] = {
-    {&chestOpenSound, content::kChestOpenSound, 0.4f},
-    {&chestCloseSound, content::kChestCloseSound, 0.3f},
-    {&useNothingSound, content::kUseNothingSound, 0.3f},
-    {&rifleShotSound, content::kRifleShotSound, 0.3f},
-    {&laserHumSound, content::kLaserHumSound, 0.25f},
-    {&teslaZapSound, content::kTeslaZapSound, 0.3f},
-    {&flameShotSound, content::kFlameShotSound, 0.3f},
-    {&targetHitSound, content::kTargetHitSound, 0.4f},
-};
-
-// Every sound of the manifest has its slot, and no slot names a file the manifest does not hold.
-constexpr bool EverySoundOfTheManifest() {
-  if (std::size(kSounds) != content::kSounds.size()) return false;
-  for (size_t i = 0; i < content::kSounds.size(); ++i)
-    if (kSounds[i].file != content::kSounds[i]) return false;
-  return true;
-}
-static_assert(EverySoundOfTheManifest());
 
 // The shot voices: each keeps the format it was made for (a sound of another format gets a new
 // voice in its place) and when it was last started.
@@ -105,7 +76,7 @@ bool FillSlot(WavSound&& sound, const char* name, float volume, SoundSlot* slot)
 
 void ReleaseVoices() {
   ReleaseShotVoices();
-  for (const SoundEntry& entry : kSounds) entry.slot->voice.reset();
+  for (SoundSlot* slot : kSoundSlots) slot->voice.reset();
 }
 
 }  // namespace
@@ -140,19 +111,6 @@ void CreateMasteringVoice() {
     std::fprintf(stderr, "Cinder Hollow: no audio output could be opened; playing without sound\n");
     ReleaseAudio();
   }
-}
-
-std::vector<std::string> SoundFilePaths() {
-  std::vector<std::string> paths;
-  for (const SoundEntry& entry : kSounds)
-    paths.push_back(JoinPath(kSoundsFolder, std::string(entry.file).c_str()));
-  return paths;
-}
-
-void LoadSounds() {
-  const std::vector<std::string> paths = SoundFilePaths();
-  for (size_t i = 0; i < paths.size(); ++i)
-    LoadSoundFile(paths[i].c_str(), kSounds[i].volume, kSounds[i].slot);
 }
 
 void ReleaseAudio() {

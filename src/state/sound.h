@@ -32,6 +32,10 @@ extern SoundSlot teslaZapSound;   // "tesla_zap.wav", volume 0.3: shot type 2
 extern SoundSlot flameShotSound;  // "flame_shot.wav", volume 0.3: shot type 3
 extern SoundSlot targetHitSound;  // "target_hit.wav", volume 0.4
 
+// Every sound slot of the game, in the content manifest's order.
+inline constexpr SoundSlot* kSoundSlots[] = {&chestOpenSound, &chestCloseSound, &useNothingSound,
+                                             &rifleShotSound, &laserHumSound,   &teslaZapSound,
+                                             &flameShotSound, &targetHitSound};
 // At most this many shot sounds play at once; a new one cuts off the oldest.
 inline constexpr int kMaxShotVoices = 16;
 
@@ -42,12 +46,6 @@ extern AudioEngine* audioEngine;
 // mastering voice.
 void StartAudioEngine();
 void CreateMasteringVoice();
-// Reads the WAV files from the sounds folder into prepared voices: volume set, whole file
-// submitted as one buffer, not started. A file that cannot be used is skipped with a message on
-// standard error naming it.
-void LoadSounds();
-// The game paths of those files, as LoadSounds reads them (the start-up decodes them ahead).
-std::vector<std::string> SoundFilePaths();
 // Releases the voices and the engine.
 void ReleaseAudio();
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/assets.h"
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 #include "platform/decode/png_writer.h"
 #include "state/settings.h"
 #include "support/scripted_game.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generator.h"
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 #include "png_io.h"
 
 namespace assets {

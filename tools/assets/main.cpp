@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "generator.h"
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 
 namespace assets {
 

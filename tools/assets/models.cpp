@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "generator.h"
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 
 namespace assets {
 

@@ -10,7 +10,7 @@
 
 #include "generator.h"
 #include "mesh.h"
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 #include "rng.h"
 
 namespace assets {

@@ -12,7 +12,7 @@
 
 #include "generator.h"
 #include "mesh.h"
-#include "platform/content_manifest.h"
+#include "content/manifest.h"
 #include "png_io.h"
 #include "rng.h"
 
