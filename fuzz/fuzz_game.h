@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/reset_game.h"
+#include "content/setup.h"
 #include "state/content.h"
 #include "state/settings.h"
 #include "support/scripted_game.h"
