@@ -123,7 +123,7 @@ class SceneGame {
   SceneGame(bool gpu, const Scene& scene, bool brief)
       : game_(kTestSettings, true, Factory(gpu)), frameMs_(scene.frameMs) {
     // What an earlier game of this process left in flight.
-    shots.clear();
+    Shots.shots.clear();
     ResetGameRandom();
     if (!game_.Start() || !device_) return;
     Pass(16);  // the firing set-up
@@ -135,12 +135,12 @@ class SceneGame {
   // frozen there: the frames that follow take no time, so nothing moves, grows or expires.
   void AddShots(int count) {
     const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
-    const size_t first = shots.size();
+    const size_t first = Shots.shots.size();
     for (int i = 0; i < count; ++i) SpawnShot(i % 2 ? 0 : 3, muzzle);
-    for (size_t i = first; i < shots.size(); ++i) {
+    for (size_t i = first; i < Shots.shots.size(); ++i) {
       const float life =
           static_cast<float>((i - first) / 2 + 1) / static_cast<float>(count / 2 + 1);
-      shots[i].travelled = life * shotTypes[static_cast<size_t>(shots[i].type)].range;
+      Shots.shots[i].travelled = life * shotTypes[static_cast<size_t>(Shots.shots[i].type)].range;
     }
     frameMs_ = 0;
     Pass(frameMs_);
@@ -202,7 +202,7 @@ const std::vector<Scene>& Scenes() {
          TypeCommand(g, "phase 0\r");
          g.Pass(16);
          g.Pass(16);
-         workshopSelection = 1;  // what a click on body 01 sets
+         Workshop.workshopSelection = 1;  // what a click on body 01 sets
          g.Pass(16);
          return playerWeapon.selectedPart == 1;
        }},
@@ -477,7 +477,7 @@ int RunChild(const std::string& what, bool brief) {
     return 0;
   }
   if (what != "game") return 2;
-  shots.clear();
+  Shots.shots.clear();
   GraphicsDevice* device = nullptr;
   ScriptedGame game(kTestSettings, true, [&](const DeviceParams& p) {
     auto d = CreateHeadlessDevice(p.backBufferWidth, p.backBufferHeight, false);
@@ -508,7 +508,7 @@ int RunChild(const std::string& what, bool brief) {
   game.platform.PressKey(key::kBackslash, '\\');
   game.platform.ReleaseKey(key::kBackslash);
   game.platform.TypeText("phase 0\r");
-  workshopSelection = 1;
+  Workshop.workshopSelection = 1;
   game.Passes(n);
   game.Stop();
   std::printf("peak %ld\n", PeakResidentKiB());
@@ -607,13 +607,13 @@ void HeldFireDownTheRange(ScriptedGame& g) {
   for (int frame = 0; frame < 250; ++frame) {
     g.Pass(16);
     if (frame < 60) continue;
-    for (const Shot& shot : shots)
+    for (const Shot& shot : Shots.shots)
       if (shot.channel >= 0 && shot.channel < kRangeChannels) inFlight[shot.channel] += 1;
   }
   g.platform.SetKeyHeld(key::kLeftMouse, false);
   g.platform.SetKeyHeld(key::kRightMouse, false);
   g.Pass(16);
-  shots.clear();
+  Shots.shots.clear();
   const double total = inFlight[0] + inFlight[1] + inFlight[2];
   int last = -1, placed = 0;
   for (int c = 0; c < kRangeChannels; ++c)
@@ -628,7 +628,8 @@ void HeldFireDownTheRange(ScriptedGame& g) {
     ShotType& t = shotTypes.at(static_cast<size_t>(type));
     for (int i = 0; i < count; ++i) {
       SpawnShot(type, muzzle, static_cast<int8_t>(c));
-      shots.back().travelled = t.range * static_cast<float>(i + 1) / static_cast<float>(count + 1);
+      Shots.shots.back().travelled =
+          t.range * static_cast<float>(i + 1) / static_cast<float>(count + 1);
     }
     t.speed = 0;
     placed += count;
@@ -649,7 +650,7 @@ void NearMissesAtTheRims(ScriptedGame&) {
   const Vec3 from{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
   for (int i = 0; i < 1000; ++i) {
     const int k = i % kRangeTargets;
-    const Matrix& stand = rangeTargets[k].world;
+    const Matrix& stand = RangeState.rangeTargets[k].world;
     // 1.6 to 2.6 beside the plate's centre (its radius is 1.25), on alternate sides: past its
     // rim even where the line meets the plate at a slant.
     const float side = (i / kRangeTargets) % 2 ? 1.0f : -1.0f;
@@ -662,7 +663,7 @@ void NearMissesAtTheRims(ScriptedGame&) {
     SpawnShot(i % 4 == 3 ? 3 : 0, launch, 0);
     // Spread along the way to the stand (in the shot's units, 1 / 0.15 of the world's).
     const float distance = std::sqrt(dx * dx + dz * dz) / 0.15f;
-    shots.back().travelled =
+    Shots.shots.back().travelled =
         i % 4 == 3 ? static_cast<float>(i % 97) : distance * static_cast<float>(i % 89) / 89.0f;
   }
 }
@@ -683,7 +684,7 @@ class RangeScene {
           device_ = d.get();
           return d;
         }) {
-    shots.clear();
+    Shots.shots.clear();
     ResetGameRandom();
     if (!game_.Start() || !device_) return;
     game_.Pass(16);  // the firing set-up
@@ -696,11 +697,11 @@ class RangeScene {
     game_.Pass(4);
     rangeEnabled = false;
     game_.Pass(4);
-    inFlight_ = shots.size();
+    inFlight_ = Shots.shots.size();
     ok_ = inFlight_ == 1000;
   }
   // Every frame sees the same shots in flight at its end.
-  bool ok() const { return ok_ && shots.size() == inFlight_; }
+  bool ok() const { return ok_ && Shots.shots.size() == inFlight_; }
   size_t inFlight() const { return inFlight_; }
   void Frame() { ok_ = game_.Pass(4) && ok_; }
 
@@ -717,7 +718,7 @@ const Scene& ConsoleScene() {
                              // The console's key types its backslash: a Backspace takes it out.
                              TypeCommand(g, "\b");
                              g.Pass(16);
-                             return GameState.consoleOpen && consoleLine.empty();
+                             return GameState.consoleOpen && Console.consoleLine.empty();
                            }};
   return scene;
 }
@@ -768,7 +769,7 @@ class Bench {
           yard_, o_, [&] { game.Frame(); }, game.device(), o_.gpuFrames(), true);
       r.screens = FragmentScreens(game.device(), [&] { game.Frame(); });
       r.draws = game.device()->DrawCallsLastFrame();
-      r.shots = ::shots.size();
+      r.shots = Shots.shots.size();
       r.layer = MeasureLayer(game);
       r.choice = MeasureChoice(game);
       complete_ = complete_ && game.ok();
@@ -923,7 +924,7 @@ class Bench {
       if (!Usable(game, "console")) return;
       game.platform().TypeText(full + "and more");  // past the limit: ignored
       game.Pass(16);
-      if (consoleLine != full) {
+      if (Console.consoleLine != full) {
         std::fprintf(stderr, "cinder-bench: the console's line is not the 4096 bytes typed\n");
         complete_ = false;
         return;
@@ -934,8 +935,8 @@ class Bench {
       GraphicsDevice* device = gpu ? game.device() : nullptr;
       const int frames = gpu ? o_.gpuFrames() : 25 * o_.cpuFrames();
       const auto round = [&](bool withLine) {
-        consoleLine = withLine ? full : std::string();
-        caretPos = static_cast<int32_t>(consoleLine.size());
+        Console.consoleLine = withLine ? full : std::string();
+        Console.caretPos = static_cast<int32_t>(Console.consoleLine.size());
         return TimeRound([&] { game.Frame(); }, device, frames, o_.roundSeconds());
       };
       for (int i = 0; i < 2 * o_.rounds(); ++i) {

@@ -26,7 +26,8 @@ ScriptedGame* game = nullptr;
 
 void Check(size_t at) {
   std::string problem = GameProblem();
-  if (problem.empty() && (caretPos < 0 || static_cast<size_t>(caretPos) > consoleLine.size()))
+  if (problem.empty() &&
+      (Console.caretPos < 0 || static_cast<size_t>(Console.caretPos) > Console.consoleLine.size()))
     problem = "the caret is off the line";
   if (!problem.empty()) {
     std::fprintf(stderr, "after %zu bytes: %s\n", at, problem.c_str());

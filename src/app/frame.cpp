@@ -32,7 +32,7 @@ namespace {
 void WorkshopSetup() {
   SetCursorFree(true);
   graphicsDevice->SetSamplerState(SamplerState::MipFilter, kFilterNone);
-  cameraTarget = workshopHome;
+  Camera.cameraTarget = Camera.workshopHome;
   DrawWeapon(playerWeapon, true, false, Vec3{0, 0, 0}, identityWorld);
   GameState.phaseChanged = false;
   GameState.setupPass = true;
@@ -44,7 +44,7 @@ void FiringSetup() {
   graphicsDevice->SetLight(0, sunLight);
   graphicsDevice->LightEnable(1, false);
   graphicsDevice->LightEnable(0, true);
-  cameraTarget = playerPosition;
+  Camera.cameraTarget = Camera.playerPosition;
   UpdateFiringCamera();
   GameState.phaseChanged = false;
   GameState.setupPass = true;

@@ -1,5 +1,6 @@
 #include "app/reset_game.h"
 
+#include "console/commands.h"
 #include "console/console.h"
 #include "content/setup.h"
 #include "firing/firing.h"
@@ -10,23 +11,23 @@
 #include "screens/inventory_screen.h"
 #include "screens/workshop.h"
 #include "state/camera.h"
-#include "state/content.h"
 #include "state/game_state.h"
 #include "state/settings.h"
 #include "ui/pause_menu.h"
 
 void ResetGame() {
   ResetSettings();
-  ResetGameState();
+  GameState = {};
   ResetFrameInput();
   ResetFrameStats();
-  ResetCameras();
-  ResetConsole();
-  ResetShots();
-  ResetFiring();
-  ResetRange();
-  ResetWorkshop();
-  ResetContent();
-  ResetInventoryScreen();
+  Camera = {};
+  Console = {};
+  ConsoleCommandState = {};
+  Shots = {};
+  FiringState = {};
+  ResetRange();  // Range = {}, and the plates measured from the target mesh forgotten
+  Workshop = {};
+  ResetContent();  // the weapon, SlotChoice, PlayerItems, testChest and the content tables
+  InventoryScreenState = {};
   ResetPauseMenu();
 }

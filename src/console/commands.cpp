@@ -17,13 +17,7 @@
 #include "state/game_state.h"
 #include "state/settings.h"
 
-std::string consoleCommand;
-std::string consoleArg1;
-std::string consoleArg2;
-bool consoleReplyPending = false;
-
-float consoleMoveValue = 0.025f;
-bool thirdPersonFlag = true;
+ConsoleCommandData ConsoleCommandState;
 
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "the real rule relies on IEEE floats");
@@ -48,37 +42,37 @@ float ConsoleReal(const std::string& text) {
 }
 
 bool ParseConsoleBool() {
-  if (consoleArg1.empty()) return false;
+  if (ConsoleCommandState.consoleArg1.empty()) return false;
   static constexpr char kTrue[] = "true";
-  if (consoleArg1.size() == 4) {
+  if (ConsoleCommandState.consoleArg1.size() == 4) {
     bool same = true;
     for (size_t i = 0; i < 4; ++i) {
-      char c = consoleArg1[i];
+      char c = ConsoleCommandState.consoleArg1[i];
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       if (c != kTrue[i]) same = false;
     }
     if (same) return true;
   }
-  return ConsoleInteger(consoleArg1) != 0;
+  return ConsoleInteger(ConsoleCommandState.consoleArg1) != 0;
 }
 
 void SplitConsoleLine(const std::string& line) {
   size_t space = line.find(' ');
   if (space == std::string::npos) {
-    consoleCommand = line;
-    consoleArg1.clear();
-    consoleArg2.clear();
+    ConsoleCommandState.consoleCommand = line;
+    ConsoleCommandState.consoleArg1.clear();
+    ConsoleCommandState.consoleArg2.clear();
     return;
   }
-  consoleCommand = line.substr(0, space);
+  ConsoleCommandState.consoleCommand = line.substr(0, space);
   size_t restStart = space + 1;
   size_t second = line.find(' ', restStart);
   if (second == std::string::npos) {
-    consoleArg1 = line.substr(restStart);
-    consoleArg2.clear();
+    ConsoleCommandState.consoleArg1 = line.substr(restStart);
+    ConsoleCommandState.consoleArg2.clear();
   } else {
-    consoleArg1 = line.substr(restStart, second - restStart);
-    consoleArg2 = line.substr(second + 1);
+    ConsoleCommandState.consoleArg1 = line.substr(restStart, second - restStart);
+    ConsoleCommandState.consoleArg2 = line.substr(second + 1);
   }
 }
 
@@ -86,27 +80,28 @@ namespace {
 
 // The count of "\give" and "\remove": 1, or the integer of the second argument when there is one.
 int32_t CountArgument() {
-  return consoleArg2.empty() ? 1 : ConsoleInteger(consoleArg2);
+  return ConsoleCommandState.consoleArg2.empty() ? 1
+                                                 : ConsoleInteger(ConsoleCommandState.consoleArg2);
 }
 
 void MoveCommand() {
-  consoleMoveValue = ConsoleReal(consoleArg1);
+  ConsoleCommandState.consoleMoveValue = ConsoleReal(ConsoleCommandState.consoleArg1);
 }
 
 void ThirdPersonCommand() {
-  thirdPersonFlag = ParseConsoleBool();
+  ConsoleCommandState.thirdPersonFlag = ParseConsoleBool();
 }
 
 void PhaseCommand() {
-  EnterPhase(ConsoleInteger(consoleArg1));
+  EnterPhase(ConsoleInteger(ConsoleCommandState.consoleArg1));
 }
 
 // The firing camera walks from its target and writes the player's position back every frame,
 // so in the firing phase the target moves too; in the workshop the next firing set-up takes the
 // position.
 void PositionCommand(float Vec3::*axis) {
-  playerPosition.*axis = ConsoleReal(consoleArg1);
-  if (GameState.gamePhase == PhaseFiring) cameraTarget.*axis = playerPosition.*axis;
+  Camera.playerPosition.*axis = ConsoleReal(ConsoleCommandState.consoleArg1);
+  if (GameState.gamePhase == PhaseFiring) Camera.cameraTarget.*axis = Camera.playerPosition.*axis;
 }
 void XCommand() {
   PositionCommand(&Vec3::x);
@@ -123,24 +118,26 @@ void DebugCommand() {
 }
 
 void ModelCommand() {
-  if (consoleArg1 == "null") {
-    playerModel = 0;
-  } else if (consoleArg1 == "chara") {
-    playerModel = 1;
+  if (ConsoleCommandState.consoleArg1 == "null") {
+    FiringState.playerModel = 0;
+  } else if (ConsoleCommandState.consoleArg1 == "chara") {
+    FiringState.playerModel = 1;
   }
 }
 
 void GiveCommand() {
   int32_t count = CountArgument();
-  int32_t kind = consoleArg1 == "money" ? KindMoney : KindNone;
-  Item item = MakeItem({.kind = kind, .name = consoleArg1, .description = "...Uh?"});
-  AddItem(PlayerInventory, std::move(item), count);
+  int32_t kind = ConsoleCommandState.consoleArg1 == "money" ? KindMoney : KindNone;
+  Item item =
+      MakeItem({.kind = kind, .name = ConsoleCommandState.consoleArg1, .description = "...Uh?"});
+  AddItem(PlayerItems.PlayerInventory, std::move(item), count);
 }
 
 void RemoveCommand() {
   int32_t count = CountArgument();
-  bool bySelection = consoleArg1.empty() || consoleArg1 == "selection";
-  TakeItem(PlayerInventory, bySelection, consoleArg1, count);
+  bool bySelection =
+      ConsoleCommandState.consoleArg1.empty() || ConsoleCommandState.consoleArg1 == "selection";
+  TakeItem(PlayerItems.PlayerInventory, bySelection, ConsoleCommandState.consoleArg1, count);
 }
 
 void ClearInvCommand() {
@@ -153,7 +150,7 @@ void ChestCommand() {
 
 // "\range" with a switch shows or hides the test range; "\range reset" clears its readout.
 void RangeCommand() {
-  if (consoleArg1 == "reset") {
+  if (ConsoleCommandState.consoleArg1 == "reset") {
     ResetRangeReadout();
     return;
   }
@@ -188,16 +185,16 @@ constexpr ConsoleCommandEntry kConsoleCommands[] = {
 
 void RunConsoleCommand(std::string line) {
   SplitConsoleLine(line);
-  consoleReplyPending = false;
+  ConsoleCommandState.consoleReplyPending = false;
   for (const ConsoleCommandEntry& entry : kConsoleCommands) {
-    if (consoleCommand == entry.word) {
+    if (ConsoleCommandState.consoleCommand == entry.word) {
       entry.run();
       return;
     }
   }
-  consoleCommand = "'" + consoleCommand + "'";
-  consoleArg1 = " is not a valid command";
-  consoleReplyPending = true;
+  ConsoleCommandState.consoleCommand = "'" + ConsoleCommandState.consoleCommand + "'";
+  ConsoleCommandState.consoleArg1 = " is not a valid command";
+  ConsoleCommandState.consoleReplyPending = true;
 }
 
 void RunConsoleLine(std::string_view line) {
@@ -205,10 +202,5 @@ void RunConsoleLine(std::string_view line) {
 }
 
 void ResetConsoleCommands() {
-  consoleCommand.clear();
-  consoleArg1.clear();
-  consoleArg2.clear();
-  consoleReplyPending = false;
-  consoleMoveValue = 0.025f;
-  thirdPersonFlag = true;
+  ConsoleCommandState = {};
 }

@@ -5,18 +5,22 @@
 #include <string>
 #include <string_view>
 
-// The parts of the last line run, kept until the next line. After an unrecognised command they
-// hold the reply instead: consoleCommand the word in single quotes, consoleArg1
-// " is not a valid command".
-extern std::string consoleCommand;
-extern std::string consoleArg1;
-extern std::string consoleArg2;
-// True while consoleCommand and consoleArg1 hold the reply of an unrecognised command.
-extern bool consoleReplyPending;
+// The commands' state, with its values at start.
+struct ConsoleCommandData {
+  // The parts of the last line run, kept until the next line. After an unrecognised command
+  // they hold the reply instead: consoleCommand the word in single quotes, consoleArg1
+  // " is not a valid command".
+  std::string consoleCommand;
+  std::string consoleArg1;
+  std::string consoleArg2;
+  // True while consoleCommand and consoleArg1 hold the reply of an unrecognised command.
+  bool consoleReplyPending = false;
+  // Written by "\move" and "\thirdperson"; nothing else in the game reads them.
+  float consoleMoveValue = 0.025f;
+  bool thirdPersonFlag = true;
+};
 
-// Written by "\move" and "\thirdperson"; nothing else in the game reads them.
-extern float consoleMoveValue;
-extern bool thirdPersonFlag;
+extern ConsoleCommandData ConsoleCommandState;
 
 // Runs one finished console line.
 void RunConsoleCommand(std::string line);

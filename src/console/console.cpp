@@ -11,14 +11,7 @@
 #include "state/settings.h"
 #include "ui/widgets.h"
 
-std::string consoleLine;
-int32_t caretPos = 0;
-std::vector<std::string> consoleHistory;
-int32_t historyCount = 0;
-int32_t historyCursor = 0;
-int32_t caretBlinkCounter = 0;
-bool caretVisible = false;
-float consoleReplyMs = 0;
+ConsoleData Console;
 
 namespace {
 
@@ -39,40 +32,42 @@ void DrawConsoleText(const std::string& text, int x, int y, uint32_t colour) {
 
 // The caret is an index into the line; it never leaves 0..length.
 int32_t LineLength() {
-  return static_cast<int32_t>(consoleLine.size());
+  return static_cast<int32_t>(Console.consoleLine.size());
 }
 
 // After Enter or Escape: the cursor is captured again when the firing phase has no menu open.
 void CloseConsole() {
   GameState.consoleOpen = false;
-  caretPos = 0;
+  Console.caretPos = 0;
   if (GameState.gamePhase != PhaseWorkshop && !GameState.pauseOpen && !GameState.menuOpen)
     SetCursorFree(false);
 }
 
 void RunLine() {
-  if (consoleHistory.size() >= kMaxConsoleHistory)
-    consoleHistory.erase(consoleHistory.begin(),
-                         consoleHistory.end() - static_cast<ptrdiff_t>(kMaxConsoleHistory - 1));
-  consoleHistory.push_back(consoleLine);
-  RunConsoleCommand(consoleLine);
+  if (Console.consoleHistory.size() >= kMaxConsoleHistory)
+    Console.consoleHistory.erase(
+        Console.consoleHistory.begin(),
+        Console.consoleHistory.end() - static_cast<ptrdiff_t>(kMaxConsoleHistory - 1));
+  Console.consoleHistory.push_back(Console.consoleLine);
+  RunConsoleCommand(Console.consoleLine);
   // Enter closes the console: the reply of an unknown command stays a while to be read.
-  consoleReplyMs = consoleReplyPending ? kConsoleReplyShownMs : 0.0f;
-  consoleLine.clear();
-  historyCount = static_cast<int32_t>(std::min<size_t>(consoleHistory.size(), INT32_MAX));
-  historyCursor = historyCount;
+  Console.consoleReplyMs = ConsoleCommandState.consoleReplyPending ? kConsoleReplyShownMs : 0.0f;
+  Console.consoleLine.clear();
+  Console.historyCount =
+      static_cast<int32_t>(std::min<size_t>(Console.consoleHistory.size(), INT32_MAX));
+  Console.historyCursor = Console.historyCount;
   CloseConsole();
 }
 
 void RecallHistory() {
-  caretPos = 0;
-  if (historyCount <= 0) return;
-  if (historyCursor > 0)
-    --historyCursor;
+  Console.caretPos = 0;
+  if (Console.historyCount <= 0) return;
+  if (Console.historyCursor > 0)
+    --Console.historyCursor;
   else
-    historyCursor = historyCount - 1;
-  consoleLine = consoleHistory.at(static_cast<size_t>(historyCursor));
-  caretPos = LineLength();
+    Console.historyCursor = Console.historyCount - 1;
+  Console.consoleLine = Console.consoleHistory.at(static_cast<size_t>(Console.historyCursor));
+  Console.caretPos = LineLength();
 }
 
 }  // namespace
@@ -86,20 +81,20 @@ void ConsoleKeyDown(int virtualKey) {
   if (!GameState.consoleOpen) return;
   switch (virtualKey) {
     case key::kLeft:
-      if (caretPos > 0) --caretPos;
+      if (Console.caretPos > 0) --Console.caretPos;
       break;
     case key::kRight:
-      if (caretPos < LineLength()) ++caretPos;
+      if (Console.caretPos < LineLength()) ++Console.caretPos;
       break;
     case key::kUp:
       RecallHistory();
       break;
     case key::kDelete:
       if (FrameInput.shiftDown) {
-        consoleLine.clear();
-        caretPos = 0;
-      } else if (caretPos < LineLength()) {
-        consoleLine.erase(static_cast<size_t>(caretPos), 1);
+        Console.consoleLine.clear();
+        Console.caretPos = 0;
+      } else if (Console.caretPos < LineLength()) {
+        Console.consoleLine.erase(static_cast<size_t>(Console.caretPos), 1);
       }
       break;
     default:
@@ -111,22 +106,23 @@ void ConsoleChar(int character) {
   if (!GameState.consoleOpen) return;
   switch (character & 0xFF) {
     case 8:  // Backspace
-      if (caretPos > 0) {
-        consoleLine.erase(static_cast<size_t>(caretPos - 1), 1);
-        --caretPos;
+      if (Console.caretPos > 0) {
+        Console.consoleLine.erase(static_cast<size_t>(Console.caretPos - 1), 1);
+        --Console.caretPos;
       }
       break;
     case 13:  // Enter
       RunLine();
       break;
     case 27:  // Escape
-      consoleLine.clear();
+      Console.consoleLine.clear();
       CloseConsole();
       break;
     default:
-      if (consoleLine.size() >= kMaxConsoleLine) break;
-      consoleLine.insert(consoleLine.begin() + caretPos, static_cast<char>(character & 0xFF));
-      ++caretPos;
+      if (Console.consoleLine.size() >= kMaxConsoleLine) break;
+      Console.consoleLine.insert(Console.consoleLine.begin() + Console.caretPos,
+                                 static_cast<char>(character & 0xFF));
+      ++Console.caretPos;
       break;
   }
 }
@@ -139,16 +135,16 @@ void DrawConsole(int width) {
   if (fontSmall) {
     Rect prompt{12, 12, screenWidth, screenHeight};
     fontSmall->DrawText(">", 1, &prompt, kTextNoClip, kConsoleTextColour);
-    DrawConsoleText(consoleLine, 20, 12, kConsoleTextColour);
+    DrawConsoleText(Console.consoleLine, 20, 12, kConsoleTextColour);
   }
 
-  if (++caretBlinkCounter >= kCaretBlinkFrames) {
-    caretBlinkCounter = 0;
-    caretVisible = !caretVisible;
+  if (++Console.caretBlinkCounter >= kCaretBlinkFrames) {
+    Console.caretBlinkCounter = 0;
+    Console.caretVisible = !Console.caretVisible;
   }
-  if (caretVisible && fontSmall) {
+  if (Console.caretVisible && fontSmall) {
     // 8 pixels per character; a caret far past the screen's edge stays there.
-    int64_t x = 16 + 8 * static_cast<int64_t>(caretPos);
+    int64_t x = 16 + 8 * static_cast<int64_t>(Console.caretPos);
     Rect caret{static_cast<int>(std::min<int64_t>(x, INT32_MAX)), 12, screenWidth, screenHeight};
     fontSmall->DrawText("|", 1, &caret, kTextNoClip, kConsoleCaretColour);
   }
@@ -158,22 +154,16 @@ void DrawConsole(int width) {
 
 void DrawConsoleReply() {
   if (!GameState.consoleOpen) {
-    if (consoleReplyMs <= 0) return;
-    consoleReplyMs -= FrameStep * 10000.0f;  // the frame's milliseconds
+    if (Console.consoleReplyMs <= 0) return;
+    Console.consoleReplyMs -= FrameStep * 10000.0f;  // the frame's milliseconds
   }
   // The reply of the last unrecognised command, on one line under the bar.
-  if (consoleReplyPending && fontSmall)
-    DrawConsoleText(consoleCommand + consoleArg1, 20, 32, kConsoleReplyColour);
+  if (ConsoleCommandState.consoleReplyPending && fontSmall)
+    DrawConsoleText(ConsoleCommandState.consoleCommand + ConsoleCommandState.consoleArg1, 20, 32,
+                    kConsoleReplyColour);
 }
 
 void ResetConsole() {
-  consoleLine.clear();
-  caretPos = 0;
-  consoleHistory.clear();
-  historyCount = 0;
-  historyCursor = 0;
-  caretBlinkCounter = 0;
-  caretVisible = false;
-  consoleReplyMs = 0;
+  Console = {};
   ResetConsoleCommands();
 }

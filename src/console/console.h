@@ -9,21 +9,26 @@
 #include <string>
 #include <vector>
 
-// The line being edited (at most kMaxConsoleLine bytes) and the caret,
-// 0 <= caretPos <= its length.
-extern std::string consoleLine;
-extern int32_t caretPos;
-// The lines run with Enter, oldest first: the newest kMaxConsoleHistory.
-extern std::vector<std::string> consoleHistory;
-// Number of history entries as of the last Enter.
-extern int32_t historyCount;
-// The next Up recalls the entry before this index (wrapping to the newest).
-extern int32_t historyCursor;
-// Frames since the caret last toggled, and whether it is drawn this frame.
-extern int32_t caretBlinkCounter;
-extern bool caretVisible;
-// Milliseconds the reply of an unknown command is still shown with the console closed.
-extern float consoleReplyMs;
+// The console's state, with its values at start.
+struct ConsoleData {
+  // The line being edited (at most kMaxConsoleLine bytes) and the caret,
+  // 0 <= caretPos <= its length.
+  std::string consoleLine;
+  int32_t caretPos = 0;
+  // The lines run with Enter, oldest first: the newest kMaxConsoleHistory.
+  std::vector<std::string> consoleHistory;
+  // Number of history entries as of the last Enter.
+  int32_t historyCount = 0;
+  // The next Up recalls the entry before this index (wrapping to the newest).
+  int32_t historyCursor = 0;
+  // Frames since the caret last toggled, and whether it is drawn this frame.
+  int32_t caretBlinkCounter = 0;
+  bool caretVisible = false;
+  // Milliseconds the reply of an unknown command is still shown with the console closed.
+  float consoleReplyMs = 0;
+};
+
+extern ConsoleData Console;
 
 // Frames between two toggles of the caret.
 constexpr int32_t kCaretBlinkFrames = 50;

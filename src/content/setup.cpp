@@ -130,11 +130,11 @@ void InitButtons() {
 
 void FillPlayerInventory() {
   InitPlayerInventory();
-  PlayerInventory.isChest = false;
+  PlayerItems.PlayerInventory.isChest = false;
   ClearInventory();
-  AddItem(PlayerInventory, WrenchItem, 1);
-  AddItem(PlayerInventory, PickaxeItem, 1);
-  AddItem(PlayerInventory, TestWeaponItem, 1);
+  AddItem(PlayerItems.PlayerInventory, WrenchItem, 1);
+  AddItem(PlayerItems.PlayerInventory, PickaxeItem, 1);
+  AddItem(PlayerItems.PlayerInventory, TestWeaponItem, 1);
 }
 
 ShotType MakeShotType(ShotLook look, float speed, float range, float width, float length,
@@ -173,7 +173,7 @@ void BuildStartingWeapon() {
                             .count = -1,
                             .part = d.part,
                             .modelSubset = 1});
-    AddItem(PlayerInventory, ScratchItem, -1);
+    AddItem(PlayerItems.PlayerInventory, ScratchItem, -1);
   }
 }
 
@@ -256,14 +256,11 @@ void ResetContent() {
   floorMeshTop = std::numeric_limits<float>::lowest();
   shotTypes.clear();
   heldItems.clear();
-  playerWeapon = Weapon{};
-  freeSlots.clear();
-  freeSlotCursor = 0;
-  PlayerInventory = Inventory{};
-  money = 0;
-  partSlotIndices.clear();
-  ScratchItem = Item{};
-  testChest = Chest{};
+  playerWeapon = {};
+  SlotChoice = {};
+  PlayerItems = {};
+  ScratchItem = {};
+  testChest = {};
 }
 
 std::span<ScreenButton* const> ButtonTable() {

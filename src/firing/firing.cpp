@@ -14,10 +14,10 @@
 #include "state/graphics.h"
 #include "state/settings.h"
 
-int32_t playerModel = 1;
+FiringData FiringState;
 
 void ResetFiring() {
-  playerModel = 1;
+  FiringState = {};
 }
 
 namespace {
@@ -29,9 +29,9 @@ void SetAnisotropicSamplers() {
 }
 
 void DrawSun() {
-  Vec3 q = playerPosition + Vec3{100.0f, 50.0f, 5.0f};
+  Vec3 q = Camera.playerPosition + Vec3{100.0f, 50.0f, 5.0f};
   Matrix toScreen = MatrixScaling(0.5f, 0.5f, 0.5f) * MatrixTranslation(q.x, q.y, q.z) *
-                    viewMatrix * projectionMatrix;
+                    Camera.viewMatrix * Camera.projectionMatrix;
   Vec3 v = Vec3TransformCoord({0, 0, 0}, toScreen);
   Vec3 position = {(v.x + 1.035f) * static_cast<float>(screenWidth),
                    (1.055f - v.y) * static_cast<float>(screenHeight), v.z};
@@ -109,8 +109,8 @@ namespace {
 
 // The character, the held weapon, firing and the shots: only while the character is shown.
 void RunPlayerStep() {
-  Matrix turn = MatrixRotationY(playerHeading);
-  Vec3 feet = cameraTarget + Vec3{0.0f, -2.0f, 0.0f};
+  Matrix turn = MatrixRotationY(Camera.playerHeading);
+  Vec3 feet = Camera.cameraTarget + Vec3{0.0f, -2.0f, 0.0f};
   graphicsDevice->SetTransform(TransformKind::World, MatrixScaling(1.0f, 1.0f, 1.0f) * turn *
                                                          MatrixTranslation(feet.x, feet.y, feet.z));
   graphicsDevice->SetTexture(nullptr);
@@ -120,7 +120,7 @@ void RunPlayerStep() {
   }
   graphicsDevice->SetTexture(nullptr);
 
-  Vec3 hand = cameraTarget + Vec3{0.0f, 8.0f, 0.0f};
+  Vec3 hand = Camera.cameraTarget + Vec3{0.0f, 8.0f, 0.0f};
   Matrix placement = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixTranslation(-0.68f, -7.7f, -0.7f) *
                      turn * MatrixTranslation(hand.x, hand.y, hand.z);
   DrawWeapon(playerWeapon, false, false, Vec3{0, 0, 0}, placement);
@@ -130,7 +130,7 @@ void RunPlayerStep() {
     if (FrameInput.rightButton != ButtonUp) FireChannel(1);
     if (FrameInput.middleButton != ButtonUp) FireChannel(2);
   }
-  UpdateAndDrawShots(cameraEye);
+  UpdateAndDrawShots(Camera.cameraEye);
 }
 
 }  // namespace
@@ -146,6 +146,6 @@ void RunFiringFrame() {
   DrawSun();
   DrawFloor();
   if (rangeEnabled) RunRangeFrame();
-  if (playerModel == 1) RunPlayerStep();
+  if (FiringState.playerModel == 1) RunPlayerStep();
   if (rangeEnabled) DrawRangeReadout();
 }

@@ -5,8 +5,13 @@
 #include "platform/maths.h"
 #include "state/content.h"
 
-// 0 shows no player model (nothing drawn, fired or moved), 1 the character.
-extern int32_t playerModel;
+// The firing phase's state, with its value at start.
+struct FiringData {
+  // 0 shows no player model (nothing drawn, fired or moved), 1 the character.
+  int32_t playerModel = 1;
+};
+
+extern FiringData FiringState;
 
 void RunFiringFrame();
 // The firing phase as a run starts it: the character shown.

@@ -14,8 +14,7 @@
 #include "state/sound.h"
 #include "ui/widgets.h"
 
-RangeTarget rangeTargets[kRangeTargets];
-ChannelReadout rangeReadout[kRangeChannels];
+RangeData RangeState;
 
 namespace {
 
@@ -86,10 +85,6 @@ uint32_t TargetsAlongZ(float lo, float hi) {
     bits |= static_cast<uint32_t>((hi >= plateZLo[k]) & (lo <= plateZHi[k])) << k;
   return bits;
 }
-
-// The hit rate's ring of slices: the slice now being filled and the time spent in it.
-int currentSlice = 0;
-float sliceMs = 0;
 
 Material LitLikeTheFloor(const Mesh* mesh, uint32_t subset) {
   Material m;
@@ -249,7 +244,7 @@ void SetUpRange() {
   plateLo = lo - margin;
   plateHi = hi + margin;
   for (int k = 0; k < kRangeTargets; ++k) {
-    RangeTarget& target = rangeTargets[k];
+    RangeTarget& target = RangeState.rangeTargets[k];
     target.world = MatrixTranslation(kStands[k].x, 0.0f, kStands[k].z);
     MatrixInverse(&target.toLocal, nullptr, target.world);
     MeasurePlate(target);
@@ -263,42 +258,43 @@ void SetUpRange() {
 }
 
 void ResetRange() {
-  for (RangeTarget& t : rangeTargets) t = RangeTarget{};
+  RangeState = {};
   ClearPlateSpans();
-  ResetRangeReadout();
 }
 
 void ResetRangeReadout() {
-  for (ChannelReadout& r : rangeReadout) r = ChannelReadout{};
-  currentSlice = 0;
-  sliceMs = 0;
+  for (ChannelReadout& r : RangeState.rangeReadout) r = ChannelReadout{};
+  RangeState.currentSlice = 0;
+  RangeState.sliceMs = 0;
 }
 
 float RecentHitRate(int channel) {
   if (channel < 0 || channel >= kRangeChannels) return 0;
   uint32_t sum = 0;
-  for (uint16_t h : rangeReadout[channel].recentHits) sum += h;
+  for (uint16_t h : RangeState.rangeReadout[channel].recentHits) sum += h;
   return static_cast<float>(sum) / (kHitRateSlices * kHitRateSliceMs / 1000.0f);
 }
 
 void RunRangeFrame() {
   const float ms = ElapsedMs();
-  for (RangeTarget& target : rangeTargets) target.flashMs = std::max(0.0f, target.flashMs - ms);
+  for (RangeTarget& target : RangeState.rangeTargets)
+    target.flashMs = std::max(0.0f, target.flashMs - ms);
   // The hit rate's clock: whole slices that passed are emptied as it comes round to them.
-  sliceMs += ms;
-  for (int passed = 0; sliceMs >= kHitRateSliceMs; ++passed) {
-    sliceMs -= kHitRateSliceMs;
+  RangeState.sliceMs += ms;
+  for (int passed = 0; RangeState.sliceMs >= kHitRateSliceMs; ++passed) {
+    RangeState.sliceMs -= kHitRateSliceMs;
     if (passed >= kHitRateSlices) {
-      sliceMs = std::fmod(sliceMs, kHitRateSliceMs);  // a long pause: everything is old
+      RangeState.sliceMs =
+          std::fmod(RangeState.sliceMs, kHitRateSliceMs);  // a long pause: everything is old
       continue;
     }
-    currentSlice = (currentSlice + 1) % kHitRateSlices;
-    for (ChannelReadout& r : rangeReadout) r.recentHits[currentSlice] = 0;
+    RangeState.currentSlice = (RangeState.currentSlice + 1) % kHitRateSlices;
+    for (ChannelReadout& r : RangeState.rangeReadout) r.recentHits[RangeState.currentSlice] = 0;
   }
 
   if (!targetMesh) return;
   Texture* face = ContentTexture("target.png");
-  for (const RangeTarget& target : rangeTargets) {
+  for (const RangeTarget& target : RangeState.rangeTargets) {
     graphicsDevice->SetTransform(TransformKind::World, target.world);
     graphicsDevice->SetMaterial(standMaterial);
     graphicsDevice->SetTexture(nullptr);
@@ -321,7 +317,7 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
   float best = 2.0f;
   for (uint32_t near = TargetsAlongZ(lo.z, hi.z); near; near &= near - 1) {
     const int k = std::countr_zero(near);
-    const RangeTarget& target = rangeTargets[k];
+    const RangeTarget& target = RangeState.rangeTargets[k];
     if (!SegmentMayReachPlate(target, a, d, lo, hi)) continue;
     // In the stand's frame: the plate's box, then its triangles exactly.
     const Vec3 la = Vec3TransformCoord(a, target.toLocal);
@@ -347,7 +343,7 @@ uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip) {
   const uint32_t near = TargetsAlongZ(centre.z - radius, centre.z + radius) & ~skip;
   for (uint32_t left = near; left; left &= left - 1) {
     const int k = std::countr_zero(left);
-    const RangeTarget& target = rangeTargets[k];
+    const RangeTarget& target = RangeState.rangeTargets[k];
     const uint32_t bit = 1u << k;
     if (!BallMayReachPlate(target, centre, radius)) continue;
     const Vec3 local = Vec3TransformCoord(centre, target.toLocal);
@@ -360,25 +356,26 @@ uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip) {
 
 void CountRangeShot(int channel) {
   if (channel < 0 || channel >= kRangeChannels) return;
-  ChannelReadout& r = rangeReadout[channel];
+  ChannelReadout& r = RangeState.rangeReadout[channel];
   if (r.fired < UINT32_MAX) ++r.fired;
 }
 
 void CountRangeHit(int channel, int target, bool laser) {
-  if (target >= 0 && target < kRangeTargets) rangeTargets[target].flashMs = kPlateFlashMs;
+  if (target >= 0 && target < kRangeTargets)
+    RangeState.rangeTargets[target].flashMs = kPlateFlashMs;
   const bool counted = channel >= 0 && channel < kRangeChannels;
-  if (!laser || !counted || rangeReadout[channel].laserPlate != target)
+  if (!laser || !counted || RangeState.rangeReadout[channel].laserPlate != target)
     PlayShotSound(targetHitSound);
   if (!counted) return;
-  ChannelReadout& r = rangeReadout[channel];
+  ChannelReadout& r = RangeState.rangeReadout[channel];
   if (r.hits < UINT32_MAX) ++r.hits;
-  uint16_t& slice = r.recentHits[currentSlice];
+  uint16_t& slice = r.recentHits[RangeState.currentSlice];
   if (slice < UINT16_MAX) ++slice;
 }
 
 void CountLaserBeam(int channel, int target) {
   if (channel < 0 || channel >= kRangeChannels) return;
-  ChannelReadout& r = rangeReadout[channel];
+  ChannelReadout& r = RangeState.rangeReadout[channel];
   const float ms = ElapsedMs();
   r.beamMs += ms;
   if (target >= 0) r.onTargetMs += ms;
@@ -400,7 +397,7 @@ void DrawRangeReadout() {
   std::snprintf(textBuffer, sizeof textBuffer, "Range: %d targets, 12 to 200 ahead", kRangeTargets);
   line(0, kTitle);
   for (int c = 0; c < kRangeChannels; ++c) {
-    const ChannelReadout& r = rangeReadout[c];
+    const ChannelReadout& r = RangeState.rangeReadout[c];
     const int type = playerWeapon.channelType[c];
     const char* shot = type >= 0 && type < 4 ? kShotNames[type] : "shots";
     if (type == 1) {

@@ -32,7 +32,6 @@ struct RangeTarget {
   float discRadius = 0;  // 0 when the target mesh has no plate
   float flashMs = 0;     // time left of the plate's flash
 };
-extern RangeTarget rangeTargets[kRangeTargets];
 
 // What one firing channel did while the range was on (since the last "\range reset").
 struct ChannelReadout {
@@ -43,12 +42,22 @@ struct ChannelReadout {
   float onTargetMs = 0;                      // laser: of that, time with the beam on a plate
   int8_t laserPlate = -1;                    // laser: the plate its last beam ended on, or -1
 };
-extern ChannelReadout rangeReadout[kRangeChannels];
+
+// The range's state, with its values at start: no stands measured, no flash, an empty readout.
+struct RangeData {
+  RangeTarget rangeTargets[kRangeTargets];
+  ChannelReadout rangeReadout[kRangeChannels];
+  // The hit rate's ring of slices: the slice now being filled and the time spent in it.
+  int currentSlice = 0;
+  float sliceMs = 0;
+};
+
+extern RangeData RangeState;
 
 // Places the five stands and measures their plates from the target mesh (after the content
 // set-up), with no flash and an empty readout.
 void SetUpRange();
-// The range as a new run starts it: no stands measured, no flash, an empty readout.
+// The range as a new run starts it: Range = {} and no plate measured.
 void ResetRange();
 // The range's part of a firing frame, after the floor: the flashes and the hit-rate clock move on
 // by the frame's time, then the stands are drawn (lit by the scene, with the plates' flash).

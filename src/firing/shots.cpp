@@ -14,7 +14,7 @@
 #include "state/settings.h"
 #include "state/sound.h"
 
-std::vector<Shot> shots;
+ShotsData Shots;
 // Measured on a software rasteriser: the layer's own passes (the depth copied and reduced, the
 // layer laid over the frame, each a wait for what was drawn before) cost about what some seven
 // screens of flames do, which is about twelve screens of the shots' quads on screen.
@@ -22,8 +22,6 @@ float halfResolutionShotScreens = 12.0f;
 
 namespace {
 
-uint32_t randomState = 1;
-float shotScreensLastFrame = 0;
 bool laserFired = false;  // since the last UpdateShotSounds
 
 // The shot types of the game's content.
@@ -70,18 +68,16 @@ void SetBeamSamplers() {
 }  // namespace
 
 int GameRand() {
-  randomState = randomState * 214013u + 2531011u;
-  return static_cast<int>((randomState >> 16) & 0x7FFFu);
+  Shots.randomState = Shots.randomState * 214013u + 2531011u;
+  return static_cast<int>((Shots.randomState >> 16) & 0x7FFFu);
 }
 
 void ResetGameRandom() {
-  randomState = 1;
+  Shots.randomState = ShotsData{}.randomState;
 }
 
 void ResetShots() {
-  shots.clear();
-  shotScreensLastFrame = 0;
-  ResetGameRandom();
+  Shots = {};
 }
 
 Matrix BeamMatrix(const Vec3& d, const Vec3& e, const Vec3& a) {
@@ -123,9 +119,10 @@ void UpdateShotSounds() {
 }
 
 void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel) {
-  const Vec3 flashViewer = {playerPosition.x + cameraZoom * cameraOffset.x,
-                            playerPosition.y + cameraZoom * cameraOffset.y - 7.0f,
-                            playerPosition.z - cameraZoom * cameraOffset.z};
+  const Vec3 flashViewer = {
+      Camera.playerPosition.x + Camera.cameraZoom * Camera.cameraOffset.x,
+      Camera.playerPosition.y + Camera.cameraZoom * Camera.cameraOffset.y - 7.0f,
+      Camera.playerPosition.z - Camera.cameraZoom * Camera.cameraOffset.z};
   const ShotType& t = shotTypes.at(static_cast<size_t>(type));
   int n = static_cast<int>(std::trunc(1001.0 - static_cast<double>(t.accuracy) * 1000.0));
   if (n < 1) n = 1;  // an accuracy above 1 would leave nothing to take the remainder of
@@ -137,7 +134,7 @@ void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel) {
   shot.launch = launch;
   shot.position = TranslationRow(muzzle);
   shot.channel = channel;
-  shots.push_back(shot);
+  Shots.shots.push_back(shot);
   PlayShotTypeSound(type);
   if (rangeEnabled) CountRangeShot(channel);
   if (type != 0) return;
@@ -453,7 +450,7 @@ class ShotBatch {
   // Draws the frame's shots, in the device's half-resolution layer when they cover more than
   // halfResolutionShotScreens screens, which is known only once every one of them is built.
   void End() {
-    shotScreensLastFrame = screens_;
+    Shots.shotScreensLastFrame = screens_;
     const bool layer = screens_ > halfResolutionShotScreens;
     if (layer) graphicsDevice->BeginHalfResolution();
     for (const Run& run : runs_) {
@@ -509,18 +506,18 @@ std::vector<Shot> sortedShots;
 
 // Far to near by squared distance to the eye, each distance computed once.
 void SortShots(const Vec3& eye) {
-  const size_t n = shots.size();
+  const size_t n = Shots.shots.size();
   sortKeys.resize(n);
   sortOrder.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    sortKeys[i] = DistanceSq(shots[i].position, eye);
+    sortKeys[i] = DistanceSq(Shots.shots[i].position, eye);
     sortOrder[i] = static_cast<uint32_t>(i);
   }
   std::sort(sortOrder.begin(), sortOrder.end(),
             [](uint32_t a, uint32_t b) { return sortKeys[a] > sortKeys[b]; });
   sortedShots.resize(n);
-  for (size_t i = 0; i < n; ++i) sortedShots[i] = shots[sortOrder[i]];
-  shots.swap(sortedShots);
+  for (size_t i = 0; i < n; ++i) sortedShots[i] = Shots.shots[sortOrder[i]];
+  Shots.shots.swap(sortedShots);
 }
 
 // The far end of the segment that the test range tested a shot over, and how far along the shot
@@ -579,7 +576,7 @@ float QuadHalfSize() {
 }  // namespace
 
 float ShotScreensLastFrame() {
-  return shotScreensLastFrame;
+  return Shots.shotScreensLastFrame;
 }
 
 void UpdateAndDrawShots(const Vec3& eye) {
@@ -593,8 +590,8 @@ void UpdateAndDrawShots(const Vec3& eye) {
   // One walk in the sorted order; expired shots are dropped as the walk passes them, so the
   // others keep their order and each is moved exactly once.
   size_t kept = 0;
-  for (size_t i = 0; i < shots.size(); ++i) {
-    Shot& shot = shots[i];
+  for (size_t i = 0; i < Shots.shots.size(); ++i) {
+    Shot& shot = Shots.shots[i];
     shot.position = PointOf(0, shot.travelled, 0, shot.launch);
     const ShotType& t = shotTypes.at(static_cast<size_t>(shot.type));
     const float moved = t.speed * step;
@@ -613,9 +610,9 @@ void UpdateAndDrawShots(const Vec3& eye) {
     }
     shot.travelled += moved;
     if (stopped || shot.travelled > t.range) continue;
-    if (kept != i) shots[kept] = shot;
+    if (kept != i) Shots.shots[kept] = shot;
     ++kept;
   }
-  shots.resize(kept);
+  Shots.shots.resize(kept);
   shotBatch.End();
 }

@@ -17,13 +17,23 @@ struct Shot {
   uint8_t platesHit = 0;  // test range: a bit for each target plate this shot has struck
 };
 
-extern std::vector<Shot> shots;
+// The shots and the random sequence, with their values at start.
+struct ShotsData {
+  // The shots in flight.
+  std::vector<Shot> shots;
+  // The game's random numbers: where the sequence stands.
+  uint32_t randomState = 1;
+  // The screens the shots of the last frame covered (ShotScreensLastFrame).
+  float shotScreensLastFrame = 0;
+};
+
+extern ShotsData Shots;
 
 // The game's random numbers: 0 to 32767, never seeded, the same sequence on every run.
 int GameRand();
 // Starts the sequence again from its beginning (tests and replays).
 void ResetGameRandom();
-// No shot in flight and the random sequence from its start.
+// No shot in flight and the random sequence from its start: Shots = {}.
 void ResetShots();
 
 // Creates a shot of the type at the muzzle (fired by channel, or -1) and plays its sound; the

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-Inventory PlayerInventory;
-int32_t money = 0;
-std::vector<int32_t> partSlotIndices;
+PlayerItemsData PlayerItems;
 
 namespace {
 
@@ -23,7 +21,7 @@ int32_t Clamped(int64_t value) {
 }
 
 bool IsPlayerInventory(const Inventory& inventory) {
-  return &inventory == &PlayerInventory;
+  return &inventory == &PlayerItems.PlayerInventory;
 }
 
 }  // namespace
@@ -40,19 +38,19 @@ const Item& InventorySlot(const Inventory& inventory, int32_t index) {
 
 void InitPlayerInventory() {
   // A second set-up in the same process starts from a fresh inventory rather than growing it.
-  PlayerInventory = Inventory{};
-  PlayerInventory.usedSlots = 0;
-  PlayerInventory.slots.assign(kPlayerInventorySlots, EmptyItem);
-  PlayerInventory.slots[0].selected = true;
-  PlayerInventory.dragIdle = true;
-  PlayerInventory.layoutDirty = true;
+  PlayerItems.PlayerInventory = Inventory{};
+  PlayerItems.PlayerInventory.usedSlots = 0;
+  PlayerItems.PlayerInventory.slots.assign(kPlayerInventorySlots, EmptyItem);
+  PlayerItems.PlayerInventory.slots[0].selected = true;
+  PlayerItems.PlayerInventory.dragIdle = true;
+  PlayerItems.PlayerInventory.layoutDirty = true;
 }
 
 bool AddItem(Inventory& inventory, Item item, int32_t count) {
   if (item.isFree) return false;
   item.count = count;
   if (item.kind == KindMoney) {
-    money = Clamped(int64_t{money} + count);
+    PlayerItems.money = Clamped(int64_t{PlayerItems.money} + count);
     return true;
   }
   for (size_t i = 0; i < inventory.slots.size(); ++i) {
@@ -63,7 +61,7 @@ bool AddItem(Inventory& inventory, Item item, int32_t count) {
     }
     if (slot.isFree) {
       if (item.kind == KindPart && IsPlayerInventory(inventory)) {
-        partSlotIndices.push_back(static_cast<int32_t>(i));
+        PlayerItems.partSlotIndices.push_back(static_cast<int32_t>(i));
       }
       const bool keepSelected = slot.selected;
       slot = std::move(item);
@@ -109,8 +107,8 @@ Item TakeItem(Inventory& inventory, bool bySelection, const std::string& name, i
     // Keep naming exactly the slots that hold weapon parts: drop the removed slot's entry and
     // follow the slots that moved up.
     const int32_t removed = static_cast<int32_t>(index);
-    std::erase(partSlotIndices, removed);
-    for (int32_t& entry : partSlotIndices) {
+    std::erase(PlayerItems.partSlotIndices, removed);
+    for (int32_t& entry : PlayerItems.partSlotIndices) {
       if (entry > removed) --entry;
     }
   }
@@ -128,9 +126,9 @@ Item TakeItem(Inventory& inventory, bool bySelection, const std::string& name, i
 }
 
 void ClearInventory() {
-  for (Item& slot : PlayerInventory.slots) slot.isFree = true;
-  PlayerInventory.usedSlots = 0;
-  partSlotIndices.clear();
+  for (Item& slot : PlayerItems.PlayerInventory.slots) slot.isFree = true;
+  PlayerItems.PlayerInventory.usedSlots = 0;
+  PlayerItems.partSlotIndices.clear();
 }
 
 void DeselectAll(Inventory& inventory) {

@@ -24,12 +24,39 @@ struct Inventory {
 
 constexpr int32_t kPlayerInventorySlots = 50;
 
-// The player's inventory (50 slots once InitPlayerInventory ran).
-extern Inventory PlayerInventory;
-// Money held; may become negative.
-extern int32_t money;
-// Slots of PlayerInventory that hold weapon-part items, in the order they were added.
-extern std::vector<int32_t> partSlotIndices;
+// What the player owns.
+struct PlayerItemsData {
+  // The player's inventory (50 slots once InitPlayerInventory ran).
+  Inventory PlayerInventory;
+  // Money held; may become negative.
+  int32_t money = 0;
+  // Slots of PlayerInventory that hold weapon-part items, in the order they were added.
+  std::vector<int32_t> partSlotIndices;
+};
+
+extern PlayerItemsData PlayerItems;
+
+// The save's field lists (state/fields.h). An inventory keeps its slots and their count, exactly
+// slotCount slots; how its list is scrolled, dragged and laid out is the screen's.
+template <class Visitor>
+void VisitFields(Inventory& r, Visitor&& v, size_t slotCount) {
+  auto& [slots, scrollRow, dragOffset, dragIdle, layoutDirty, visibleRows, maxScrollRow, isChest,
+         title, usedSlots, offersStoreAll, offersLootAll] = r;
+  v("usedSlots", usedSlots, fields::Within{0, static_cast<int64_t>(slotCount)});
+  v("slots", slots, fields::Entries{slotCount, slotCount});
+  v.NotSaved(scrollRow, dragOffset, dragIdle, layoutDirty, visibleRows, maxScrollRow, isChest,
+             title, offersStoreAll, offersLootAll);
+}
+
+template <class Visitor>
+void VisitFields(PlayerItemsData& r, Visitor&& v) {
+  auto& [PlayerInventory, money, partSlotIndices] = r;
+  v("money", money);
+  auto inventory = v.Nest("playerInventory");
+  VisitFields(PlayerInventory, v, kPlayerInventorySlots);
+  v("partSlotIndices", partSlotIndices, fields::Entries{0, kPlayerInventorySlots},
+    fields::Within{0, kPlayerInventorySlots - 1});
+}
 
 // Bounds-checked slot access: an index outside the slots is a programming error that stops the
 // game with "invalid vector<T> subscript".

@@ -30,6 +30,29 @@ struct Item {
   uint32_t modelSubset = 0;  // subset of the tool mesh drawn in the carousel
 };
 
+// The item kinds a save may hold.
+inline constexpr int32_t kItemKinds[] = {KindNone, KindMoney,  KindWeapon,
+                                         KindPart, KindWrench, KindPickaxe};
+
+// The save's field list (state/fields.h): an item is saved whole, its weapon as a flag for the
+// player's weapon.
+template <class Visitor>
+void VisitFields(Item& r, Visitor&& v) {
+  auto& [kind, value, name, description, rarity, count, selected, isFree, part, weapon,
+         modelSubset] = r;
+  v("kind", kind, fields::OneOf{kItemKinds, "an item kind"});
+  v("value", value);
+  v("name", name);
+  v("description", description);
+  v("rarity", rarity, fields::Within{0, 7});
+  v("count", count);
+  v("selected", selected);
+  v("isFree", isFree);
+  v("part", part);
+  v("weapon", weapon, fields::FlagFor<Weapon>{&playerWeapon});
+  v("modelSubset", modelSubset, fields::Within{0, kToolSubsets - 1});
+}
+
 // A new item with its fields given by name (the part copied by value); those not named are
 // those of an empty item.
 Item MakeItem(Item fields);

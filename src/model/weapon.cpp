@@ -3,8 +3,7 @@
 #include <algorithm>
 
 Weapon playerWeapon;
-std::vector<uint8_t> freeSlots;
-int8_t freeSlotCursor = 0;
+SlotChoiceData SlotChoice;
 
 AttachSlot MakeSlot(const Matrix& transform) {
   AttachSlot slot;
@@ -173,13 +172,13 @@ void SelectPart(uint32_t partIndex, int32_t slotIndex) {
   WeaponPart& part = weapon.parts[partIndex];
   if (slotIndex != -1 && part.slots.empty()) return;
 
-  freeSlots.clear();
+  SlotChoice.freeSlots.clear();
   if (part.kind != PartEmitter) {
     // The list holds 8-bit slot numbers and the cursor is a signed 8-bit position: a part with
     // more slots than that offers only the first ones.
     for (size_t k = 0; k < part.slots.size() && k <= 255; ++k) {
-      if (freeSlots.size() == kMaxFreeSlots) break;
-      if (part.slots[k].child == -1) freeSlots.push_back(static_cast<uint8_t>(k));
+      if (SlotChoice.freeSlots.size() == kMaxFreeSlots) break;
+      if (part.slots[k].child == -1) SlotChoice.freeSlots.push_back(static_cast<uint8_t>(k));
     }
   }
 
@@ -195,14 +194,14 @@ void SelectPart(uint32_t partIndex, int32_t slotIndex) {
     }
   }
 
-  if (freeSlots.empty()) {
-    freeSlotCursor = 0;
+  if (SlotChoice.freeSlots.empty()) {
+    SlotChoice.freeSlotCursor = 0;
   } else {
-    const int length = static_cast<int>(freeSlots.size());
-    int cursor = freeSlotCursor;
+    const int length = static_cast<int>(SlotChoice.freeSlots.size());
+    int cursor = SlotChoice.freeSlotCursor;
     while (cursor < 0) cursor += length;
     while (cursor >= length) cursor -= length;
-    freeSlotCursor = static_cast<int8_t>(cursor);
+    SlotChoice.freeSlotCursor = static_cast<int8_t>(cursor);
   }
 }
 

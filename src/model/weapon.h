@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/maths.h"
+#include "state/content.h"
+#include "state/fields.h"
 
 // What a part is, as far as the channels and the workshop care.
 enum PartKind : uint8_t {
@@ -67,6 +69,8 @@ constexpr int kChannelCount = 3;
 constexpr size_t kMaxWeaponParts = 127;
 // freeSlotCursor is a signed 8-bit position, so at most 127 free slots are offered.
 constexpr size_t kMaxFreeSlots = 127;
+// The most attachment slots a part may have in a save.
+constexpr size_t kMaxSlotsPerPart = 127;
 
 struct Weapon {
   float farDistance = 0;
@@ -88,10 +92,89 @@ struct Weapon {
 // The player's one weapon.
 extern Weapon playerWeapon;
 
-// Free slots of the selected part, ascending; always empty for an emitter. Rebuilt by SelectPart.
-extern std::vector<uint8_t> freeSlots;
-// Position in freeSlots of the slot offered for the next part.
-extern int8_t freeSlotCursor;
+// The free slots of the selected part that the workshop offers, and the one it offers next.
+struct SlotChoiceData {
+  // Free slots of the selected part, ascending; always empty for an emitter. Rebuilt by
+  // SelectPart.
+  std::vector<uint8_t> freeSlots;
+  // Position in freeSlots of the slot offered for the next part.
+  int8_t freeSlotCursor = 0;
+};
+
+extern SlotChoiceData SlotChoice;
+
+// The save's field lists (state/fields.h). A slot and a part are saved whole; the player's
+// weapon keeps its parts, channels and selection under "weapon", while the drawing rebuilds the
+// markers, the hover pick and the placement.
+template <class Visitor>
+void VisitFields(AttachSlot& r, Visitor&& v) {
+  auto& [transform, chosen, child] = r;
+  v("transform", transform);
+  v("chosen", chosen);
+  v("child", child, fields::Within{-1, kMaxWeaponParts - 1});
+}
+
+template <class Visitor>
+void VisitFields(WeaponPart& r, Visitor&& v) {
+  auto& [kind, isRoot, markA, markB, enabled, markC, subset, partId, slots, parentSlot, parentIndex,
+         supplyType, emitterType, fireInterval, markD, spareA, spareB, ammo, ammoLimit, selected,
+         hoverMark, worldPos] = r;
+  v("kind", kind, fields::Within{PartSource, PartScope});
+  v("isRoot", isRoot);
+  v("markA", markA);
+  v("markB", markB);
+  v("enabled", enabled);
+  v("markC", markC);
+  v("subset", subset, fields::Within{0, kWeaponPartSubsets - 1});
+  v("partId", partId);
+  v("slots", slots, fields::Entries{0, kMaxSlotsPerPart});
+  v("parentSlot", parentSlot);
+  v("parentIndex", parentIndex);
+  v("supplyType", supplyType, fields::ShotTypeIndex{});
+  v("emitterType", emitterType, fields::ShotTypeIndex{});
+  v("fireInterval", fireInterval);
+  v("markD", markD);
+  v("spareA", spareA);
+  v("spareB", spareB);
+  v("ammo", ammo);
+  v("ammoLimit", ammoLimit);
+  v("selected", selected);
+  v("hoverMark", hoverMark);
+  v("worldPos", worldPos);
+}
+
+template <class Visitor>
+void VisitFields(Weapon& r, Visitor&& v) {
+  auto& [farDistance, hoverA, hoverB, hoverPhase, markersValid, channelEmitters, channelSources,
+         channelType, selectedPart, cooldown, interval, parts, markers, world] = r;
+  auto weapon = v.Nest("weapon");
+  v("farDistance", farDistance);
+  v("selectedPart", selectedPart);
+  for (size_t c = 0; c < kChannelCount; ++c) {
+    auto channel = v.Row("channels", c, kChannelCount);
+    v("type", channelType[c], fields::ShotTypeIndex{});
+    v("interval", interval[c]);
+    v("cooldown", cooldown[c]);
+    v("emitters", channelEmitters[c], fields::Entries{0, kMaxWeaponParts},
+      fields::Within{0, kMaxWeaponParts - 1});
+    v("sources", channelSources[c], fields::Entries{0, kMaxWeaponParts},
+      fields::Within{0, kMaxWeaponParts - 1});
+  }
+  v("parts", parts, fields::Entries{1, kMaxWeaponParts});
+  v.NotSaved(hoverA, hoverB, hoverPhase, markersValid, markers, world);
+}
+
+// Saved with the workshop's own fields (screens/workshop.h); the free slots are rebuilt from the
+// selection.
+template <class Visitor>
+void VisitFields(SlotChoiceData& r, Visitor&& v) {
+  auto& [freeSlots, freeSlotCursor] = r;
+  {
+    auto workshop = v.Nest("workshop");
+    v("freeSlotCursor", freeSlotCursor);
+  }
+  v.NotSaved(freeSlots);
+}
 
 // A slot as part definitions pass it: not chosen, free.
 AttachSlot MakeSlot(const Matrix& transform);
@@ -118,7 +201,7 @@ struct PartFields {
 // the origin.
 WeaponPart MakePart(PartFields fields);
 
-// The operations below work on playerWeapon, freeSlots and freeSlotCursor.
+// The operations below work on playerWeapon and SlotChoice.
 
 // Puts the root into the empty weapon.
 void InstallRoot(WeaponPart root);

@@ -11,7 +11,8 @@ float PickSubsetOf(const Mesh* mesh, uint32_t subset, const Vec3& rayOrigin, flo
   float nx = static_cast<float>(2 * mouseX) / screenW - 1.0f;
   float ny = 1.0f - static_cast<float>(2 * mouseY) / screenH;
   Matrix inverseViewProjection;
-  if (!MatrixInverse(&inverseViewProjection, nullptr, viewMatrix * projectionMatrix)) return 0.0f;
+  if (!MatrixInverse(&inverseViewProjection, nullptr, Camera.viewMatrix * Camera.projectionMatrix))
+    return 0.0f;
   Vec3 nearPoint = Vec3TransformCoord({nx, ny, 0.0f}, inverseViewProjection);
   Vec3 farPoint = Vec3TransformCoord({nx, ny, 1.0f}, inverseViewProjection);
   Vec3 direction = Vec3Normalize(farPoint - nearPoint);

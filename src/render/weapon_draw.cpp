@@ -26,7 +26,7 @@ void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& 
     if (layoutOnly) continue;
     int material = MatPlain;
     if (workshopMode) {
-      Vec3 origin = cameraEye;
+      Vec3 origin = Camera.cameraEye;
       if (weapon.selectedPart < weapon.parts.size())
         origin = origin + weapon.parts[weapon.selectedPart].worldPos;
       float d =
@@ -64,7 +64,7 @@ void DrawWeapon(Weapon& weapon, bool layoutOnly, bool workshopMode, const Vec3& 
 
 BillboardFacing::BillboardFacing(const Vec3& up) {
   Matrix inverseView = MatrixIdentity();
-  MatrixInverse(&inverseView, nullptr, viewMatrix);
+  MatrixInverse(&inverseView, nullptr, Camera.viewMatrix);
   worldUp_ = Vec3TransformNormal(up, inverseView);
 }
 

@@ -63,20 +63,22 @@ Vec2 ProjectToScreen(const Vec3& point) {
   viewport.height = screenHeight;
   viewport.minZ = 0.0f;
   viewport.maxZ = 1.0f;
-  Vec3 p = Vec3Project(point, viewport, projectionMatrix, viewMatrix, MatrixIdentity());
+  Vec3 p =
+      Vec3Project(point, viewport, Camera.projectionMatrix, Camera.viewMatrix, MatrixIdentity());
   if (p.z > 1.0f) return {kOffScreen, kOffScreen};
   return {p.x, p.y};
 }
 
 std::optional<Matrix> DrawPartPreview(Weapon& weapon, float rotation, int32_t candidateSlot) {
-  if (freeSlots.empty() || weapon.selectedPart >= weapon.parts.size()) return std::nullopt;
+  if (SlotChoice.freeSlots.empty() || weapon.selectedPart >= weapon.parts.size())
+    return std::nullopt;
   const WeaponPart& selected = weapon.parts[weapon.selectedPart];
   // The cursor is kept inside the list by the workshop; wrap it here too so no read overruns.
-  int cursor = freeSlotCursor;
-  const int length = static_cast<int>(freeSlots.size());
+  int cursor = SlotChoice.freeSlotCursor;
+  const int length = static_cast<int>(SlotChoice.freeSlots.size());
   while (cursor < 0) cursor += length;
   while (cursor >= length) cursor -= length;
-  const uint32_t k = freeSlots[static_cast<size_t>(cursor)];
+  const uint32_t k = SlotChoice.freeSlots[static_cast<size_t>(cursor)];
   if (k >= selected.slots.size()) return std::nullopt;
   const Matrix& a = selected.slots[k].transform;
   const Matrix c = PartChainMatrix(weapon, weapon.selectedPart);
@@ -88,7 +90,8 @@ std::optional<Matrix> DrawPartPreview(Weapon& weapon, float rotation, int32_t ca
   graphicsDevice->SetTransform(TransformKind::World, t);
   graphicsDevice->SetMaterial(sceneMaterials[MatPreview]);
   if (weaponPartsMesh)
-    weaponPartsMesh->DrawSubset(InventorySlot(PlayerInventory, candidateSlot).part.subset);
+    weaponPartsMesh->DrawSubset(
+        InventorySlot(PlayerItems.PlayerInventory, candidateSlot).part.subset);
   graphicsDevice->SetMaterial(sceneMaterials[MatPlain]);
   return t;
 }

@@ -1,9 +1,11 @@
 #include "saves/save_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 #include <utility>
 
 #include "firing/shots.h"
@@ -66,6 +68,11 @@ int GameByte(char32_t c) {
 
 // --- Writing. ---
 
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
 OrderedJson Vec3Json(const Vec3& v) {
   return OrderedJson::array({v.x, v.y, v.z});
 }
@@ -77,72 +84,58 @@ OrderedJson MatrixJson(const Matrix& m) {
   return a;
 }
 
-OrderedJson PartJson(const WeaponPart& p) {
-  OrderedJson slots = OrderedJson::array();
-  for (const AttachSlot& s : p.slots) {
-    slots.push_back(
-        {{"transform", MatrixJson(s.transform)}, {"chosen", s.chosen}, {"child", s.child}});
+// The visitor that writes a record's saved fields into a JSON object, in the list's order.
+class Writer {
+ public:
+  explicit Writer(OrderedJson* object) : objects_{object} {}
+
+  template <class T, class... Rules>
+  void operator()(const char* key, T& field, const Rules&...) {
+    (*objects_.back())[key] = Value(field);
   }
-  return {{"kind", p.kind},
-          {"isRoot", p.isRoot},
-          {"markA", p.markA},
-          {"markB", p.markB},
-          {"enabled", p.enabled},
-          {"markC", p.markC},
-          {"subset", p.subset},
-          {"partId", p.partId},
-          {"slots", std::move(slots)},
-          {"parentSlot", p.parentSlot},
-          {"parentIndex", p.parentIndex},
-          {"supplyType", p.supplyType},
-          {"emitterType", p.emitterType},
-          {"fireInterval", p.fireInterval},
-          {"markD", p.markD},
-          {"spareA", p.spareA},
-          {"spareB", p.spareB},
-          {"ammo", p.ammo},
-          {"ammoLimit", p.ammoLimit},
-          {"selected", p.selected},
-          {"hoverMark", p.hoverMark},
-          {"worldPos", Vec3Json(p.worldPos)}};
-}
-
-OrderedJson ItemJson(const Item& item) {
-  return {{"kind", item.kind},
-          {"value", item.value},
-          {"name", GameTextToUtf8(item.name)},
-          {"description", GameTextToUtf8(item.description)},
-          {"rarity", item.rarity},
-          {"count", item.count},
-          {"selected", item.selected},
-          {"isFree", item.isFree},
-          {"part", PartJson(item.part)},
-          {"weapon", item.weapon != nullptr},
-          {"modelSubset", item.modelSubset}};
-}
-
-OrderedJson SlotsJson(const std::vector<Item>& slots) {
-  OrderedJson a = OrderedJson::array();
-  for (const Item& item : slots) a.push_back(ItemJson(item));
-  return a;
-}
-
-OrderedJson WeaponJson(const Weapon& w) {
-  OrderedJson channels = OrderedJson::array();
-  for (int c = 0; c < kChannelCount; ++c) {
-    channels.push_back({{"type", w.channelType[c]},
-                        {"interval", w.interval[c]},
-                        {"cooldown", w.cooldown[c]},
-                        {"emitters", w.channelEmitters[c]},
-                        {"sources", w.channelSources[c]}});
+  fields::Scope<Writer> Nest(const char* key) {
+    OrderedJson& inner = (*objects_.back())[key];
+    if (!inner.is_object()) inner = OrderedJson::object();
+    objects_.push_back(&inner);
+    return fields::Scope<Writer>(this);
   }
-  OrderedJson parts = OrderedJson::array();
-  for (const WeaponPart& p : w.parts) parts.push_back(PartJson(p));
-  return {{"farDistance", w.farDistance},
-          {"selectedPart", w.selectedPart},
-          {"channels", std::move(channels)},
-          {"parts", std::move(parts)}};
-}
+  fields::Scope<Writer> Row(const char* key, size_t index, size_t) {
+    OrderedJson& rows = (*objects_.back())[key];
+    if (index == 0) rows = OrderedJson::array();
+    rows.push_back(OrderedJson::object());
+    objects_.push_back(&rows.back());
+    return fields::Scope<Writer>(this);
+  }
+  void Close() { objects_.pop_back(); }
+  template <class... T>
+  void NotSaved(T&...) {}
+
+ private:
+  template <class T>
+  static OrderedJson Value(T& field) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+      return field;
+    } else if constexpr (std::is_pointer_v<T>) {
+      return field != nullptr;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      return GameTextToUtf8(field);
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+      return Vec3Json(field);
+    } else if constexpr (std::is_same_v<T, Matrix>) {
+      return MatrixJson(field);
+    } else if constexpr (IsVector<T>::value) {
+      OrderedJson list = OrderedJson::array();
+      for (auto& entry : field) list.push_back(Value(entry));
+      return list;
+    } else {
+      OrderedJson record = OrderedJson::object();
+      VisitFields(field, Writer(&record));
+      return record;
+    }
+  }
+
+  std::vector<OrderedJson*> objects_;
+};
 
 // --- Reading: every value is looked up through a Node that knows its place in the document, so
 // the first fault found names its field. After a fault every further read gives a default. ---
@@ -302,122 +295,117 @@ class Node {
   ReadContext* ctx_;
 };
 
-constexpr size_t kMaxSlotsPerPart = 127;
-constexpr int32_t kItemKinds[] = {KindNone, KindMoney,  KindWeapon,
-                                  KindPart, KindWrench, KindPickaxe};
+// The visitor that reads a record's saved fields from the document, each checked by the rules
+// of its type and of its list, into a record of the SavedGame.
+class Reader {
+ public:
+  explicit Reader(Node node) : nodes_{std::move(node)} {}
 
-WeaponPart ReadPart(const Node& n) {
-  WeaponPart p;
-  p.kind = static_cast<PartKind>(n["kind"].Int(PartSource, PartScope));
-  p.isRoot = n["isRoot"].Bool();
-  p.markA = n["markA"].Bool();
-  p.markB = n["markB"].Bool();
-  p.enabled = n["enabled"].Bool();
-  p.markC = n["markC"].Bool();
-  p.subset = static_cast<uint32_t>(n["subset"].Int(0, kWeaponPartSubsets - 1));
-  p.partId = n["partId"].IntOf<uint32_t>();
-  const Node slots = n["slots"];
-  const size_t slotCount = slots.List(0, kMaxSlotsPerPart);
-  for (size_t s = 0; s < slotCount; ++s) {
-    const Node slot = slots[s];
-    AttachSlot a;
-    a.transform = slot["transform"].MatrixValue();
-    a.chosen = slot["chosen"].Bool();
-    a.child = static_cast<int32_t>(slot["child"].Int(-1, kMaxWeaponParts - 1));
-    p.slots.push_back(a);
+  template <class T, class... Rules>
+  void operator()(const char* key, T& field, const Rules&... rules) {
+    Read(nodes_.back()[key], field, rules...);
   }
-  p.parentSlot = n["parentSlot"].IntOf<uint32_t>();
-  p.parentIndex = n["parentIndex"].IntOf<uint32_t>();
-  const int64_t lastShotType = static_cast<int64_t>(shotTypes.size()) - 1;
-  p.supplyType = static_cast<int32_t>(n["supplyType"].Int(0, lastShotType));
-  p.emitterType = static_cast<int32_t>(n["emitterType"].Int(0, lastShotType));
-  p.fireInterval = n["fireInterval"].IntOf<int8_t>();
-  p.markD = n["markD"].IntOf<uint8_t>();
-  p.spareA = n["spareA"].IntOf<uint32_t>();
-  p.spareB = n["spareB"].IntOf<uint32_t>();
-  p.ammo = n["ammo"].IntOf<int32_t>();
-  p.ammoLimit = n["ammoLimit"].IntOf<int32_t>();
-  p.selected = n["selected"].Bool();
-  p.hoverMark = n["hoverMark"].Bool();
-  p.worldPos = n["worldPos"].Vector();
-  return p;
-}
-
-Item ReadItem(const Node& n) {
-  Item item;
-  const Node kind = n["kind"];
-  item.kind = kind.IntOf<int32_t>();
-  bool known = false;
-  for (int32_t k : kItemKinds) known = known || item.kind == k;
-  if (!known) kind.Fail(std::to_string(item.kind) + " is not an item kind");
-  item.value = n["value"].IntOf<int32_t>();
-  item.name = n["name"].Text();
-  item.description = n["description"].Text();
-  item.rarity = static_cast<uint8_t>(n["rarity"].Int(0, 7));
-  item.count = n["count"].IntOf<int32_t>();
-  item.selected = n["selected"].Bool();
-  item.isFree = n["isFree"].Bool();
-  const Node part = n["part"];
-  item.part = ReadPart(part);
-  // The part an item carries is copied into the weapon as it is, so it hangs on nothing.
-  for (size_t s = 0; s < item.part.slots.size(); ++s) {
-    if (item.part.slots[s].child != -1)
-      part["slots"][s]["child"].Fail("an item's part holds no other part");
+  fields::Scope<Reader> Nest(const char* key) {
+    nodes_.push_back(nodes_.back()[key]);
+    return fields::Scope<Reader>(this);
   }
-  item.weapon = n["weapon"].Bool() ? &playerWeapon : nullptr;
-  item.modelSubset = static_cast<uint32_t>(n["modelSubset"].Int(0, kToolSubsets - 1));
-  return item;
-}
+  // After a list of the wrong length its entries are absent and read as nothing.
+  fields::Scope<Reader> Row(const char* key, size_t index, size_t count) {
+    const Node rows = nodes_.back()[key];
+    if (index == 0) rows.List(count, count);
+    nodes_.push_back(rows[index]);
+    return fields::Scope<Reader>(this);
+  }
+  void Close() { nodes_.pop_back(); }
+  template <class... T>
+  void NotSaved(T&...) {}
 
-// An inventory's slots with their counts: items first, usedSlots matching, one selection at most.
-std::vector<Item> ReadSlots(const Node& inventory, size_t slotCount, int32_t* usedSlots) {
+ private:
+  template <class T>
+  static void Read(const Node& n, T& field) {
+    if constexpr (std::is_same_v<T, bool>) {
+      field = n.Bool();
+    } else if constexpr (std::is_integral_v<T>) {
+      field = n.IntOf<T>();
+    } else if constexpr (std::is_same_v<T, float>) {
+      field = n.Float();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      field = n.Text();
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+      field = n.Vector();
+    } else if constexpr (std::is_same_v<T, Matrix>) {
+      field = n.MatrixValue();
+    } else {
+      static_assert(!IsVector<T>::value, "a list is saved with its Entries");
+      VisitFields(field, Reader(n));
+    }
+  }
+  template <class T>
+  static void Read(const Node& n, T& field, fields::Within w) {
+    field = static_cast<T>(n.Int(w.lo, w.hi));
+  }
+  static void Read(const Node& n, float& field, fields::FloatWithin w) {
+    field = n.FloatIn(w.lo, w.hi);
+  }
+  static void Read(const Node& n, int32_t& field, fields::ShotTypeIndex) {
+    field = static_cast<int32_t>(n.Int(0, static_cast<int64_t>(shotTypes.size()) - 1));
+  }
+  static void Read(const Node& n, int32_t& field, fields::OneOf rule) {
+    field = n.IntOf<int32_t>();
+    if (std::find(rule.values.begin(), rule.values.end(), field) == rule.values.end())
+      n.Fail(std::to_string(field) + " is not " + rule.what);
+  }
+  template <class T>
+  static void Read(const Node& n, T*& field, fields::FlagFor<T> rule) {
+    field = n.Bool() ? rule.target : nullptr;
+  }
+  template <class T, class... EntryRules>
+  static void Read(const Node& n, std::vector<T>& field, fields::Entries e,
+                   const EntryRules&... rules) {
+    const size_t count = n.List(e.lo, e.hi);
+    field.clear();
+    for (size_t i = 0; i < count; ++i) Read(n[i], field.emplace_back(), rules...);
+  }
+
+  std::vector<Node> nodes_;
+};
+
+// --- The checks that span fields: run once every field has been read without a fault. ---
+
+// An inventory's slots: items first, usedSlots matching, one selection at most; the part an item
+// carries is copied into the weapon as it is, so it hangs on nothing.
+void CheckSlots(const Node& inventory, const Inventory& read) {
   const Node slots = inventory["slots"];
-  std::vector<Item> out;
-  const size_t n = slots.List(slotCount, slotCount);
   int32_t used = 0, selected = 0;
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(ReadItem(slots[i]));
-    const Item& item = out.back();
+  for (size_t i = 0; i < read.slots.size(); ++i) {
+    const Item& item = read.slots[i];
+    for (size_t s = 0; s < item.part.slots.size(); ++s) {
+      if (item.part.slots[s].child != -1)
+        slots[i]["part"]["slots"][s]["child"].Fail("an item's part holds no other part");
+    }
     if (item.selected && ++selected > 1) slots[i]["selected"].Fail("a second selected slot");
     if (item.isFree) continue;
     if (used != static_cast<int32_t>(i)) slots[i]["isFree"].Fail("an item after a free slot");
     ++used;
   }
-  const Node usedNode = inventory["usedSlots"];
-  *usedSlots = static_cast<int32_t>(usedNode.Int(0, static_cast<int64_t>(slotCount)));
-  if (n == slotCount && *usedSlots != used)
-    usedNode.Fail(std::to_string(*usedSlots) + ", but " + std::to_string(used) +
-                  " slots hold an item");
-  return out;
+  if (read.usedSlots != used)
+    inventory["usedSlots"].Fail(std::to_string(read.usedSlots) + ", but " + std::to_string(used) +
+                                " slots hold an item");
 }
 
-void ReadWeapon(const Node& n, Weapon* w) {
-  w->farDistance = n["farDistance"].Float();
-  const Node selected = n["selectedPart"];
-  w->selectedPart = selected.IntOf<uint32_t>();
-  const Node channels = n["channels"];
-  const size_t channelCount = channels.List(kChannelCount, kChannelCount);
-  const int64_t lastShotType = static_cast<int64_t>(shotTypes.size()) - 1;
-  for (size_t c = 0; c < channelCount; ++c) {
-    const Node ch = channels[c];
-    w->channelType[c] = static_cast<int32_t>(ch["type"].Int(0, lastShotType));
-    w->interval[c] = ch["interval"].Float();
-    w->cooldown[c] = ch["cooldown"].Float();
-    for (int list = 0; list < 2; ++list) {
-      const Node entries = ch[list == 0 ? "emitters" : "sources"];
-      std::vector<uint8_t>& out = list == 0 ? w->channelEmitters[c] : w->channelSources[c];
-      const size_t k = entries.List(0, kMaxWeaponParts);
-      for (size_t e = 0; e < k; ++e)
-        out.push_back(static_cast<uint8_t>(entries[e].Int(0, kMaxWeaponParts - 1)));
-    }
-  }
-  const Node parts = n["parts"];
-  const size_t partCount = parts.List(1, kMaxWeaponParts);
-  for (size_t i = 0; i < partCount; ++i) w->parts.push_back(ReadPart(parts[i]));
-  if (!partCount) return;
+// partSlotIndices names exactly the slots that hold weapon parts, in slot order.
+void CheckPartSlots(const Node& list, const PlayerItemsData& read) {
+  std::vector<int32_t> expected;
+  const std::vector<Item>& slots = read.PlayerInventory.slots;
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (!slots[i].isFree && slots[i].kind == KindPart) expected.push_back(static_cast<int32_t>(i));
+  if (expected != read.partSlotIndices) list.Fail("does not name exactly the weapon-part slots");
+}
 
-  // The tree: the root first and only there, every part on a slot of an earlier part, and every
-  // occupied slot leading back to the part that names it.
+// The tree: the root first and only there, every part on a slot of an earlier part, and every
+// occupied slot leading back to the part that names it; the selection; the channel lists.
+void CheckWeapon(const Node& n, const Weapon* w) {
+  const Node parts = n["parts"], channels = n["channels"];
   const auto count = static_cast<int64_t>(w->parts.size());
   for (int64_t i = 0; i < count; ++i) {
     const WeaponPart& p = w->parts[static_cast<size_t>(i)];
@@ -457,7 +445,7 @@ void ReadWeapon(const Node& n, Weapon* w) {
     }
   }
   if (w->selectedPart >= w->parts.size()) {
-    selected.Fail(std::to_string(w->selectedPart) + " is not a part");
+    n["selectedPart"].Fail(std::to_string(w->selectedPart) + " is not a part");
   } else {
     for (size_t i = 0; i < w->parts.size(); ++i) {
       if (w->parts[i].selected != (i == w->selectedPart))
@@ -466,7 +454,7 @@ void ReadWeapon(const Node& n, Weapon* w) {
     }
   }
   // Channel lists: ascending part indices of emitters (sources) of the channel's shot type.
-  for (size_t c = 0; c < channelCount; ++c) {
+  for (size_t c = 0; c < kChannelCount; ++c) {
     for (int list = 0; list < 2; ++list) {
       const std::vector<uint8_t>& entries =
           list == 0 ? w->channelEmitters[c] : w->channelSources[c];
@@ -489,6 +477,10 @@ void ReadWeapon(const Node& n, Weapon* w) {
   }
 }
 
+// The members of the document in their order; the records' lists fill them in.
+constexpr const char* kDocumentOrder[] = {"gamePhase", "money",    "player",          "camera",
+                                          "weapon",    "workshop", "playerInventory", "testChest"};
+
 bool ReadDocument(const Json& doc, SavedGame* s, ReadContext* ctx) {
   const Node root(&doc, "", ctx);
   if (!doc.is_object()) return ctx->Fail("the document", "is not an object");
@@ -502,45 +494,47 @@ bool ReadDocument(const Json& doc, SavedGame* s, ReadContext* ctx) {
                         std::to_string(kSaveFormatVersion) + " this game reads");
   if (!ctx->problem.empty()) return false;
 
-  s->gamePhase = static_cast<int32_t>(root["gamePhase"].Int(PhaseWorkshop, PhaseFiring));
-  s->money = root["money"].IntOf<int32_t>();
-  const Node player = root["player"];
-  s->playerPosition = player["position"].Vector();
-  s->playerHeading = player["heading"].Float();
-  const Node camera = root["camera"];
-  s->cameraYaw = camera["yaw"].Float();
-  // The camera keeps the pitch strictly between straight down and straight up.
-  s->cameraPitch =
-      camera["pitch"].FloatIn(std::nextafter(0.0f, 1.0f), std::nextafter(maths::kPi, 0.0f));
-  s->cameraZoom = camera["zoom"].FloatIn(kMinCameraZoom, kMaxCameraZoom);
-  ReadWeapon(root["weapon"], &s->weapon);
-  const Node workshop = root["workshop"];
-  const Node selection = workshop["selection"];
-  s->workshopSelection = selection.IntOf<int32_t>();
-  if (ctx->problem.empty() && (s->workshopSelection < 0 ||
-                               static_cast<size_t>(s->workshopSelection) >= s->weapon.parts.size()))
-    selection.Fail(std::to_string(s->workshopSelection) + " is not a part");
-  s->previewRotation = workshop["previewRotation"].Float();
-  s->candidateCursor = workshop["candidateCursor"].IntOf<int8_t>();
-  s->freeSlotCursor = workshop["freeSlotCursor"].IntOf<int8_t>();
+  EachSavedRecord(*s, [&](auto& record) { VisitFields(record, Reader(root)); });
+  if (!ctx->problem.empty()) return false;
 
-  const Node inventory = root["playerInventory"];
-  s->playerSlots = ReadSlots(inventory, kPlayerInventorySlots, &s->playerUsedSlots);
-  const Node parts = inventory["partSlotIndices"];
-  const size_t partCount = parts.List(0, kPlayerInventorySlots);
-  for (size_t i = 0; i < partCount; ++i)
-    s->partSlotIndices.push_back(static_cast<int32_t>(parts[i].Int(0, kPlayerInventorySlots - 1)));
-  // The list names exactly the slots that hold weapon parts, in slot order.
-  if (ctx->problem.empty()) {
-    std::vector<int32_t> expected;
-    for (size_t i = 0; i < s->playerSlots.size(); ++i)
-      if (!s->playerSlots[i].isFree && s->playerSlots[i].kind == KindPart)
-        expected.push_back(static_cast<int32_t>(i));
-    if (expected != s->partSlotIndices) parts.Fail("does not name exactly the weapon-part slots");
-  }
-  s->chestSlots = ReadSlots(root["testChest"], kTestChestSlots, &s->chestUsedSlots);
+  CheckWeapon(root["weapon"], &s->playerWeapon);
+  const Node selection = root["workshop"]["selection"];
+  const int32_t selected = s->Workshop.workshopSelection;
+  if (ctx->problem.empty() &&
+      (selected < 0 || static_cast<size_t>(selected) >= s->playerWeapon.parts.size()))
+    selection.Fail(std::to_string(selected) + " is not a part");
+  CheckSlots(root["playerInventory"], s->PlayerItems.PlayerInventory);
+  if (ctx->problem.empty())
+    CheckPartSlots(root["playerInventory"]["partSlotIndices"], s->PlayerItems);
+  CheckSlots(root["testChest"], s->testChest.contents);
   return ctx->problem.empty();
 }
+
+// Loading: the saved fields of the saved records, collected in the lists' order, then assigned
+// to the running game's records walked in the same order (the same lists give the same fields
+// of the same types).
+class FieldCollector : public fields::FlatVisitor<FieldCollector> {
+ public:
+  template <class T, class... Rules>
+  void operator()(const char*, T& field, const Rules&...) {
+    addresses.push_back(&field);
+  }
+
+  std::vector<const void*> addresses;
+};
+
+class FieldAssigner : public fields::FlatVisitor<FieldAssigner> {
+ public:
+  explicit FieldAssigner(const std::vector<const void*>& from) : from_(from) {}
+  template <class T, class... Rules>
+  void operator()(const char*, T& field, const Rules&...) {
+    field = *static_cast<const T*>(from_[next_++]);
+  }
+
+ private:
+  const std::vector<const void*>& from_;
+  size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -548,20 +542,9 @@ std::string WriteSaveText() {
   OrderedJson doc;
   doc["format"] = kSaveFormatName;
   doc["version"] = kSaveFormatVersion;
-  doc["gamePhase"] = GameState.gamePhase;
-  doc["money"] = money;
-  doc["player"] = {{"position", Vec3Json(playerPosition)}, {"heading", playerHeading}};
-  doc["camera"] = {{"yaw", cameraYaw}, {"pitch", cameraPitch}, {"zoom", cameraZoom}};
-  doc["weapon"] = WeaponJson(playerWeapon);
-  doc["workshop"] = {{"selection", workshopSelection},
-                     {"previewRotation", previewRotation},
-                     {"candidateCursor", candidateCursor},
-                     {"freeSlotCursor", freeSlotCursor}};
-  doc["playerInventory"] = {{"usedSlots", PlayerInventory.usedSlots},
-                            {"slots", SlotsJson(PlayerInventory.slots)},
-                            {"partSlotIndices", partSlotIndices}};
-  doc["testChest"] = {{"usedSlots", testChest.contents.usedSlots},
-                      {"slots", SlotsJson(testChest.contents.slots)}};
+  for (const char* key : kDocumentOrder) doc[key] = nullptr;
+  LiveRecords live;
+  EachSavedRecord(live, [&](auto& record) { VisitFields(record, Writer(&doc)); });
   // Non-finite floats have no JSON form; they come out as null, which the reader refuses.
   return doc.dump() + "\n";
 }
@@ -588,45 +571,27 @@ bool ReadSaveText(const std::string& text, SavedGame* out, std::string* problem)
 }
 
 void ApplySavedGame(const SavedGame& s) {
-  Weapon& w = playerWeapon;
-  w.farDistance = s.weapon.farDistance;
-  w.channelEmitters = s.weapon.channelEmitters;
-  w.channelSources = s.weapon.channelSources;
-  w.channelType = s.weapon.channelType;
-  w.cooldown = s.weapon.cooldown;
-  w.interval = s.weapon.interval;
-  w.parts = s.weapon.parts;
-  w.selectedPart = s.weapon.selectedPart;
+  const int32_t phaseBefore = GameState.gamePhase;
+  FieldCollector saved;
+  // The collector only takes the fields' addresses.
+  EachSavedRecord(const_cast<SavedGame&>(s), [&](auto& record) { VisitFields(record, saved); });
+  LiveRecords live;
+  FieldAssigner assign(saved.addresses);
+  EachSavedRecord(live, [&](auto& record) { VisitFields(record, assign); });
+
   // What the drawing rebuilds: the markers, the hover buffer (the weapon's placement is stored by
   // every drawing).
+  Weapon& w = playerWeapon;
   w.markers.clear();
   w.markersValid = false;
   w.hoverA = w.hoverB = -1;
-  freeSlotCursor = s.freeSlotCursor;
   SelectPart(w.selectedPart, -1);  // freeSlots, with the cursor wrapped into it
-
-  workshopSelection = s.workshopSelection;
-  previewRotation = s.previewRotation;
-  candidateCursor = s.candidateCursor;
-
-  PlayerInventory.slots = s.playerSlots;
-  PlayerInventory.usedSlots = s.playerUsedSlots;
-  PlayerInventory.layoutDirty = true;
-  partSlotIndices = s.partSlotIndices;
-  testChest.contents.slots = s.chestSlots;
-  testChest.contents.usedSlots = s.chestUsedSlots;
+  PlayerItems.PlayerInventory.layoutDirty = true;
   testChest.contents.layoutDirty = true;
-  money = s.money;
-
-  playerPosition = s.playerPosition;
-  playerHeading = s.playerHeading;
-  cameraYaw = s.cameraYaw;
-  cameraPitch = s.cameraPitch;
-  cameraZoom = s.cameraZoom;
-  shots.clear();
-  if (GameState.gamePhase != s.gamePhase) {
-    EnterPhase(s.gamePhase);
-  } else if (s.gamePhase == PhaseFiring) {
+  Shots.shots.clear();
+  if (GameState.gamePhase != phaseBefore) {
+    EnterPhase(GameState.gamePhase);
+  } else if (GameState.gamePhase == PhaseFiring) {
     PlaceFiringCamera();
   }
 }

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "model/item.h"
+#include "model/chest.h"
+#include "model/inventory.h"
 #include "model/weapon.h"
-#include "platform/maths.h"
+#include "screens/workshop.h"
+#include "state/camera.h"
+#include "state/game_state.h"
 
 extern const char* const kSavePath;  // ".\Saves\save.json"
 
@@ -25,23 +28,41 @@ constexpr int kSaveFormatVersion = 1;
 // A larger file is not a save (the largest weapon with full inventories is far smaller).
 constexpr size_t kMaxSaveBytes = 16u << 20;
 
-// Everything a save holds, read and checked, before it goes into the game.
+// Everything a save holds, read and checked, before it goes into the game: a copy of each saved
+// record, of which only the fields its list saves are filled (state/fields.h).
 struct SavedGame {
-  int32_t gamePhase = 0;
-  int32_t money = 0;
-  Vec3 playerPosition;
-  float playerHeading = 0;
-  float cameraYaw = 0, cameraPitch = 0, cameraZoom = 0;
-  int32_t workshopSelection = 0;
-  float previewRotation = 0;
-  int8_t candidateCursor = 0;
-  int8_t freeSlotCursor = 0;
-  Weapon weapon;  // parts, channels, selection, cooldowns; no markers, hover or placement
-  std::vector<Item> playerSlots;
-  int32_t playerUsedSlots = 0;
-  std::vector<int32_t> partSlotIndices;
-  std::vector<Item> chestSlots;
-  int32_t chestUsedSlots = 0;
+  GameStateData GameState;
+  CameraData Camera;
+  Weapon playerWeapon;
+  WorkshopData Workshop;
+  SlotChoiceData SlotChoice;
+  PlayerItemsData PlayerItems;
+  Chest testChest;
+};
+
+// The saved records as one list, in the order they are read, over a SavedGame or over the
+// running game's records (LiveRecords); f is called with each record, which VisitFields walks.
+template <class Records, class F>
+void EachSavedRecord(Records& g, F&& f) {
+  auto& [gameState, camera, weapon, workshop, slotChoice, playerItems, chest] = g;
+  f(gameState);
+  f(camera);
+  f(weapon);
+  f(workshop);
+  f(slotChoice);
+  f(playerItems);
+  f(chest);
+}
+
+// The running game's saved records, as SavedGame holds them.
+struct LiveRecords {
+  GameStateData& gameState = GameState;
+  CameraData& camera = Camera;
+  Weapon& weapon = playerWeapon;
+  WorkshopData& workshop = Workshop;
+  SlotChoiceData& slotChoice = SlotChoice;
+  PlayerItemsData& playerItems = PlayerItems;
+  Chest& chest = testChest;
 };
 
 // The running game as a save document.

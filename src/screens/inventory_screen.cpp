@@ -22,9 +22,7 @@
 #include "ui/menu_bar.h"
 #include "ui/widgets.h"
 
-Chest* openChest = nullptr;
-CarouselState carousel;
-int32_t carouselTurn = 0;
+InventoryScreenData InventoryScreenState;
 
 namespace {
 
@@ -151,9 +149,9 @@ void MoveAll(Inventory& from, Inventory& to, bool store) {
 
 // Leaving the chest page (Escape, a tab, the menu closing) closes the chest.
 void CloseChestIfLeft() {
-  if (!openChest) return;
+  if (!InventoryScreenState.openChest) return;
   if (GameState.menuOpen && GameState.menuPage == PageChest) return;
-  openChest = nullptr;
+  InventoryScreenState.openChest = nullptr;
   PlaySound(chestCloseSound);
 }
 
@@ -438,32 +436,35 @@ void DrawHeldItemName(int32_t entry) {
 
 // The carousel's easing on the held-item page: the wheel moves the target by whole positions.
 void TurnCarousel() {
-  carousel.wheel += FrameInput.mouseWheel;
-  while (carousel.wheel >= kWheelNotch) {
-    carousel.target += 1;
-    carousel.wheel -= kWheelNotch;
+  InventoryScreenState.carousel.wheel += FrameInput.mouseWheel;
+  while (InventoryScreenState.carousel.wheel >= kWheelNotch) {
+    InventoryScreenState.carousel.target += 1;
+    InventoryScreenState.carousel.wheel -= kWheelNotch;
   }
-  while (carousel.wheel <= -kWheelNotch) {
-    carousel.target -= 1;
-    carousel.wheel += kWheelNotch;
+  while (InventoryScreenState.carousel.wheel <= -kWheelNotch) {
+    InventoryScreenState.carousel.target -= 1;
+    InventoryScreenState.carousel.wheel += kWheelNotch;
   }
-  const float goal = static_cast<float>(carousel.target);
+  const float goal = static_cast<float>(InventoryScreenState.carousel.target);
   const float ms = FrameStep * 10000.0f;
-  carousel.rotation = goal + (carousel.rotation - goal) * std::pow(kCarouselKeptPerMs, ms);
-  if (std::fabs(goal - carousel.rotation) < kCarouselRest) {
+  InventoryScreenState.carousel.rotation =
+      goal + (InventoryScreenState.carousel.rotation - goal) * std::pow(kCarouselKeptPerMs, ms);
+  if (std::fabs(goal - InventoryScreenState.carousel.rotation) < kCarouselRest) {
     // At rest: only the turn modulo the entries matters, so keep the numbers small.
     const int32_t n = static_cast<int32_t>(heldItems.size());
-    if (n > 0) carousel.target = ((carousel.target % n) + n) % n;
-    carousel.rotation = static_cast<float>(carousel.target);
+    if (n > 0)
+      InventoryScreenState.carousel.target = ((InventoryScreenState.carousel.target % n) + n) % n;
+    InventoryScreenState.carousel.rotation =
+        static_cast<float>(InventoryScreenState.carousel.target);
   }
 }
 
 // The rotation as a whole turn and a spin from 0 up to 1: a spin of 1 would show what one more
 // turn shows at spin 0.
 float CarouselSpin() {
-  const float whole = std::floor(carousel.rotation);
-  carouselTurn = -static_cast<int32_t>(whole);
-  return carousel.rotation - whole;
+  const float whole = std::floor(InventoryScreenState.carousel.rotation);
+  InventoryScreenState.carouselTurn = -static_cast<int32_t>(whole);
+  return InventoryScreenState.carousel.rotation - whole;
 }
 
 // The turning carousel. The wheel has five slots and four models stand on it at rest, so a turn
@@ -474,9 +475,11 @@ float CarouselSpin() {
 void DrawTurningCarousel() {
   const float spin = CarouselSpin();
   const int32_t n = static_cast<int32_t>(heldItems.size());
-  if (spin > 0 && n > 0) DrawHeldItem(((carouselTurn % n) + n) % n, 0, spin - 1.0f);
+  if (spin > 0 && n > 0)
+    DrawHeldItem(((InventoryScreenState.carouselTurn % n) + n) % n, 0, spin - 1.0f);
   DrawHeldItemCarousel(spin);
-  if (n > 0) DrawHeldItemName(((carouselTurn + (spin < 0.5f ? 3 : 2)) % n + n) % n);
+  if (n > 0)
+    DrawHeldItemName(((InventoryScreenState.carouselTurn + (spin < 0.5f ? 3 : 2)) % n + n) % n);
 }
 
 }  // namespace
@@ -528,7 +531,7 @@ void DrawItemList(Inventory& list, float x, float bottom, float width, float h, 
 void DrawHeldItemCarousel(float spin) {
   const int32_t n = static_cast<int32_t>(heldItems.size());
   if (n == 0) return;
-  auto entry = [&](int32_t k) { return (((carouselTurn + k) % n) + n) % n; };
+  auto entry = [&](int32_t k) { return (((InventoryScreenState.carouselTurn + k) % n) + n) % n; };
   DrawHeldItem(entry(1), 0, spin);
   DrawHeldItem(entry(2), 1, spin);
   DrawHeldItem(entry(3), 2, spin);
@@ -546,7 +549,7 @@ void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
   const float q = static_cast<float>(position) + spin - 2.0f;
   Matrix viewInverse = MatrixIdentity();
   float determinant = 0;
-  MatrixInverse(&viewInverse, &determinant, viewMatrix);
+  MatrixInverse(&viewInverse, &determinant, Camera.viewMatrix);
   const Vec3 point = Vec3TransformCoord(
       Vec3{-50.0f, 0.0f, 3.0f},
       MatrixRotationX(q * (-2.0f * maths::kPi / 5.0f)) * MatrixRotationY(1.0f) * viewInverse);
@@ -607,12 +610,13 @@ void DrawInventoryOverlay() {
       DrawTurningCarousel();
       break;
     case PageInventory:
-      DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, ListSide::Player, nullptr);
+      DrawItemList(PlayerItems.PlayerInventory, w2 - 360, 700, 340, 500, 20, ListSide::Player,
+                   nullptr);
       break;
     case PageChest:
-      if (openChest)
-        DrawItemList(PlayerInventory, w2 - 360, 700, 340, 500, 20, ListSide::Player,
-                     &openChest->contents);
+      if (InventoryScreenState.openChest)
+        DrawItemList(PlayerItems.PlayerInventory, w2 - 360, 700, 340, 500, 20, ListSide::Player,
+                     &InventoryScreenState.openChest->contents);
       break;
     default:
       break;
@@ -624,8 +628,8 @@ void DrawInventoryOverlay() {
   // 4. Money.
   DrawLine(I(w - 135), 41, I(w + 10), 41, 18, kRowShade);
   DrawTexturedQuad(w - 150, 51, 30, 30, ContentTexture("coin.png"));
-  DrawText(fontLarge, Format("%i", money), I(w - 120), 32, I(w - 120), 32, kTextLeft | kTextTop,
-           kWhite);
+  DrawText(fontLarge, Format("%i", PlayerItems.money), I(w - 120), 32, I(w - 120), 32,
+           kTextLeft | kTextTop, kWhite);
 
   // Escape and the tabs have changed the page by now, whether before this frame or in it.
   CloseChestIfLeft();
@@ -637,7 +641,7 @@ void OpenChest(Chest& chest) {
   // The menu and the pause menu are never open together: a chest opened over the pause menu
   // closes it, so no click on the chest reaches the buttons hidden under it.
   GameState.pauseOpen = false;
-  openChest = &chest;
+  InventoryScreenState.openChest = &chest;
   GameState.menuOpen = true;
   // Neither tab is the current one on the chest page.
   OpenMenuPage(PageChest);
@@ -646,7 +650,5 @@ void OpenChest(Chest& chest) {
 }
 
 void ResetInventoryScreen() {
-  openChest = nullptr;
-  carousel = CarouselState{};
-  carouselTurn = 0;
+  InventoryScreenState = {};
 }

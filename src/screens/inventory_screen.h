@@ -7,10 +7,6 @@ struct Chest;
 struct Inventory;
 struct ScreenButton;
 
-// The chest whose contents the chest page shows; null while no chest is open. Leaving the chest
-// page in any way closes it (with the closing sound).
-extern Chest* openChest;
-
 // The carousel's turning: rotation eases towards target by whole positions (the mouse wheel on
 // the held-item page moves target by one per notch). carouselTurn is the number of entries the
 // carousel has been turned by; 0 shows the entries in their own order.
@@ -19,8 +15,17 @@ struct CarouselState {
   int32_t target = 0;
   int32_t wheel = 0;  // wheel units not yet worth a whole notch
 };
-extern CarouselState carousel;
-extern int32_t carouselTurn;
+
+// The screen's state, with its values at start.
+struct InventoryScreenData {
+  // The chest whose contents the chest page shows; null while no chest is open. Leaving the
+  // chest page in any way closes it (with the closing sound).
+  Chest* openChest = nullptr;
+  CarouselState carousel;
+  int32_t carouselTurn = 0;
+};
+
+extern InventoryScreenData InventoryScreenState;
 
 // The lists' buttons' table: both lists' arrows ("playerUpArrow", "chestDownArrow" ...) and
 // sliders, the row buttons ("abandonButton", "storeButton", "lootButton") and the chest footer's

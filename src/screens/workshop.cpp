@@ -24,13 +24,7 @@
 #include "ui/menu_bar.h"
 #include "ui/widgets.h"
 
-int32_t workshopSelection = 0;
-float previewRotation = 0;
-int8_t candidateCursor = 0;
-bool arrowKeyLatch = true;
-bool ctrlKeyLatch = true;
-bool workshopHelpShown = true;
-bool helpKeyLatch = true;
+WorkshopData Workshop;
 
 namespace {
 
@@ -82,36 +76,38 @@ void EaseFocus() {
   const float share = std::min(0.5f * FrameStep * 1000.0f, 1.0f);
   for (const WeaponPart& part : playerWeapon.parts) {
     if (!part.selected) continue;
-    workshopFocus = workshopFocus + (part.worldPos - workshopFocus) * share;
+    Camera.workshopFocus = Camera.workshopFocus + (part.worldPos - Camera.workshopFocus) * share;
   }
 }
 
 void ToggleEmitter() {
-  if (workshopSelection < 0 || static_cast<size_t>(workshopSelection) >= playerWeapon.parts.size())
+  if (Workshop.workshopSelection < 0 ||
+      static_cast<size_t>(Workshop.workshopSelection) >= playerWeapon.parts.size())
     return;
-  WeaponPart& part = playerWeapon.parts[static_cast<size_t>(workshopSelection)];
+  WeaponPart& part = playerWeapon.parts[static_cast<size_t>(Workshop.workshopSelection)];
   part.enabled = !part.enabled;
   if (!part.enabled) return;
   for (int c = 0; c < kChannelCount; ++c) {
     if (part.emitterType == playerWeapon.channelType[c]) {
-      BindChannel(static_cast<uint8_t>(c), static_cast<uint32_t>(workshopSelection));
+      BindChannel(static_cast<uint8_t>(c), static_cast<uint32_t>(Workshop.workshopSelection));
       return;
     }
   }
 }
 
 void AttachCandidate() {
-  if (freeSlots.empty()) return;
-  const uint8_t slot = freeSlots[static_cast<size_t>(Wrapped(freeSlotCursor, freeSlots.size()))];
-  SelectPart(static_cast<uint32_t>(workshopSelection), slot);
+  if (SlotChoice.freeSlots.empty()) return;
+  const uint8_t slot = SlotChoice.freeSlots[static_cast<size_t>(
+      Wrapped(SlotChoice.freeSlotCursor, SlotChoice.freeSlots.size()))];
+  SelectPart(static_cast<uint32_t>(Workshop.workshopSelection), slot);
   const int32_t inventorySlot = CandidateInventorySlot();
   if (inventorySlot < 0) return;  // no candidate: nothing is attached
   const size_t before = playerWeapon.parts.size();
-  AddPart(InventorySlot(PlayerInventory, inventorySlot).part, previewRotation);
+  AddPart(InventorySlot(PlayerItems.PlayerInventory, inventorySlot).part, Workshop.previewRotation);
   if (playerWeapon.parts.size() == before) return;  // refused: the selection stays
   const uint32_t added = static_cast<uint32_t>(playerWeapon.parts.size() - 1);
   if (!playerWeapon.parts[added].slots.empty()) SelectPart(added, 0);
-  workshopSelection = static_cast<int32_t>(added);
+  Workshop.workshopSelection = static_cast<int32_t>(added);
 }
 
 // Where a workshop button stands: by the selected part's origin, by the preview's, or by the
@@ -121,19 +117,21 @@ void AttachCandidate() {
 enum WorkshopAnchor : int32_t { BySelectedPart = 1, ByPreview, ByEmitterLabel };
 
 void RemovePart() {
-  workshopSelection = RemoveSelectedPart();
+  Workshop.workshopSelection = RemoveSelectedPart();
 }
 void RotateLeft() {
-  previewRotation -= 1;
+  Workshop.previewRotation -= 1;
 }
 void RotateRight() {
-  previewRotation += 1;
+  Workshop.previewRotation += 1;
 }
 void NextCandidate() {
-  candidateCursor = Wrapped(candidateCursor - 1, partSlotIndices.size());
+  Workshop.candidateCursor =
+      Wrapped(Workshop.candidateCursor - 1, PlayerItems.partSlotIndices.size());
 }
 void PreviousCandidate() {
-  candidateCursor = Wrapped(candidateCursor + 1, partSlotIndices.size());
+  Workshop.candidateCursor =
+      Wrapped(Workshop.candidateCursor + 1, PlayerItems.partSlotIndices.size());
 }
 
 // One of the seven small flat buttons: its caption, anchor and offset, tooltip, click, and the
@@ -226,7 +224,7 @@ const char* ShownName(const WeaponPart& part) {
 
 void DrawWorkshopTexts(int8_t hovered) {
   DrawBottomLine(fontMedium, WorkshopStatusLine(), kStatusBottom, kStatusHeight, kStatusColour);
-  if (workshopHelpShown)
+  if (Workshop.workshopHelpShown)
     DrawBottomLine(fontSmall, kWorkshopKeyHelp, kStatusBottom + kStatusHeight, kHelpHeight,
                    kHelpColour);
   // The part under the cursor, unless a button's own tooltip is showing there.
@@ -247,15 +245,16 @@ void InitWorkshopButtons() {
 }
 
 void DrawWorkshopWeapon(Weapon& weapon, const Vec3& eye) {
-  WorkshopOverlayFrame overlays{.previewRotation = previewRotation,
+  WorkshopOverlayFrame overlays{.previewRotation = Workshop.previewRotation,
                                 .candidateSlot = CandidateInventorySlot()};
   DrawWeapon(weapon, false, true, eye, identityWorld, &overlays);
   PlaceWorkshopButtons(overlays);
 }
 
 int32_t CandidateInventorySlot() {
-  if (partSlotIndices.empty()) return -1;
-  return partSlotIndices[static_cast<size_t>(Wrapped(candidateCursor, partSlotIndices.size()))];
+  if (PlayerItems.partSlotIndices.empty()) return -1;
+  return PlayerItems.partSlotIndices[static_cast<size_t>(
+      Wrapped(Workshop.candidateCursor, PlayerItems.partSlotIndices.size()))];
 }
 
 void RunWorkshopFrame() {
@@ -263,43 +262,44 @@ void RunWorkshopFrame() {
 
   // 1. Background and axes.
   DrawScreenGradient(kGradientTop, kGradientTop, kGradientBottom, kGradientBottom);
-  DrawAxes(workshopHome, kAxisLength);
+  DrawAxes(Camera.workshopHome, kAxisLength);
 
   // 2. The selection the workshop asked for.
-  if (static_cast<int64_t>(weapon.selectedPart) != workshopSelection && workshopSelection >= 0)
-    SelectPart(static_cast<uint32_t>(workshopSelection), -1);
+  if (static_cast<int64_t>(weapon.selectedPart) != Workshop.workshopSelection &&
+      Workshop.workshopSelection >= 0)
+    SelectPart(static_cast<uint32_t>(Workshop.workshopSelection), -1);
 
   // 3.-5. Camera on the selected part, the light from the eye.
   EaseFocus();
   UpdateWorkshopCamera();
-  sunLight.direction = (-cameraZoom) * cameraOffset;
+  sunLight.direction = (-Camera.cameraZoom) * Camera.cameraOffset;
   graphicsDevice->SetLight(0, sunLight);
 
   // 6. The weapon with its pick and overlays.
-  DrawWorkshopWeapon(weapon, workshopFocus + cameraZoom * cameraOffset);
+  DrawWorkshopWeapon(weapon, Camera.workshopFocus + Camera.cameraZoom * Camera.cameraOffset);
 
   // 7. Arrow keys.
-  switch (LatchedKey(arrowKeyLatch, {key::kLeft, key::kRight, key::kUp, key::kDown})) {
+  switch (LatchedKey(Workshop.arrowKeyLatch, {key::kLeft, key::kRight, key::kUp, key::kDown})) {
     case key::kLeft:
-      previewRotation -= 1;
+      Workshop.previewRotation -= 1;
       break;
     case key::kRight:
-      previewRotation += 1;
+      Workshop.previewRotation += 1;
       break;
     case key::kUp:
-      candidateCursor = static_cast<int8_t>(candidateCursor - 1);
+      Workshop.candidateCursor = static_cast<int8_t>(Workshop.candidateCursor - 1);
       break;
     case key::kDown:
-      candidateCursor = static_cast<int8_t>(candidateCursor + 1);
+      Workshop.candidateCursor = static_cast<int8_t>(Workshop.candidateCursor + 1);
       break;
     default:
       break;
   }
-  candidateCursor = Wrapped(candidateCursor, partSlotIndices.size());
+  Workshop.candidateCursor = Wrapped(Workshop.candidateCursor, PlayerItems.partSlotIndices.size());
 
   // 8. Ctrl keys choose the free slot.
-  int slotCursor = freeSlotCursor;
-  switch (LatchedKey(ctrlKeyLatch, {key::kLeftControl, key::kRightControl})) {
+  int slotCursor = SlotChoice.freeSlotCursor;
+  switch (LatchedKey(Workshop.ctrlKeyLatch, {key::kLeftControl, key::kRightControl})) {
     case key::kLeftControl:
       slotCursor -= 1;
       break;
@@ -309,7 +309,7 @@ void RunWorkshopFrame() {
     default:
       break;
   }
-  freeSlotCursor = Wrapped(slotCursor, freeSlots.size());
+  SlotChoice.freeSlotCursor = Wrapped(slotCursor, SlotChoice.freeSlots.size());
 
   // 9.-13. The buttons: enable, the candidate, the turn, add, remove.
   const bool anyButton = ClickWorkshopButtons();
@@ -317,7 +317,7 @@ void RunWorkshopFrame() {
   // 14. A click elsewhere selects the part this frame's pick found under the cursor.
   if (FrameInput.leftButton == ButtonPressed && !anyButton) {
     const int8_t hovered = weapon.hoverPhase ? weapon.hoverB : weapon.hoverA;
-    if (hovered != -1) workshopSelection = hovered;
+    if (hovered != -1) Workshop.workshopSelection = hovered;
   }
 
   // 15. Menu bar: drawn first, then asked, so the tabs show the hover state of their last test.
@@ -329,8 +329,8 @@ void RunWorkshopFrame() {
   }
 
   // 16. The workshop's texts: F1 switches the key help; the hovered part is named at the cursor.
-  if (!GameState.consoleOpen && LatchedKey(helpKeyLatch, {key::kF1}) == key::kF1)
-    workshopHelpShown = !workshopHelpShown;
+  if (!GameState.consoleOpen && LatchedKey(Workshop.helpKeyLatch, {key::kF1}) == key::kF1)
+    Workshop.workshopHelpShown = !Workshop.workshopHelpShown;
   DrawWorkshopTexts(weapon.hoverPhase ? weapon.hoverB : weapon.hoverA);
 }
 
@@ -342,23 +342,17 @@ std::string WorkshopStatusLine() {
   }
   line += " \x97 candidate: ";
   const int32_t slot = CandidateInventorySlot();
-  line += slot >= 0 ? InventorySlot(PlayerInventory, slot).name : std::string("none");
-  if (freeSlots.empty()) {
+  line += slot >= 0 ? InventorySlot(PlayerItems.PlayerInventory, slot).name : std::string("none");
+  if (SlotChoice.freeSlots.empty()) {
     line += ", no free slot";
   } else {
-    line +=
-        ", slot " + std::to_string(freeSlotCursor + 1) + " of " + std::to_string(freeSlots.size());
+    line += ", slot " + std::to_string(SlotChoice.freeSlotCursor + 1) + " of " +
+            std::to_string(SlotChoice.freeSlots.size());
   }
   return line;
 }
 
 void ResetWorkshop() {
-  workshopSelection = 0;
-  workshopFocus = {};
-  previewRotation = 0;
-  candidateCursor = 0;
-  arrowKeyLatch = true;
-  ctrlKeyLatch = true;
-  workshopHelpShown = true;
-  helpKeyLatch = true;
+  Workshop = {};
+  Camera.workshopFocus = {};
 }

@@ -12,21 +12,40 @@
 struct ScreenButton;
 struct Weapon;
 
-// Index of the part the workshop wants selected; applied to the weapon at the start of a frame.
-extern int32_t workshopSelection;
-// Turns of pi/16 that the next attached part gets (the preview shows them); never wrapped.
-extern float previewRotation;
-// Position in partSlotIndices of the candidate part.
-extern int8_t candidateCursor;
-// All four arrow keys were up since the last arrow-key action.
-extern bool arrowKeyLatch;
-// Both Ctrl keys were up since the last Ctrl-key action.
-extern bool ctrlKeyLatch;
+// What the workshop keeps between frames, with its values at start.
+struct WorkshopData {
+  // Index of the part the workshop wants selected; applied to the weapon at the start of a frame.
+  int32_t workshopSelection = 0;
+  // Turns of pi/16 that the next attached part gets (the preview shows them); never wrapped.
+  float previewRotation = 0;
+  // Position in partSlotIndices of the candidate part.
+  int8_t candidateCursor = 0;
+  // All four arrow keys were up since the last arrow-key action.
+  bool arrowKeyLatch = true;
+  // Both Ctrl keys were up since the last Ctrl-key action.
+  bool ctrlKeyLatch = true;
+  // The key help line above the workshop's status line is shown; F1 hides and shows it.
+  bool workshopHelpShown = true;
+  // F1 was up since it last switched the key help.
+  bool helpKeyLatch = true;
+};
 
-// The key help line above the workshop's status line is shown; F1 hides and shows it.
-extern bool workshopHelpShown;
-// F1 was up since it last switched the key help.
-extern bool helpKeyLatch;
+extern WorkshopData Workshop;
+
+// The save's field list (state/fields.h): the selection, the rotation and the candidate; the
+// keys' latches and the help line start afresh.
+template <class Visitor>
+void VisitFields(WorkshopData& r, Visitor&& v) {
+  auto& [workshopSelection, previewRotation, candidateCursor, arrowKeyLatch, ctrlKeyLatch,
+         workshopHelpShown, helpKeyLatch] = r;
+  {
+    auto workshop = v.Nest("workshop");
+    v("selection", workshopSelection);
+    v("previewRotation", previewRotation);
+    v("candidateCursor", candidateCursor);
+  }
+  v.NotSaved(arrowKeyLatch, ctrlKeyLatch, workshopHelpShown, helpKeyLatch);
+}
 
 // The workshop's own texts: the status line (the selected part, the candidate and the free slot
 // the preview stands at) and the key help above it.
@@ -54,5 +73,6 @@ void DrawWorkshopWeapon(Weapon& weapon, const Vec3& eye);
 // the cursor wrapped into the list; -1 when the list is empty.
 int32_t CandidateInventorySlot();
 
-// Puts the workshop state back to its values at start (tests and replays).
+// Puts the workshop state back to its values at start (tests and replays): Workshop = {} and
+// the camera's workshop focus.
 void ResetWorkshop();

@@ -12,19 +12,7 @@
 #include "state/graphics.h"
 #include "state/settings.h"
 
-float cameraYaw = 4.712389f;     // 3 pi / 2: the eye towards -z
-float cameraPitch = 1.5707964f;  // pi / 2: level with the target
-float cameraZoom = 0.5f;
-Vec3 cameraOffset = {0, 0, -30};  // what the starting angles give
-Vec3 cameraTarget;
-Vec3 cameraEye;
-Matrix viewMatrix = MatrixIdentity();
-Matrix projectionMatrix = MatrixIdentity();
-Vec3 playerPosition = {0, 2, 0};
-float playerHeading = 0;
-Vec3 workshopHome;
-bool returningHome = false;
-Vec3 workshopFocus;
+CameraData Camera;
 
 namespace {
 
@@ -43,22 +31,24 @@ const Vec3 kUp = {0, 1, 0};
 
 // The eye's direction and distance from the angles.
 void AimOrbit() {
-  cameraOffset =
-      kOrbitRadius * Vec3{std::cos(cameraYaw) * std::sin(cameraPitch), std::cos(cameraPitch),
-                          std::sin(cameraYaw) * std::sin(cameraPitch)};
+  Camera.cameraOffset =
+      kOrbitRadius * Vec3{std::cos(Camera.cameraYaw) * std::sin(Camera.cameraPitch),
+                          std::cos(Camera.cameraPitch),
+                          std::sin(Camera.cameraYaw) * std::sin(Camera.cameraPitch)};
 }
 
 // Turning and zooming, shared by both cameras.
 void TurnAndZoom(float dx, float dy) {
-  cameraYaw -= dx * kTurnPerPixel;
-  cameraPitch -= dy * kTurnPerPixel;
-  cameraZoom -= static_cast<float>(FrameInput.mouseWheel) * kZoomPerWheelUnit * cameraZoom;
-  if (cameraZoom < kMinZoom) cameraZoom = kMinZoom;
-  if (cameraZoom > kMaxZoom) cameraZoom = kMaxZoom;
-  if (cameraPitch >= maths::kPi) {
-    cameraPitch = kMaxPitch;
-  } else if (cameraPitch <= 0) {
-    cameraPitch = kMinPitch;
+  Camera.cameraYaw -= dx * kTurnPerPixel;
+  Camera.cameraPitch -= dy * kTurnPerPixel;
+  Camera.cameraZoom -=
+      static_cast<float>(FrameInput.mouseWheel) * kZoomPerWheelUnit * Camera.cameraZoom;
+  if (Camera.cameraZoom < kMinZoom) Camera.cameraZoom = kMinZoom;
+  if (Camera.cameraZoom > kMaxZoom) Camera.cameraZoom = kMaxZoom;
+  if (Camera.cameraPitch >= maths::kPi) {
+    Camera.cameraPitch = kMaxPitch;
+  } else if (Camera.cameraPitch <= 0) {
+    Camera.cameraPitch = kMinPitch;
   }
   AimOrbit();
 }
@@ -73,9 +63,9 @@ void KeepEyeAboveFloor() {
   if (floorMeshTop == std::numeric_limits<float>::lowest()) return;
   const float lowest = floorMeshTop * kFloorScale + kEyeAboveFloor;
   // The eye's height is target + zoom x 30 x cos(pitch).
-  const float needed = (lowest - cameraTarget.y) / (cameraZoom * kOrbitRadius);
-  if (needed <= -1.0f || !(std::cos(cameraPitch) < needed)) return;
-  cameraPitch = needed >= 1.0f ? kMinPitch : std::max(std::acos(needed), kMinPitch);
+  const float needed = (lowest - Camera.cameraTarget.y) / (Camera.cameraZoom * kOrbitRadius);
+  if (needed <= -1.0f || !(std::cos(Camera.cameraPitch) < needed)) return;
+  Camera.cameraPitch = needed >= 1.0f ? kMinPitch : std::max(std::acos(needed), kMinPitch);
   AimOrbit();
 }
 
@@ -102,13 +92,14 @@ Vec3 MoveOnGround(const Vec3& position, float yaw, float s) {
 // Perspective of both cameras: vertical field of view pi/4, the back buffer's aspect.
 void SetProjection() {
   float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
-  projectionMatrix = MatrixPerspectiveFovLH(maths::kPi / 4, aspect, 1.0f, 1000.0f);
-  if (graphicsDevice) graphicsDevice->SetTransform(TransformKind::Projection, projectionMatrix);
+  Camera.projectionMatrix = MatrixPerspectiveFovLH(maths::kPi / 4, aspect, 1.0f, 1000.0f);
+  if (graphicsDevice)
+    graphicsDevice->SetTransform(TransformKind::Projection, Camera.projectionMatrix);
 }
 
 void SetView(const Vec3& eye, const Vec3& target) {
-  viewMatrix = MatrixLookAtLH(eye, target, kUp);
-  if (graphicsDevice) graphicsDevice->SetTransform(TransformKind::View, viewMatrix);
+  Camera.viewMatrix = MatrixLookAtLH(eye, target, kUp);
+  if (graphicsDevice) graphicsDevice->SetTransform(TransformKind::View, Camera.viewMatrix);
 }
 
 // One frame of the workshop target's way home: the distance shrinks by the same share per
@@ -116,7 +107,7 @@ void SetView(const Vec3& eye, const Vec3& target) {
 void StepTowardsHome() {
   const float elapsedMs = FrameStep * 10000.0f;
   const float kept = std::pow(kHomeKeptPerMs, elapsedMs);
-  cameraTarget = workshopHome + (cameraTarget - workshopHome) * kept;
+  Camera.cameraTarget = Camera.workshopHome + (Camera.cameraTarget - Camera.workshopHome) * kept;
 }
 
 }  // namespace
@@ -135,10 +126,10 @@ Vec3 MovePlayer(const Vec3& position, float yaw, float walk, float run, float tu
   } else {
     goal = (-v.x < 0 ? -1.0f : 1.0f) * std::acos(-v.z);
   }
-  while (playerHeading - goal > maths::kPi) playerHeading -= 2 * maths::kPi;
-  while (goal - playerHeading > maths::kPi) playerHeading += 2 * maths::kPi;
+  while (Camera.playerHeading - goal > maths::kPi) Camera.playerHeading -= 2 * maths::kPi;
+  while (goal - Camera.playerHeading > maths::kPi) Camera.playerHeading += 2 * maths::kPi;
   // A share above 1 would turn past the goal (and beyond 2 ever further away) on long frames.
-  playerHeading -= (playerHeading - goal) * std::min(turn, 1.0f);
+  Camera.playerHeading -= (Camera.playerHeading - goal) * std::min(turn, 1.0f);
   return moved;
 }
 
@@ -152,21 +143,21 @@ Vec3 MoveFreeTarget(const Vec3& position, float yaw, float factor) {
 void UpdateFiringCamera() {
   TurnAndZoom(static_cast<float>(FrameInput.mouseDeltaX),
               static_cast<float>(FrameInput.mouseDeltaY));
-  const Vec3 moved =
-      MovePlayer(cameraTarget, cameraYaw, 3.5f * FrameStep, 7.5f * FrameStep, 100 * FrameStep);
-  playerPosition = cameraTarget = moved;
+  const Vec3 moved = MovePlayer(Camera.cameraTarget, Camera.cameraYaw, 3.5f * FrameStep,
+                                7.5f * FrameStep, 100 * FrameStep);
+  Camera.playerPosition = Camera.cameraTarget = moved;
   KeepEyeAboveFloor();
-  cameraEye = cameraTarget + cameraZoom * cameraOffset;
-  SetView(cameraEye, cameraTarget);
+  Camera.cameraEye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  SetView(Camera.cameraEye, Camera.cameraTarget);
   SetProjection();
 }
 
 void PlaceFiringCamera() {
   AimOrbit();
-  cameraTarget = playerPosition;
+  Camera.cameraTarget = Camera.playerPosition;
   KeepEyeAboveFloor();
-  cameraEye = cameraTarget + cameraZoom * cameraOffset;
-  SetView(cameraEye, cameraTarget);
+  Camera.cameraEye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  SetView(Camera.cameraEye, Camera.cameraTarget);
   SetProjection();
 }
 
@@ -176,36 +167,24 @@ void UpdateWorkshopCamera() {
     dx = 2.0f * static_cast<float>(FrameInput.mouseDeltaX);
     dy = 2.0f * static_cast<float>(FrameInput.mouseDeltaY);
   }
-  if (FrameInput.middleButton == ButtonPressed) returningHome = true;
-  if (returningHome) {
+  if (FrameInput.middleButton == ButtonPressed) Camera.returningHome = true;
+  if (Camera.returningHome) {
     StepTowardsHome();
-    if (Vec3Length(cameraTarget - workshopHome) < kHomeArrival) {
-      cameraTarget = workshopHome;
-      returningHome = false;
+    if (Vec3Length(Camera.cameraTarget - Camera.workshopHome) < kHomeArrival) {
+      Camera.cameraTarget = Camera.workshopHome;
+      Camera.returningHome = false;
     }
   }
   TurnAndZoom(dx, dy);
   // While the console is open the movement keys type into it and count as not held.
   if (!GameState.consoleOpen)
-    cameraTarget = MoveFreeTarget(cameraTarget, cameraYaw, 4.0f * FrameStep);
-  cameraEye = cameraTarget + cameraZoom * cameraOffset;
-  const Vec3 focus = cameraTarget + workshopFocus;
-  SetView(focus + cameraZoom * cameraOffset, focus);
+    Camera.cameraTarget = MoveFreeTarget(Camera.cameraTarget, Camera.cameraYaw, 4.0f * FrameStep);
+  Camera.cameraEye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  const Vec3 focus = Camera.cameraTarget + Camera.workshopFocus;
+  SetView(focus + Camera.cameraZoom * Camera.cameraOffset, focus);
   SetProjection();
 }
 
 void ResetCameras() {
-  cameraYaw = 4.712389f;
-  cameraPitch = 1.5707964f;
-  cameraZoom = 0.5f;
-  cameraOffset = {0, 0, -30};
-  cameraTarget = {};
-  cameraEye = {};
-  viewMatrix = MatrixIdentity();
-  projectionMatrix = MatrixIdentity();
-  playerPosition = {0, 2, 0};
-  playerHeading = 0;
-  workshopHome = {};
-  returningHome = false;
-  workshopFocus = {};
+  Camera = {};
 }

@@ -2,33 +2,66 @@
 // around the target and looks at it; yaw, pitch and zoom are shared by both cameras, so the view
 // angle carries over between the phases. Lengths in world units, angles in radians.
 #pragma once
-#include "platform/maths.h"
+#include <cmath>
 
-// Angle of the eye around the vertical axis.
-extern float cameraYaw;
-// Angle of the eye from the upward vertical, kept in [0.0001, 3.1414928].
-extern float cameraPitch;
-// Scale of the eye distance (30 x zoom units), kept in [kMinCameraZoom, kMaxCameraZoom].
-extern float cameraZoom;
+#include "platform/maths.h"
+#include "state/fields.h"
+
 constexpr float kMinCameraZoom = 0.2f, kMaxCameraZoom = 1.2f;
-// Direction and unscaled distance (30) from the target to the eye.
-extern Vec3 cameraOffset;
-// The point looked at (before the workshop focus is added).
-extern Vec3 cameraTarget;
-// cameraTarget + cameraZoom x cameraOffset, written by each update.
-extern Vec3 cameraEye;
-// The transforms last given to the device.
-extern Matrix viewMatrix;
-extern Matrix projectionMatrix;
-// The player in the firing phase: position and facing angle about the vertical axis.
-extern Vec3 playerPosition;
-extern float playerHeading;
-// Home point of the workshop target; never changed.
-extern Vec3 workshopHome;
-// The workshop target is on its way back to workshopHome.
-extern bool returningHome;
-// Offset added to the workshop target; the workshop frame eases it towards the selected part.
-extern Vec3 workshopFocus;
+
+// The cameras and the player, with their values at start.
+struct CameraData {
+  // Angle of the eye around the vertical axis.
+  float cameraYaw = 4.712389f;  // 3 pi / 2: the eye towards -z
+  // Angle of the eye from the upward vertical, kept in [0.0001, 3.1414928].
+  float cameraPitch = 1.5707964f;  // pi / 2: level with the target
+  // Scale of the eye distance (30 x zoom units), kept in [kMinCameraZoom, kMaxCameraZoom].
+  float cameraZoom = 0.5f;
+  // Direction and unscaled distance (30) from the target to the eye.
+  Vec3 cameraOffset = {0, 0, -30};  // what the starting angles give
+  // The point looked at (before the workshop focus is added).
+  Vec3 cameraTarget;
+  // cameraTarget + cameraZoom x cameraOffset, written by each update.
+  Vec3 cameraEye;
+  // The transforms last given to the device.
+  Matrix viewMatrix = MatrixIdentity();
+  Matrix projectionMatrix = MatrixIdentity();
+  // The player in the firing phase: position and facing angle about the vertical axis.
+  Vec3 playerPosition = {0, 2, 0};
+  float playerHeading = 0;
+  // Home point of the workshop target; never changed.
+  Vec3 workshopHome;
+  // The workshop target is on its way back to workshopHome.
+  bool returningHome = false;
+  // Offset added to the workshop target; the workshop frame eases it towards the selected part.
+  Vec3 workshopFocus;
+};
+
+extern CameraData Camera;
+
+// The save's field list: the player's place and heading, the camera's angles and zoom; the
+// rest follows from them or from the phase.
+template <class Visitor>
+void VisitFields(CameraData& r, Visitor&& v) {
+  auto& [cameraYaw, cameraPitch, cameraZoom, cameraOffset, cameraTarget, cameraEye, viewMatrix,
+         projectionMatrix, playerPosition, playerHeading, workshopHome, returningHome,
+         workshopFocus] = r;
+  {
+    auto player = v.Nest("player");
+    v("position", playerPosition);
+    v("heading", playerHeading);
+  }
+  {
+    auto camera = v.Nest("camera");
+    v("yaw", cameraYaw);
+    // Strictly between straight down and straight up.
+    v("pitch", cameraPitch,
+      fields::FloatWithin{std::nextafter(0.0f, 1.0f), std::nextafter(maths::kPi, 0.0f)});
+    v("zoom", cameraZoom, fields::FloatWithin{kMinCameraZoom, kMaxCameraZoom});
+  }
+  v.NotSaved(cameraOffset, cameraTarget, cameraEye, viewMatrix, projectionMatrix, workshopHome,
+             returningHome, workshopFocus);
+}
 
 // Firing phase: the mouse turns the camera, W A S D walk the player (left Shift runs), the
 // player's heading turns towards the walking direction.
@@ -48,5 +81,5 @@ Vec3 MovePlayer(const Vec3& position, float yaw, float walk, float run, float tu
 // 18.33 x factor. Returns the new position.
 Vec3 MoveFreeTarget(const Vec3& position, float yaw, float factor);
 
-// Puts every camera global back to its value at start (tests and replays).
+// Puts every camera field back to its value at start (tests and replays): Camera = {}.
 void ResetCameras();

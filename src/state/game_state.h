@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/fields.h"
+
 enum GamePhase : int32_t { PhaseWorkshop = 0, PhaseFiring = 1 };
 enum MenuPage : int32_t { PageHeldItems = 0, PageInventory = 2, PageChest = 3 };
 
@@ -16,6 +18,14 @@ struct GameStateData {
 };
 
 extern GameStateData GameState;
+
+// The save's field list (state/fields.h): the phase; the overlays start closed.
+template <class Visitor>
+void VisitFields(GameStateData& r, Visitor&& v) {
+  auto& [gamePhase, phaseChanged, setupPass, consoleOpen, pauseOpen, menuOpen, menuPage] = r;
+  v("gamePhase", gamePhase, fields::Within{PhaseWorkshop, PhaseFiring});
+  v.NotSaved(phaseChanged, setupPass, consoleOpen, pauseOpen, menuOpen, menuPage);
+}
 
 // The clear colour of every pass (opaque; red 77, green 121, blue 255).
 constexpr uint32_t kSkyColour = 0xFF4D79FFu;

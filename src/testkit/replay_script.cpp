@@ -227,27 +227,30 @@ const Field kFields[] = {
     {"mouseCaptured", [](const FieldContext& c) { return Bool(c.platform.mouseCaptured()); }},
     {"clockMs", [](const FieldContext& c) { return Int(c.platform.ClockMs()); }},
     {"pass", [](const FieldContext& c) { return Int(c.passes); }},
-    {"consoleLine", [](const FieldContext&) { return consoleLine; }},
-    {"money", [](const FieldContext&) { return Int(money); }},
-    {"usedSlots", [](const FieldContext&) { return Int(PlayerInventory.usedSlots); }},
+    {"consoleLine", [](const FieldContext&) { return Console.consoleLine; }},
+    {"money", [](const FieldContext&) { return Int(PlayerItems.money); }},
+    {"usedSlots", [](const FieldContext&) { return Int(PlayerItems.PlayerInventory.usedSlots); }},
     {"partItems",
-     [](const FieldContext&) { return Int(static_cast<int64_t>(partSlotIndices.size())); }},
+     [](const FieldContext&) {
+       return Int(static_cast<int64_t>(PlayerItems.partSlotIndices.size()));
+     }},
     {"parts",
      [](const FieldContext&) { return Int(static_cast<int64_t>(playerWeapon.parts.size())); }},
     {"selectedPart", [](const FieldContext&) { return Int(playerWeapon.selectedPart); }},
-    {"freeSlots", [](const FieldContext&) { return Int(static_cast<int64_t>(freeSlots.size())); }},
-    {"shots", [](const FieldContext&) { return Int(static_cast<int64_t>(shots.size())); }},
+    {"freeSlots",
+     [](const FieldContext&) { return Int(static_cast<int64_t>(SlotChoice.freeSlots.size())); }},
+    {"shots", [](const FieldContext&) { return Int(static_cast<int64_t>(Shots.shots.size())); }},
     {"range", [](const FieldContext&) { return Bool(rangeEnabled); }},
     {"rangeHits",
      [](const FieldContext&) {
        int64_t hits = 0;
-       for (const ChannelReadout& r : rangeReadout) hits += r.hits;
+       for (const ChannelReadout& r : RangeState.rangeReadout) hits += r.hits;
        return Int(hits);
      }},
-    {"playerModel", [](const FieldContext&) { return Int(playerModel); }},
-    {"playerX", [](const FieldContext&) { return Real(playerPosition.x); }},
-    {"playerY", [](const FieldContext&) { return Real(playerPosition.y); }},
-    {"playerZ", [](const FieldContext&) { return Real(playerPosition.z); }},
+    {"playerModel", [](const FieldContext&) { return Int(FiringState.playerModel); }},
+    {"playerX", [](const FieldContext&) { return Real(Camera.playerPosition.x); }},
+    {"playerY", [](const FieldContext&) { return Real(Camera.playerPosition.y); }},
+    {"playerZ", [](const FieldContext&) { return Real(Camera.playerPosition.z); }},
 };
 
 const Field* FindField(std::string_view name) {
@@ -260,7 +263,7 @@ const Field* FindField(std::string_view name) {
 // with the ray origin the weapon drawing uses. -1 when none.
 int PartPickedAt(int x, int y) {
   const size_t count = std::min(playerWeapon.parts.size(), kMaxWeaponParts);
-  Vec3 origin = cameraEye;
+  Vec3 origin = Camera.cameraEye;
   if (playerWeapon.selectedPart < playerWeapon.parts.size())
     origin = origin + playerWeapon.parts[playerWeapon.selectedPart].worldPos;
   float best = 100000.0f;
@@ -301,7 +304,8 @@ bool ScreenPointOfPart(uint32_t index, int* x, int* y) {
     for (int k = 0; k < 3; ++k) {
       uint32_t v = mesh.indices[3 * t + k];
       if (v >= mesh.vertices.size()) return false;
-      p[k] = Vec3Project(mesh.vertices[v].position, viewport, projectionMatrix, viewMatrix, world);
+      p[k] = Vec3Project(mesh.vertices[v].position, viewport, Camera.projectionMatrix,
+                         Camera.viewMatrix, world);
       if (!(p[k].z >= 0 && p[k].z <= 1)) visible = false;
     }
     if (!visible) continue;

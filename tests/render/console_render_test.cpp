@@ -48,8 +48,8 @@ TEST(ConsoleRender, OpenConsoleWithALineTheCaretAndAReply) {
   // The caret shows from the 50th drawing of the open console on.
   game.Passes(60);
   ASSERT_TRUE(GameState.consoleOpen);
-  ASSERT_TRUE(caretVisible);
-  ASSERT_EQ(caretPos, 13);
+  ASSERT_TRUE(Console.caretVisible);
+  ASSERT_EQ(Console.caretPos, 13);
 
   Screenshot frame;
   ASSERT_TRUE(CaptureFrame(*graphicsDevice, &frame));

@@ -97,8 +97,8 @@ TEST_F(DesktopGame, TypedWesternTextShowsOnTheConsoleLine) {
   PushText("h\xC3\xA9llo\xE2\x82\xAC");
   ASSERT_TRUE(RunLoopPass());
   ASSERT_TRUE(GameState.consoleOpen);
-  EXPECT_EQ(consoleLine, "\\h\xE9llo\x80");
-  ASSERT_FALSE(caretVisible);  // the caret shows from the 50th frame on; none over the text
+  EXPECT_EQ(Console.consoleLine, "\\h\xE9llo\x80");
+  ASSERT_FALSE(Console.caretVisible);  // the caret shows from the 50th frame on; none over the text
 
   Screenshot frame;
   ASSERT_TRUE(CaptureFrame(*graphicsDevice, &frame));

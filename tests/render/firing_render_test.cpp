@@ -30,14 +30,14 @@ const std::string& kSettings = kTestSettings;
 class FiringRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    shots.clear();
+    Shots.shots.clear();
     ResetGameRandom();
     ASSERT_TRUE(game.Start());
     ASSERT_FALSE(floorMesh->Empty()) << "the generated content is needed";
     ASSERT_TRUE(game.Passes(2) == 2);  // the set-up pass and the first frame
   }
   void TearDown() override {
-    shots.clear();
+    Shots.shots.clear();
     rangeEnabled = false;
   }
 
@@ -78,7 +78,7 @@ TEST_F(FiringRender, TurnedTowardsTheSun) {
 
 TEST_F(FiringRender, RifleSparksAndFlash) {
   Hold(key::kLeftMouse, 9);  // fires in the first and the ninth frame: the flash shows
-  EXPECT_FALSE(shots.empty());
+  EXPECT_FALSE(Shots.shots.empty());
   EXPECT_TRUE(Matches("firing_rifle"));
 }
 
@@ -89,7 +89,7 @@ TEST_F(FiringRender, LaserBeam) {
 
 TEST_F(FiringRender, FlamesInFlight) {
   Hold(key::kRightMouse, 12);
-  EXPECT_FALSE(shots.empty());
+  EXPECT_FALSE(Shots.shots.empty());
   EXPECT_TRUE(Matches("firing_flames"));
 }
 
@@ -121,7 +121,7 @@ TEST_F(FiringRender, HeavyFireInTheHalfResolutionLayerKeepsThePicture) {
   WritePng(std::string(CINDER_TEST_OUTPUT) + "/heavy_fire_half.png", half.rgba, half.width,
            half.height);
 
-  EXPECT_GT(shots.size(), 5u);
+  EXPECT_GT(Shots.shots.size(), 5u);
   // Without the layer both frames would be the same fragments: the shots' own are a quarter.
   EXPECT_LT(halfFragments, fullFragments * 0.8);
   ASSERT_EQ(full.rgba.size(), half.rgba.size());
@@ -154,9 +154,9 @@ TEST_F(FiringRender, RangeWithAStruckPlateAndTheReadout) {
   game.platform.SetKeyHeld(key::kLeftMouse, true);
   Hold(key::kMiddleMouse, 30);
   game.platform.SetKeyHeld(key::kLeftMouse, false);
-  EXPECT_GT(rangeReadout[0].hits, 0u);
-  EXPECT_GT(rangeReadout[2].hits, 0u);
-  EXPECT_GT(rangeTargets[1].flashMs, 0.0f);
+  EXPECT_GT(RangeState.rangeReadout[0].hits, 0u);
+  EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
+  EXPECT_GT(RangeState.rangeTargets[1].flashMs, 0.0f);
   EXPECT_TRUE(Matches("firing_range"));
 }
 

@@ -88,7 +88,7 @@ TEST(InventoryRenderWide, HeldItemPageAtSixteenByNine) {
 }
 
 TEST_F(InventoryRender, InventoryPage) {
-  money = 500;
+  PlayerItems.money = 500;
   Open(PageInventory);
   EXPECT_TRUE(Matches("inventory_list"));
 }

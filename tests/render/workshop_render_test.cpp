@@ -47,7 +47,7 @@ class WorkshopRender : public ::testing::Test {
     Settle();
   }
   void Select(uint32_t part) {
-    workshopSelection = static_cast<int32_t>(part);
+    Workshop.workshopSelection = static_cast<int32_t>(part);
     Settle();
     ASSERT_EQ(playerWeapon.selectedPart, part);
   }

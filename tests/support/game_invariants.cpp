@@ -82,19 +82,20 @@ std::string SelectionProblem() {
     for (size_t s = 0; s < p.slots.size(); ++s)
       if (p.slots[s].child == -1) expected.push_back(static_cast<uint8_t>(s));
   }
-  if (freeSlots != expected)
+  if (SlotChoice.freeSlots != expected)
     return Format("freeSlots holds %ld entries, part %ld has %ld free slots",
-                  static_cast<long>(freeSlots.size()), w.selectedPart,
+                  static_cast<long>(SlotChoice.freeSlots.size()), w.selectedPart,
                   static_cast<long>(expected.size()));
-  if (freeSlotCursor < 0 ||
-      (freeSlotCursor > 0 && static_cast<size_t>(freeSlotCursor) >= freeSlots.size()))
-    return Format("freeSlotCursor %ld for %ld free slots", freeSlotCursor,
-                  static_cast<long>(freeSlots.size()));
+  if (SlotChoice.freeSlotCursor < 0 ||
+      (SlotChoice.freeSlotCursor > 0 &&
+       static_cast<size_t>(SlotChoice.freeSlotCursor) >= SlotChoice.freeSlots.size()))
+    return Format("freeSlotCursor %ld for %ld free slots", SlotChoice.freeSlotCursor,
+                  static_cast<long>(SlotChoice.freeSlots.size()));
   return "";
 }
 
 std::string InventoryProblem() {
-  const Inventory& inv = PlayerInventory;
+  const Inventory& inv = PlayerItems.PlayerInventory;
   if (inv.slots.size() != static_cast<size_t>(kPlayerInventorySlots))
     return Format("the player inventory has %ld slots", static_cast<long>(inv.slots.size()));
   long used = 0, selected = 0;
@@ -114,10 +115,12 @@ std::string InventoryProblem() {
   if (used != inv.usedSlots)
     return Format("usedSlots is %ld, %ld slots hold items", inv.usedSlots, used);
   if (selected > 1) return Format("%ld slots are selected", selected);
-  std::multiset<int32_t> listed(partSlotIndices.begin(), partSlotIndices.end());
+  std::multiset<int32_t> listed(PlayerItems.partSlotIndices.begin(),
+                                PlayerItems.partSlotIndices.end());
   if (listed != partSlots)
     return Format("partSlotIndices has %ld entries for %ld weapon-part slots",
-                  static_cast<long>(partSlotIndices.size()), static_cast<long>(partSlots.size()));
+                  static_cast<long>(PlayerItems.partSlotIndices.size()),
+                  static_cast<long>(partSlots.size()));
   return "";
 }
 

@@ -39,8 +39,8 @@ RandomPlay::RandomPlay(ScriptedGame& game, uint32_t seed, PassFunction pass)
     : game_(game),
       pass_(std::move(pass)),
       rng_(seed),
-      start_(PlayerInventory),
-      startParts_(partSlotIndices) {
+      start_(PlayerItems.PlayerInventory),
+      startParts_(PlayerItems.partSlotIndices) {
   if (!pass_) {
     pass_ = [this](int ms) {
       const bool running = game_.Pass(ms);
@@ -109,7 +109,8 @@ bool RandomPlay::PartPoint(uint32_t i, int* x, int* y) const {
       if (v >= mesh.vertices.size()) return false;
       sum = sum + mesh.vertices[v].position;
     }
-    const Vec3 p = Vec3Project(sum * (1.0f / 3.0f), viewport, projectionMatrix, viewMatrix, world);
+    const Vec3 p = Vec3Project(sum * (1.0f / 3.0f), viewport, Camera.projectionMatrix,
+                               Camera.viewMatrix, world);
     if (p.z >= 0 && p.z <= 1 && p.x >= 0 && p.x < screenWidth && p.y >= 0 && p.y < screenHeight) {
       *x = static_cast<int>(p.x);
       *y = static_cast<int>(p.y);
@@ -192,12 +193,13 @@ void RandomPlay::Act() {
   }
   // Weapon parts keep coming back: when the player has none left (removed, abandoned, stored
   // in the chest), the inventory is put back as it was at the start.
-  if (partSlotIndices.empty() && GameState.gamePhase == PhaseFiring && !GameState.menuOpen) {
-    PlayerInventory = start_;
-    partSlotIndices = startParts_;
+  if (PlayerItems.partSlotIndices.empty() && GameState.gamePhase == PhaseFiring &&
+      !GameState.menuOpen) {
+    PlayerItems.PlayerInventory = start_;
+    PlayerItems.partSlotIndices = startParts_;
     ++refills;
   }
   maxParts = std::max(maxParts, playerWeapon.parts.size());
-  maxShots = std::max(maxShots, shots.size());
+  maxShots = std::max(maxShots, Shots.shots.size());
   minParts = std::min(minParts, playerWeapon.parts.size());
 }

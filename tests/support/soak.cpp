@@ -47,7 +47,7 @@ void RunSoak(ScriptedGame& game, int frames, int warmUp, SoakReport* r,
     // The workshop settles its selection in the frame after a click.
     if (problem.empty() && GameState.gamePhase == PhaseWorkshop && !GameState.phaseChanged &&
         !GameState.menuOpen &&
-        playerWeapon.selectedPart == static_cast<uint32_t>(workshopSelection)) {
+        playerWeapon.selectedPart == static_cast<uint32_t>(Workshop.workshopSelection)) {
       problem = SelectionProblem();
       ++r->selectionChecks;
     }
@@ -80,7 +80,7 @@ void RunSoak(ScriptedGame& game, int frames, int warmUp, SoakReport* r,
   const int channels[] = {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse};
   for (int vk : channels) game.platform.SetKeyHeld(vk, true);
   for (int i = 0; i < 300 && play.Pass(); ++i)
-    play.maxShots = std::max(play.maxShots, shots.size());
+    play.maxShots = std::max(play.maxShots, Shots.shots.size());
   for (int vk : channels) game.platform.SetKeyHeld(vk, false);
   while (frame < frames && !play.ended()) {
     play.Act();

@@ -88,11 +88,11 @@ TEST_F(CameraTest, FiringCameraStartsLevelBehindThePlayerWithTheScreensAspect) {
     device.ClearCalls();
     screenWidth = c.width, screenHeight = c.height;
     FrameStep = 0;
-    cameraTarget = playerPosition;
+    Camera.cameraTarget = Camera.playerPosition;
     UpdateFiringCamera();
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     // 15 units towards -z, level with the player at (0, 2, 0), looking towards +z.
-    ExpectVec(cameraEye, 0, 2, -15);
+    ExpectVec(Camera.cameraEye, 0, 2, -15);
     ExpectTranslationView(LastTransform(TransformKind::View), 0, -2, 15);
     const Matrix& p = LastTransform(TransformKind::Projection);
     EXPECT_NEAR(p(0, 0), c.xScale, 1e-4f);
@@ -100,7 +100,7 @@ TEST_F(CameraTest, FiringCameraStartsLevelBehindThePlayerWithTheScreensAspect) {
     EXPECT_NEAR(p(2, 2), 1000.0f / 999.0f, 1e-5f);
     EXPECT_NEAR(p(3, 2), -1000.0f / 999.0f, 1e-4f);
     EXPECT_NEAR(p(2, 3), 1.0f, 1e-6f);
-    EXPECT_EQ(projectionMatrix.m[0][0], p(0, 0));
+    EXPECT_EQ(Camera.projectionMatrix.m[0][0], p(0, 0));
   }
 }
 
@@ -123,18 +123,18 @@ TEST_F(CameraTest, PitchStaysOffTheVerticalAxis) {
   };
   for (const Case& c : cases) {
     ResetCameras();
-    cameraPitch = c.pitch;
+    Camera.cameraPitch = c.pitch;
     FrameInput.mouseDeltaY = c.dy;
     FrameInput.rightButton = ButtonHeld;
     c.workshop ? UpdateWorkshopCamera() : UpdateFiringCamera();
     SCOPED_TRACE(testing::Message() << (c.workshop ? "workshop" : "firing") << " dy " << c.dy);
-    EXPECT_NEAR(cameraPitch, c.expected, 1e-6f);
+    EXPECT_NEAR(Camera.cameraPitch, c.expected, 1e-6f);
     // The eye stays at 15 units and off the axis, so the view is well defined.
-    Vec3 offset = cameraEye - cameraTarget;
+    Vec3 offset = Camera.cameraEye - Camera.cameraTarget;
     EXPECT_NEAR(Vec3Length(offset), 15.0f, 1e-3f);
     EXPECT_GT(std::hypot(offset.x, offset.z), 0.0f);
     for (int r = 0; r < 4; ++r)
-      for (int col = 0; col < 4; ++col) EXPECT_TRUE(std::isfinite(viewMatrix(r, col)));
+      for (int col = 0; col < 4; ++col) EXPECT_TRUE(std::isfinite(Camera.viewMatrix(r, col)));
   }
 }
 
@@ -156,29 +156,31 @@ TEST_F(CameraTest, TheFiringEyeStaysAboveTheFloor) {
     SCOPED_TRACE(c.what);
     ResetCameras();
     floorMeshTop = c.floorTop;
-    playerPosition = cameraTarget = c.player;
+    Camera.playerPosition = Camera.cameraTarget = c.player;
     float lowest = 1e9f;
     for (int frame = 0; frame < 40; ++frame) {
       FrameInput.mouseDeltaY = -10;                    // 10 pixels up a frame
       FrameInput.mouseWheel = frame > 30 ? -1200 : 0;  // and then out to the farthest zoom
       UpdateFiringCamera();
-      lowest = std::min(lowest, cameraEye.y);
-      EXPECT_NEAR(Vec3Length(cameraEye - cameraTarget), 30 * cameraZoom, 1e-3f);
+      lowest = std::min(lowest, Camera.cameraEye.y);
+      EXPECT_NEAR(Vec3Length(Camera.cameraEye - Camera.cameraTarget), 30 * Camera.cameraZoom,
+                  1e-3f);
     }
-    EXPECT_EQ(cameraZoom, 1.2f);
+    EXPECT_EQ(Camera.cameraZoom, 1.2f);
     EXPECT_GE(lowest, c.floorY - 1e-3f);
     const float drop = c.player.y - c.floorY;  // how far below the target the eye may go
     if (drop < 36.0f) {
-      EXPECT_NEAR(cameraEye.y, c.floorY, 1e-3f) << "the eye rests on the limit";
+      EXPECT_NEAR(Camera.cameraEye.y, c.floorY, 1e-3f) << "the eye rests on the limit";
     } else {
-      EXPECT_NEAR(cameraPitch, 3.1414928f, 1e-6f) << "the floor is out of reach: the full range";
+      EXPECT_NEAR(Camera.cameraPitch, 3.1414928f, 1e-6f)
+          << "the floor is out of reach: the full range";
     }
     // Moving the mouse down raises the eye again at once.
     FrameInput.mouseWheel = 0;
     FrameInput.mouseDeltaY = 10;
-    const float before = cameraEye.y;
+    const float before = Camera.cameraEye.y;
     UpdateFiringCamera();
-    EXPECT_GT(cameraEye.y, before);
+    EXPECT_GT(Camera.cameraEye.y, before);
   }
   // The workshop camera turns below the floor's level as the Part has it.
   ResetCameras();
@@ -187,8 +189,8 @@ TEST_F(CameraTest, TheFiringEyeStaysAboveTheFloor) {
   FrameInput.rightButton = ButtonHeld;
   FrameInput.mouseDeltaY = -500;
   UpdateWorkshopCamera();
-  EXPECT_NEAR(cameraPitch, 3.1414928f, 1e-6f);
-  EXPECT_LT(cameraEye.y, -10.0f);
+  EXPECT_NEAR(Camera.cameraPitch, 3.1414928f, 1e-6f);
+  EXPECT_LT(Camera.cameraEye.y, -10.0f);
 }
 
 TEST_F(CameraTest, MouseTurnsTheWorkshopCameraOnlyWithTheRightButtonButTheWheelAlwaysZooms) {
@@ -215,10 +217,10 @@ TEST_F(CameraTest, MouseTurnsTheWorkshopCameraOnlyWithTheRightButtonButTheWheelA
     c.workshop ? UpdateWorkshopCamera() : UpdateFiringCamera();
     SCOPED_TRACE(testing::Message() << (c.workshop ? "workshop" : "firing") << " right "
                                     << int(c.right) << " wheel " << c.wheel);
-    EXPECT_NEAR(cameraYaw, c.yaw, 1e-5f);
-    EXPECT_NEAR(cameraPitch, c.pitch, 1e-5f);
-    EXPECT_NEAR(cameraZoom, c.zoom, 1e-6f);
-    EXPECT_NEAR(Vec3Length(cameraEye - cameraTarget), 30 * c.zoom, 1e-4f);
+    EXPECT_NEAR(Camera.cameraYaw, c.yaw, 1e-5f);
+    EXPECT_NEAR(Camera.cameraPitch, c.pitch, 1e-5f);
+    EXPECT_NEAR(Camera.cameraZoom, c.zoom, 1e-6f);
+    EXPECT_NEAR(Vec3Length(Camera.cameraEye - Camera.cameraTarget), 30 * c.zoom, 1e-4f);
   }
 }
 
@@ -301,9 +303,9 @@ TEST_F(CameraTest, HeadingTurnsTowardsTheWalkingDirectionOnlyWhileMoving) {
   for (const Case& c : cases) {
     platform = ScriptedPlatform();
     Hold(c.keys);
-    playerHeading = c.heading;
+    Camera.playerHeading = c.heading;
     MovePlayer({5, 2, 5}, 0, 0.01f, 0.05f, c.turn);
-    EXPECT_NEAR(playerHeading, c.expected, 1e-5f) << "case " << (&c - cases);
+    EXPECT_NEAR(Camera.playerHeading, c.expected, 1e-5f) << "case " << (&c - cases);
   }
 }
 
@@ -311,7 +313,7 @@ TEST_F(CameraTest, LongFramesNeverTurnThePlayerAwayFromTheWalkingDirection) {
   Hold({'W'});  // goal pi/2 at yaw 0
   for (int frame = 0; frame < 10; ++frame) {
     MovePlayer({}, 0, 0.01f, 0.05f, 100 * 0.05f);  // 500 ms frames
-    EXPECT_NEAR(playerHeading, kPi / 2, 1e-5f);
+    EXPECT_NEAR(Camera.playerHeading, kPi / 2, 1e-5f);
   }
 }
 
@@ -319,29 +321,29 @@ TEST_F(CameraTest, FiringCameraWalksThePlayerFromTheTarget) {
   // 16 ms: walk 3.5 x 0.0016, W at the starting yaw walks towards +z by 0.168; heading turns
   // 0.16 of the way from 0 to pi. The middle button does nothing here.
   FrameStep = 0.0016f;
-  cameraTarget = {0, 2, 0};
-  playerPosition = {50, 9, 50};  // written directly: overwritten by the walk from the target
+  Camera.cameraTarget = {0, 2, 0};
+  Camera.playerPosition = {50, 9, 50};  // written directly: overwritten by the walk from the target
   FrameInput.middleButton = ButtonPressed;
   Hold({'W'});
   UpdateFiringCamera();
-  ExpectVec(cameraTarget, 0, 2, 0.168f);
-  ExpectVec(playerPosition, 0, 2, 0.168f);
-  ExpectVec(cameraEye, 0, 2, 0.168f - 15);
-  EXPECT_NEAR(playerHeading, 0.5026548f, 1e-5f);
+  ExpectVec(Camera.cameraTarget, 0, 2, 0.168f);
+  ExpectVec(Camera.playerPosition, 0, 2, 0.168f);
+  ExpectVec(Camera.cameraEye, 0, 2, 0.168f - 15);
+  EXPECT_NEAR(Camera.playerHeading, 0.5026548f, 1e-5f);
   ExpectTranslationView(LastTransform(TransformKind::View), 0, -2, 15 - 0.168f);
-  EXPECT_FALSE(returningHome);
+  EXPECT_FALSE(Camera.returningHome);
 
   platform.SetKeyHeld(key::kLeftShift, true);  // running: 7.5 x 0.0016 x 30 = 0.36
   UpdateFiringCamera();
-  ExpectVec(playerPosition, 0, 2, 0.528f);
+  ExpectVec(Camera.playerPosition, 0, 2, 0.528f);
 }
 
 TEST_F(CameraTest, WorkshopViewLooksAtTheTargetPlusTheFocus) {
-  cameraTarget = {0, 0, 0};
-  workshopFocus = {1, 2, 3};
+  Camera.cameraTarget = {0, 0, 0};
+  Camera.workshopFocus = {1, 2, 3};
   FrameStep = 0;
   UpdateWorkshopCamera();
-  ExpectVec(cameraEye, 0, 0, -15);                                        // without the focus
+  ExpectVec(Camera.cameraEye, 0, 0, -15);                                 // without the focus
   ExpectTranslationView(LastTransform(TransformKind::View), -1, -2, 12);  // eye (1, 2, -12)
 
   // 16 ms with W and E held: the target moves 30 x 4 x 0.0016 = 0.192 towards +z and
@@ -349,8 +351,8 @@ TEST_F(CameraTest, WorkshopViewLooksAtTheTargetPlusTheFocus) {
   FrameStep = 0.0016f;
   Hold({'W', 'E'});
   UpdateWorkshopCamera();
-  ExpectVec(cameraTarget, 0, 0.117312f, 0.192f);
-  ExpectVec(cameraEye, 0, 0.117312f, 0.192f - 15);
+  ExpectVec(Camera.cameraTarget, 0, 0.117312f, 0.192f);
+  ExpectVec(Camera.cameraEye, 0, 0.117312f, 0.192f - 15);
 }
 
 TEST_F(CameraTest, MiddleButtonBringsTheWorkshopTargetHomeAtAnyFrameDuration) {
@@ -360,34 +362,34 @@ TEST_F(CameraTest, MiddleButtonBringsTheWorkshopTargetHomeAtAnyFrameDuration) {
   for (const Case& c : cases) {
     ResetCameras();
     FrameInput = FrameInputData{};
-    cameraTarget = {10, -5, 20};
+    Camera.cameraTarget = {10, -5, 20};
     FrameStep = c.ms * 0.0001f;
     SCOPED_TRACE(testing::Message() << c.ms << " ms");
-    float distance = Vec3Length(cameraTarget);
+    float distance = Vec3Length(Camera.cameraTarget);
     int frames = 0;
     FrameInput.middleButton = ButtonPressed;
     do {
       UpdateWorkshopCamera();
       FrameInput.middleButton = ButtonHeld;
       ++frames;
-      float now = Vec3Length(cameraTarget);
+      float now = Vec3Length(Camera.cameraTarget);
       EXPECT_LT(now, distance);
       distance = now;
-    } while (returningHome && frames < 1000);
+    } while (Camera.returningHome && frames < 1000);
     EXPECT_EQ(frames, c.frames);
-    EXPECT_EQ(cameraTarget, workshopHome);
+    EXPECT_EQ(Camera.cameraTarget, Camera.workshopHome);
     // Home it stays.
     UpdateWorkshopCamera();
-    EXPECT_EQ(cameraTarget, workshopHome);
+    EXPECT_EQ(Camera.cameraTarget, Camera.workshopHome);
   }
 }
 
 TEST_F(CameraTest, WorkshopTargetMovesFreelyUntilTheMiddleButtonIsPressed) {
-  cameraTarget = {3, 0, 0};
+  Camera.cameraTarget = {3, 0, 0};
   FrameInput.middleButton = ButtonHeld;  // held since before: not a press
   UpdateWorkshopCamera();
-  EXPECT_FALSE(returningHome);
-  ExpectVec(cameraTarget, 3, 0, 0);
+  EXPECT_FALSE(Camera.returningHome);
+  ExpectVec(Camera.cameraTarget, 3, 0, 0);
 }
 
 }  // namespace

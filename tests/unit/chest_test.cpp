@@ -59,11 +59,11 @@ int32_t CountOf(const Inventory& inventory, const std::string& name) {
 
 void ExpectPartSlotsConsistent() {
   std::vector<int32_t> partSlots;
-  for (int32_t i = 0; i < static_cast<int32_t>(PlayerInventory.slots.size()); ++i) {
-    const Item& slot = PlayerInventory.slots[static_cast<size_t>(i)];
+  for (int32_t i = 0; i < static_cast<int32_t>(PlayerItems.PlayerInventory.slots.size()); ++i) {
+    const Item& slot = PlayerItems.PlayerInventory.slots[static_cast<size_t>(i)];
     if (!slot.isFree && slot.kind == KindPart) partSlots.push_back(i);
   }
-  std::vector<int32_t> named = partSlotIndices;
+  std::vector<int32_t> named = PlayerItems.partSlotIndices;
   std::sort(named.begin(), named.end());
   EXPECT_EQ(named, partSlots);
 }
@@ -145,7 +145,7 @@ TEST_F(ChestTest, TheTestChestHoldsScrapBatteriesAndAMap) {
   EXPECT_EQ(box.slots[2].name, "Old map");
   EXPECT_EQ(box.slots[2].count, 1);
   EXPECT_TRUE(box.slots[3].isFree);
-  EXPECT_EQ(openChest, nullptr);
+  EXPECT_EQ(InventoryScreenState.openChest, nullptr);
 
   // A second set-up starts over: the chest as it was, none open.
   Fill(testChest.contents, "Junk ");
@@ -153,7 +153,7 @@ TEST_F(ChestTest, TheTestChestHoldsScrapBatteriesAndAMap) {
   SetUpContent();
   EXPECT_EQ(testChest.contents.usedSlots, 3);
   EXPECT_EQ(testChest.contents.slots[3].name, "");
-  EXPECT_EQ(openChest, nullptr);
+  EXPECT_EQ(InventoryScreenState.openChest, nullptr);
 }
 
 TEST_F(ChestTest, TheChestCommandOpensTheChestPageWithItsSound) {
@@ -161,7 +161,7 @@ TEST_F(ChestTest, TheChestCommandOpensTheChestPageWithItsSound) {
   EXPECT_FALSE(GameState.consoleOpen);
   EXPECT_TRUE(GameState.menuOpen);
   EXPECT_EQ(GameState.menuPage, PageChest);
-  EXPECT_EQ(openChest, &testChest);
+  EXPECT_EQ(InventoryScreenState.openChest, &testChest);
   EXPECT_FALSE(game.platform.mouseCaptured());
   EXPECT_EQ(Starts(OpenVoice), 1);
   EXPECT_TRUE(RestartedLast(OpenVoice));
@@ -204,7 +204,7 @@ TEST_F(ChestTest, TheChestOpenedOverThePauseMenuClosesIt) {
   GameClick(512 - 150 + 72, 484);
   EXPECT_FALSE(game.platform.mouseCaptured());
   EXPECT_TRUE(GameState.menuOpen);
-  EXPECT_EQ(openChest, &testChest);
+  EXPECT_EQ(InventoryScreenState.openChest, &testChest);
   // Escape now walks back through the menu; the pause menu does not come back under it.
   Escape();
   EXPECT_FALSE(GameState.pauseOpen);
@@ -232,7 +232,7 @@ TEST_F(ChestTest, LeavingTheChestPageInAnyWayClosesItWithItsSound) {
     c.leave(*this);
     EXPECT_EQ(Starts(CloseVoice), ++closes);
     EXPECT_TRUE(RestartedLast(CloseVoice));
-    EXPECT_EQ(openChest, nullptr);
+    EXPECT_EQ(InventoryScreenState.openChest, nullptr);
     EXPECT_EQ(GameState.menuOpen, c.menuOpen);
     EXPECT_EQ(GameState.menuPage, c.page);
     game.Passes(3);
@@ -252,31 +252,31 @@ TEST_F(ChestTest, ItemsMoveOneByOneByWholeStacksAndAllAtOnce) {
       {"loot one", [](ChestTest& t) { t.Click(kLootX, RowY(0)); },
        [] {
          EXPECT_EQ(CountOf(testChest.contents, "Scrap metal"), 249);
-         EXPECT_EQ(PlayerInventory.slots[14].name, "Scrap metal");
-         EXPECT_EQ(PlayerInventory.slots[14].count, 1);
+         EXPECT_EQ(PlayerItems.PlayerInventory.slots[14].name, "Scrap metal");
+         EXPECT_EQ(PlayerItems.PlayerInventory.slots[14].count, 1);
        }},
       {"loot a stack", [](ChestTest& t) { t.Click(kLootX, RowY(0), true); },
        [] {
          EXPECT_EQ(testChest.contents.slots[0].name, "Battery");
          EXPECT_EQ(testChest.contents.usedSlots, 2);
-         EXPECT_EQ(CountOf(PlayerInventory, "Scrap metal"), 250);
+         EXPECT_EQ(CountOf(PlayerItems.PlayerInventory, "Scrap metal"), 250);
        }},
       {"store one", [](ChestTest& t) { t.Click(kStoreX, RowY(0)); },
        [] {
          EXPECT_EQ(testChest.contents.slots[3].name, "Wrenchy(TM) 5001");
-         EXPECT_EQ(PlayerInventory.slots[0].name, "Pickaxe");
-         EXPECT_EQ(PlayerInventory.usedSlots, 13);
+         EXPECT_EQ(PlayerItems.PlayerInventory.slots[0].name, "Pickaxe");
+         EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 13);
        }},
       {"store one of an unlimited part", [](ChestTest& t) { t.Click(kStoreX, RowY(3)); },
        [] {
          EXPECT_EQ(CountOf(testChest.contents, "Weapon body 01"), 1);
-         EXPECT_EQ(Find(PlayerInventory, "Weapon body 01"), nullptr);
-         EXPECT_EQ(partSlotIndices.size(), 10u);
+         EXPECT_EQ(Find(PlayerItems.PlayerInventory, "Weapon body 01"), nullptr);
+         EXPECT_EQ(PlayerItems.partSlotIndices.size(), 10u);
        }},
       {"store an unlimited stack", [](ChestTest& t) { t.Click(kStoreX, RowY(13), true); },
        [] {
          EXPECT_EQ(CountOf(testChest.contents, "Flamethrower barrel"), -1);
-         EXPECT_EQ(PlayerInventory.usedSlots, 13);
+         EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 13);
        }},
       {"loot all",
        [](ChestTest& t) {
@@ -286,24 +286,25 @@ TEST_F(ChestTest, ItemsMoveOneByOneByWholeStacksAndAllAtOnce) {
        },
        [] {
          EXPECT_EQ(testChest.contents.usedSlots, 0);
-         EXPECT_EQ(PlayerInventory.usedSlots, 17);
-         EXPECT_EQ(PlayerInventory.slots[16].name, "Old map");
+         EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 17);
+         EXPECT_EQ(PlayerItems.PlayerInventory.slots[16].name, "Old map");
          EXPECT_FLOAT_EQ(GameButton("lootAllButton").pulse, 0.02f);
        }},
       {"store all, then loot all back",
        [](ChestTest& t) {
          t.Click(kStoreAllX, kFooterY);
-         EXPECT_EQ(PlayerInventory.usedSlots, 0);
+         EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 0);
          EXPECT_EQ(testChest.contents.usedSlots, 17);
-         EXPECT_TRUE(partSlotIndices.empty());
+         EXPECT_TRUE(PlayerItems.partSlotIndices.empty());
          t.Click(kLootAllX, kFooterY);
        },
        [] {
          EXPECT_EQ(testChest.contents.usedSlots, 0);
-         EXPECT_EQ(PlayerInventory.usedSlots, 17);
-         EXPECT_EQ(PlayerInventory.slots[0].name, "Scrap metal");  // the chest's own came first
-         EXPECT_EQ(PlayerInventory.slots[3].name, "Wrenchy(TM) 5001");
-         EXPECT_EQ(partSlotIndices.size(), 11u);
+         EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 17);
+         EXPECT_EQ(PlayerItems.PlayerInventory.slots[0].name,
+                   "Scrap metal");  // the chest's own came first
+         EXPECT_EQ(PlayerItems.PlayerInventory.slots[3].name, "Wrenchy(TM) 5001");
+         EXPECT_EQ(PlayerItems.partSlotIndices.size(), 11u);
        }},
       {"a chest that offers neither Loot All nor Store All",
        [](ChestTest& t) {
@@ -313,7 +314,7 @@ TEST_F(ChestTest, ItemsMoveOneByOneByWholeStacksAndAllAtOnce) {
        },
        [] {
          EXPECT_EQ(testChest.contents.usedSlots, 3);
-         EXPECT_EQ(PlayerInventory.usedSlots, 14);
+         EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 14);
        }},
   };
   for (const Case& c : cases) {
@@ -348,17 +349,18 @@ TEST_F(ChestTest, AFullDestinationRefusesMovesNothingAndSaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUpContent();
-    AddItem(PlayerInventory, Plain("Scrap metal"), 5);
+    AddItem(PlayerItems.PlayerInventory, Plain("Scrap metal"), 5);
     if (c.fillChest) Fill(testChest.contents, "Junk ");
-    if (c.fillPlayer) Fill(PlayerInventory, "Stuff ");
-    if (!c.fillChest && !c.fillPlayer) LootAll(testChest.contents, PlayerInventory);
-    const std::vector<Item> player = PlayerInventory.slots, chest = testChest.contents.slots;
+    if (c.fillPlayer) Fill(PlayerItems.PlayerInventory, "Stuff ");
+    if (!c.fillChest && !c.fillPlayer) LootAll(testChest.contents, PlayerItems.PlayerInventory);
+    const std::vector<Item> player = PlayerItems.PlayerInventory.slots,
+                            chest = testChest.contents.slots;
     OpenChest(testChest);
     Click(c.x, c.y, c.shift);
     if (c.refused) {
       for (size_t i = 0; i < player.size(); ++i) {
-        EXPECT_EQ(PlayerInventory.slots[i].name, player[i].name) << i;
-        EXPECT_EQ(PlayerInventory.slots[i].count, player[i].count) << i;
+        EXPECT_EQ(PlayerItems.PlayerInventory.slots[i].name, player[i].name) << i;
+        EXPECT_EQ(PlayerItems.PlayerInventory.slots[i].count, player[i].count) << i;
       }
       for (size_t i = 0; i < chest.size(); ++i) {
         EXPECT_EQ(testChest.contents.slots[i].name, chest[i].name) << i;
@@ -382,8 +384,8 @@ TEST_F(ChestTest, StoreAllIntoAChestWithSomeRoomMovesWhatFitsAndSaysTheRestWasRe
   Click(kStoreAllX, kFooterY);
   EXPECT_EQ(testChest.contents.usedSlots, 30);
   EXPECT_EQ(testChest.contents.slots[25].name, "Wrenchy(TM) 5001");
-  EXPECT_EQ(PlayerInventory.usedSlots, 9);
-  EXPECT_EQ(PlayerInventory.slots[0].name, "Rifle kick");
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 9);
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[0].name, "Rifle kick");
   ExpectPartSlotsConsistent();
   EXPECT_EQ(Starts(RefusedVoice), 1);
 }
@@ -421,9 +423,9 @@ TEST(ChestInASmallWindow, EveryButtonIsReachableByAClickInWindowPixels) {
   };
 
   click(GameButton("playerDownArrow"));
-  EXPECT_EQ(PlayerInventory.scrollRow, 1);
+  EXPECT_EQ(PlayerItems.PlayerInventory.scrollRow, 1);
   click(GameButton("playerUpArrow"));
-  EXPECT_EQ(PlayerInventory.scrollRow, 0);
+  EXPECT_EQ(PlayerItems.PlayerInventory.scrollRow, 0);
   click(GameButton("chestDownArrow"));
   EXPECT_EQ(testChest.contents.scrollRow, 1);
   click(GameButton("chestUpArrow"));
@@ -443,12 +445,12 @@ TEST(ChestInASmallWindow, EveryButtonIsReachableByAClickInWindowPixels) {
   EXPECT_EQ(CountOf(testChest.contents, "Wrenchy(TM) 5001"), 1);
   hover(300, 212);
   click(GameButton("abandonButton"));
-  EXPECT_EQ(Find(PlayerInventory, "Pickaxe"), nullptr);
+  EXPECT_EQ(Find(PlayerItems.PlayerInventory, "Pickaxe"), nullptr);
   hover(700, 212);
   click(GameButton("lootButton"));
   EXPECT_EQ(CountOf(testChest.contents, "Scrap metal"), 249);
   click(GameButton("storeAllButton"));
-  EXPECT_EQ(PlayerInventory.usedSlots, 0);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 0);
   click(GameButton("lootAllButton"));
   EXPECT_EQ(testChest.contents.usedSlots, 0);
   click(GameButton("inventoryTabButton"));

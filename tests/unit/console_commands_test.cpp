@@ -25,25 +25,25 @@ class ConsoleCommands : public ::testing::Test {
     GameState.phaseChanged = false;
     InitPlayerInventory();
     ClearInventory();
-    AddItem(PlayerInventory, WrenchItem, 1);
-    AddItem(PlayerInventory, PickaxeItem, 1);
-    AddItem(PlayerInventory, TestWeaponItem, 1);
-    partSlotIndices.clear();
-    money = 0;
+    AddItem(PlayerItems.PlayerInventory, WrenchItem, 1);
+    AddItem(PlayerItems.PlayerInventory, PickaxeItem, 1);
+    AddItem(PlayerItems.PlayerInventory, TestWeaponItem, 1);
+    PlayerItems.partSlotIndices.clear();
+    PlayerItems.money = 0;
     debugFlag = true;
-    playerModel = 1;
-    playerPosition = Vec3{};
+    FiringState.playerModel = 1;
+    Camera.playerPosition = Vec3{};
     ResetConsoleCommands();
   }
 
-  static Item& Slot(int i) { return InventorySlot(PlayerInventory, i); }
+  static Item& Slot(int i) { return InventorySlot(PlayerItems.PlayerInventory, i); }
 
   // The invariants every line must keep, whatever its bytes.
   static void ExpectInventoryIntact() {
-    ASSERT_EQ(PlayerInventory.slots.size(), 50u);
+    ASSERT_EQ(PlayerItems.PlayerInventory.slots.size(), 50u);
     int used = 0, selected = 0;
     bool freeSeen = false;
-    for (const Item& slot : PlayerInventory.slots) {
+    for (const Item& slot : PlayerItems.PlayerInventory.slots) {
       if (!slot.isFree) {
         ++used;
         EXPECT_FALSE(freeSeen) << "an item after a free slot";
@@ -52,7 +52,7 @@ class ConsoleCommands : public ::testing::Test {
       }
       if (slot.selected) ++selected;
     }
-    EXPECT_EQ(PlayerInventory.usedSlots, used);
+    EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, used);
     EXPECT_LE(selected, 1);
   }
 };
@@ -78,9 +78,9 @@ TEST(ConsoleSplit, OnlyTheFirstTwoSpacesSplitAndNothingIsTrimmed) {
   for (const SplitCase& c : cases) {
     SCOPED_TRACE("line [" + c.line + "]");
     SplitConsoleLine(c.line);
-    EXPECT_EQ(consoleCommand, c.command);
-    EXPECT_EQ(consoleArg1, c.arg1);
-    EXPECT_EQ(consoleArg2, c.arg2);
+    EXPECT_EQ(ConsoleCommandState.consoleCommand, c.command);
+    EXPECT_EQ(ConsoleCommandState.consoleArg1, c.arg1);
+    EXPECT_EQ(ConsoleCommandState.consoleArg2, c.arg2);
   }
 }
 
@@ -159,23 +159,24 @@ TEST_F(ConsoleCommands, UnknownWordsComposeTheReplyAndChangeNothing) {
     SCOPED_TRACE(line);
     RunConsoleCommand(line);
     std::string word = std::string(line).substr(0, std::string(line).find(' '));
-    EXPECT_EQ(consoleCommand, "'" + word + "'");
-    EXPECT_EQ(consoleArg1, " is not a valid command");
-    EXPECT_TRUE(consoleReplyPending);
-    EXPECT_EQ(money, 0);
-    EXPECT_EQ(PlayerInventory.usedSlots, 3);
-    EXPECT_EQ(playerPosition.x, 0.0f);
+    EXPECT_EQ(ConsoleCommandState.consoleCommand, "'" + word + "'");
+    EXPECT_EQ(ConsoleCommandState.consoleArg1, " is not a valid command");
+    EXPECT_TRUE(ConsoleCommandState.consoleReplyPending);
+    EXPECT_EQ(PlayerItems.money, 0);
+    EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 3);
+    EXPECT_EQ(Camera.playerPosition.x, 0.0f);
     EXPECT_EQ(GameState.gamePhase, PhaseFiring);
     EXPECT_FALSE(GameState.phaseChanged);
   }
   // The full reply of "\fly" reads as one sentence.
   RunConsoleCommand("\\fly");
-  EXPECT_EQ(consoleCommand + consoleArg1, "'\\fly' is not a valid command");
+  EXPECT_EQ(ConsoleCommandState.consoleCommand + ConsoleCommandState.consoleArg1,
+            "'\\fly' is not a valid command");
   // The next line that matches clears it.
   RunConsoleCommand("\\x 1");
-  EXPECT_FALSE(consoleReplyPending);
-  EXPECT_EQ(consoleCommand, "\\x");
-  EXPECT_EQ(consoleArg1, "1");
+  EXPECT_FALSE(ConsoleCommandState.consoleReplyPending);
+  EXPECT_EQ(ConsoleCommandState.consoleCommand, "\\x");
+  EXPECT_EQ(ConsoleCommandState.consoleArg1, "1");
 }
 
 struct RealCommandCase {
@@ -186,21 +187,21 @@ struct RealCommandCase {
 
 TEST_F(ConsoleCommands, RealCommandsSetTheirNumber) {
   const RealCommandCase cases[] = {
-      {"\\x 2.5", &playerPosition.x, 2.5f},
-      {"\\y -3", &playerPosition.y, -3.0f},
-      {"\\z 1e2 and more", &playerPosition.z, 100.0f},
-      {"\\x abc", &playerPosition.x, 0.0f},
-      {"\\y", &playerPosition.y, 0.0f},
-      {"\\z 1e99", &playerPosition.z, FLT_MAX},
-      {"\\move 0.5", &consoleMoveValue, 0.5f},
-      {"\\move", &consoleMoveValue, 0.0f},
+      {"\\x 2.5", &Camera.playerPosition.x, 2.5f},
+      {"\\y -3", &Camera.playerPosition.y, -3.0f},
+      {"\\z 1e2 and more", &Camera.playerPosition.z, 100.0f},
+      {"\\x abc", &Camera.playerPosition.x, 0.0f},
+      {"\\y", &Camera.playerPosition.y, 0.0f},
+      {"\\z 1e99", &Camera.playerPosition.z, FLT_MAX},
+      {"\\move 0.5", &ConsoleCommandState.consoleMoveValue, 0.5f},
+      {"\\move", &ConsoleCommandState.consoleMoveValue, 0.0f},
   };
   for (const RealCommandCase& c : cases) {
     SCOPED_TRACE(c.line);
     *c.target = 12345.0f;
     RunConsoleCommand(c.line);
     EXPECT_EQ(*c.target, c.value);
-    EXPECT_FALSE(consoleReplyPending);
+    EXPECT_FALSE(ConsoleCommandState.consoleReplyPending);
   }
 }
 
@@ -235,9 +236,9 @@ TEST_F(ConsoleCommands, ThirdPersonTakesTheSameSwitch) {
                             {"\\thirdperson 1", true}};
   for (const BoolCase& c : cases) {
     SCOPED_TRACE(c.line);
-    thirdPersonFlag = !c.value;
+    ConsoleCommandState.thirdPersonFlag = !c.value;
     RunConsoleCommand(c.line);
-    EXPECT_EQ(thirdPersonFlag, c.value);
+    EXPECT_EQ(ConsoleCommandState.thirdPersonFlag, c.value);
     EXPECT_TRUE(debugFlag);  // only its own flag
   }
 }
@@ -263,16 +264,16 @@ TEST_F(ConsoleCommands, PhaseRequestsTheNumberGiven) {
 
 TEST_F(ConsoleCommands, ModelChoosesNullOrCharaAndIgnoresOtherWords) {
   RunConsoleCommand("\\model null");
-  EXPECT_EQ(playerModel, 0);
+  EXPECT_EQ(FiringState.playerModel, 0);
   for (const char* line : {"\\model", "\\model Chara", "\\model chara2", "\\model  chara"}) {
     SCOPED_TRACE(line);
     RunConsoleCommand(line);
-    EXPECT_EQ(playerModel, 0);
+    EXPECT_EQ(FiringState.playerModel, 0);
   }
   RunConsoleCommand("\\model chara");
-  EXPECT_EQ(playerModel, 1);
+  EXPECT_EQ(FiringState.playerModel, 1);
   RunConsoleCommand("\\model NULL");
-  EXPECT_EQ(playerModel, 1);
+  EXPECT_EQ(FiringState.playerModel, 1);
 }
 
 struct MoneyCase {
@@ -288,14 +289,14 @@ TEST_F(ConsoleCommands, GiveMoneyAddsTheCountAndStoresNothing) {
                              {"\\give money 99999999999999", INT32_MAX}};
   for (const MoneyCase& c : cases) {
     SCOPED_TRACE(c.line);
-    money = 0;
+    PlayerItems.money = 0;
     RunConsoleCommand(c.line);
-    EXPECT_EQ(money, c.money);
-    EXPECT_EQ(PlayerInventory.usedSlots, 3);
+    EXPECT_EQ(PlayerItems.money, c.money);
+    EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 3);
   }
   // "Money" is an item name like any other.
   RunConsoleCommand("\\give Money 5");
-  EXPECT_EQ(PlayerInventory.usedSlots, 4);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 4);
   EXPECT_EQ(Slot(3).name, "Money");
   EXPECT_EQ(Slot(3).kind, KindNone);
 }
@@ -305,10 +306,10 @@ TEST_F(ConsoleCommands, GiveStacksByNameAndReadsTheCountAfterTheSecondSpace) {
   EXPECT_EQ(Slot(1).name, "Pickaxe");
   EXPECT_EQ(Slot(1).count, 4);
   EXPECT_EQ(Slot(1).kind, KindPickaxe);  // the stacked slot keeps its own record
-  EXPECT_EQ(PlayerInventory.usedSlots, 3);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 3);
   // Letter case makes another item.
   RunConsoleCommand("\\give pickaxe");
-  EXPECT_EQ(PlayerInventory.usedSlots, 4);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 4);
   EXPECT_EQ(Slot(3).name, "pickaxe");
   EXPECT_EQ(Slot(1).count, 4);
 }
@@ -327,28 +328,28 @@ TEST_F(ConsoleCommands, GiveAnUnknownNameMakesAPlainItem) {
   EXPECT_EQ(sword.modelSubset, 0u);
   EXPECT_FALSE(sword.selected);
   EXPECT_TRUE(sword.part.slots.empty());
-  EXPECT_TRUE(partSlotIndices.empty());
+  EXPECT_TRUE(PlayerItems.partSlotIndices.empty());
   // Two spaces: an empty name, counted by the word after them, read as 0.
   RunConsoleCommand("\\give  Pickaxe");
   EXPECT_EQ(Slot(4).name, "");
   EXPECT_EQ(Slot(4).count, 0);
   EXPECT_EQ(Slot(1).count, 1);
-  EXPECT_EQ(PlayerInventory.usedSlots, 5);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 5);
 }
 
 TEST_F(ConsoleCommands, GiveIntoAFullInventoryIsSilentlyRefused) {
-  for (int i = PlayerInventory.usedSlots; i < 50; ++i)
+  for (int i = PlayerItems.PlayerInventory.usedSlots; i < 50; ++i)
     RunConsoleCommand("\\give item" + std::to_string(i));
-  ASSERT_EQ(PlayerInventory.usedSlots, 50);
+  ASSERT_EQ(PlayerItems.PlayerInventory.usedSlots, 50);
   RunConsoleCommand("\\give Sword");
-  EXPECT_EQ(PlayerInventory.usedSlots, 50);
-  EXPECT_FALSE(consoleReplyPending);
-  for (const Item& slot : PlayerInventory.slots) EXPECT_NE(slot.name, "Sword");
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 50);
+  EXPECT_FALSE(ConsoleCommandState.consoleReplyPending);
+  for (const Item& slot : PlayerItems.PlayerInventory.slots) EXPECT_NE(slot.name, "Sword");
   // Stacking and money still work.
   RunConsoleCommand("\\give Pickaxe");
   EXPECT_EQ(Slot(1).count, 2);
   RunConsoleCommand("\\give money 3");
-  EXPECT_EQ(money, 3);
+  EXPECT_EQ(PlayerItems.money, 3);
 }
 
 TEST_F(ConsoleCommands, RemoveTakesFromTheSelectionOrByName) {
@@ -376,7 +377,7 @@ TEST_F(ConsoleCommands, RemoveTakesFromTheSelectionOrByName) {
     Slot(1).count = 5;
     RunConsoleCommand(c.line);
     auto countOf = [](const char* name) {
-      for (const Item& slot : PlayerInventory.slots)
+      for (const Item& slot : PlayerItems.PlayerInventory.slots)
         if (!slot.isFree && slot.name == name) return slot.count;
       return 0;
     };
@@ -389,7 +390,7 @@ TEST_F(ConsoleCommands, RemoveTakesFromTheSelectionOrByName) {
 
 TEST_F(ConsoleCommands, RemovingTheWholeSlotClosesTheGap) {
   RunConsoleCommand("\\remove Pickaxe -1");
-  EXPECT_EQ(PlayerInventory.usedSlots, 2);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 2);
   EXPECT_EQ(Slot(1).name, "Test Weapon");
   EXPECT_TRUE(Slot(2).isFree);
   // The selected wrench goes with one unit; the selection moves on to the slot now at 0.
@@ -400,18 +401,18 @@ TEST_F(ConsoleCommands, RemovingTheWholeSlotClosesTheGap) {
 }
 
 TEST_F(ConsoleCommands, ClearInvFreesEverySlot) {
-  money = 7;
+  PlayerItems.money = 7;
   RunConsoleCommand("\\clearinv");
-  EXPECT_EQ(PlayerInventory.usedSlots, 0);
-  for (const Item& slot : PlayerInventory.slots) EXPECT_TRUE(slot.isFree);
-  EXPECT_EQ(money, 7);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 0);
+  for (const Item& slot : PlayerItems.PlayerInventory.slots) EXPECT_TRUE(slot.isFree);
+  EXPECT_EQ(PlayerItems.money, 7);
   // Arguments are ignored; "\clearinv" must be the whole word.
   RunConsoleCommand("\\give Sword");
   RunConsoleCommand("\\clearinv now");
-  EXPECT_EQ(PlayerInventory.usedSlots, 0);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 0);
   RunConsoleCommand("\\give Sword");
   RunConsoleCommand("\\clearinventory");
-  EXPECT_EQ(PlayerInventory.usedSlots, 1);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 1);
 }
 
 TEST_F(ConsoleCommands, LinesOfAnyBytesNeitherCrashNorCorrupt) {
@@ -438,7 +439,7 @@ TEST_F(ConsoleCommands, LinesOfAnyBytesNeitherCrashNorCorrupt) {
     ExpectInventoryIntact();
   }
   // The selected wrench went; the long name and the odd bytes are items, kept whole.
-  EXPECT_EQ(PlayerInventory.usedSlots, 5);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 5);
   EXPECT_EQ(Slot(0).name, "Pickaxe");
   EXPECT_EQ(Slot(2).name, longName);
   EXPECT_EQ(Slot(2).count, 2);
@@ -446,15 +447,15 @@ TEST_F(ConsoleCommands, LinesOfAnyBytesNeitherCrashNorCorrupt) {
   EXPECT_EQ(Slot(4).name, std::string("money\0", 6));  // not the word "money"
   EXPECT_EQ(Slot(4).count, 5);
   // Money saturated at the top, then the most negative count came off it.
-  EXPECT_EQ(money, INT32_MAX + INT32_MIN);
-  EXPECT_EQ(playerPosition.x, FLT_MAX);
-  EXPECT_EQ(playerPosition.y, -FLT_MAX);
-  EXPECT_EQ(playerPosition.z, FLT_MAX);
+  EXPECT_EQ(PlayerItems.money, INT32_MAX + INT32_MIN);
+  EXPECT_EQ(Camera.playerPosition.x, FLT_MAX);
+  EXPECT_EQ(Camera.playerPosition.y, -FLT_MAX);
+  EXPECT_EQ(Camera.playerPosition.z, FLT_MAX);
   EXPECT_EQ(GameState.gamePhase, INT32_MAX);
   EXPECT_TRUE(debugFlag);
-  EXPECT_EQ(consoleMoveValue, 0.025f);  // "\\move\t1" is no command
+  EXPECT_EQ(ConsoleCommandState.consoleMoveValue, 0.025f);  // "\\move\t1" is no command
   RunConsoleLine("\\remove " + longName + " -1");
-  EXPECT_EQ(PlayerInventory.usedSlots, 4);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 4);
   ExpectInventoryIntact();
 }
 

@@ -115,16 +115,16 @@ TEST_F(ConsoleEditor, EditingTable) {
         FrameInput.shiftDown = false;
       }
     }
-    EXPECT_EQ(consoleLine, c.line);
-    EXPECT_EQ(caretPos, c.caret);
+    EXPECT_EQ(Console.consoleLine, c.line);
+    EXPECT_EQ(Console.caretPos, c.caret);
     EXPECT_TRUE(GameState.consoleOpen);
-    EXPECT_TRUE(consoleHistory.empty());
+    EXPECT_TRUE(Console.consoleHistory.empty());
   }
 }
 
 TEST_F(ConsoleEditor, KeysAndCharactersDoNothingWhileClosed) {
-  consoleLine = "abc";
-  caretPos = 2;
+  Console.consoleLine = "abc";
+  Console.caretPos = 2;
   for (bool shift : {false, true}) {
     FrameInput.shiftDown = shift;
     for (int vk : {key::kLeft, key::kRight, key::kUp, key::kDelete}) {
@@ -135,9 +135,9 @@ TEST_F(ConsoleEditor, KeysAndCharactersDoNothingWhileClosed) {
   // Character messages reach the console only while it is open.
   WindowProc(kMsgChar, 'x', 0);
   WindowProc(kMsgChar, 13, 0);
-  EXPECT_EQ(consoleLine, "abc");
-  EXPECT_EQ(caretPos, 2);
-  EXPECT_TRUE(consoleHistory.empty());
+  EXPECT_EQ(Console.consoleLine, "abc");
+  EXPECT_EQ(Console.caretPos, 2);
+  EXPECT_TRUE(Console.consoleHistory.empty());
 }
 
 TEST_F(ConsoleEditor, TheConsoleKeyOpensWithABackslashInEveryState) {
@@ -147,8 +147,8 @@ TEST_F(ConsoleEditor, TheConsoleKeyOpensWithABackslashInEveryState) {
   OpenAndType("");
   EXPECT_TRUE(GameState.consoleOpen);
   EXPECT_FALSE(platform.mouseCaptured());
-  EXPECT_EQ(consoleLine, "\\");
-  EXPECT_EQ(caretPos, 1);
+  EXPECT_EQ(Console.consoleLine, "\\");
+  EXPECT_EQ(Console.caretPos, 1);
   // Pressing the key again while open keeps the console open and frees the cursor again.
   platform.SetMouseCaptured(true);
   WindowProc(kMsgKeyDown, key::kBackslash, 0);
@@ -159,72 +159,72 @@ TEST_F(ConsoleEditor, TheConsoleKeyOpensWithABackslashInEveryState) {
 TEST_F(ConsoleEditor, UpWalksBackThroughTheHistoryAndWraps) {
   OpenAndType("give money 5");
   Enter();
-  EXPECT_EQ(money, 5);  // the line ran
+  EXPECT_EQ(PlayerItems.money, 5);  // the line ran
   OpenAndType("clearinv");
   Enter();
-  ASSERT_EQ(consoleHistory, (std::vector<std::string>{"\\give money 5", "\\clearinv"}));
-  EXPECT_EQ(historyCount, 2);
-  EXPECT_EQ(historyCursor, 2);
+  ASSERT_EQ(Console.consoleHistory, (std::vector<std::string>{"\\give money 5", "\\clearinv"}));
+  EXPECT_EQ(Console.historyCount, 2);
+  EXPECT_EQ(Console.historyCursor, 2);
 
   OpenAndType("");
   const char* walk[] = {"\\clearinv", "\\give money 5", "\\clearinv", "\\give money 5"};
   for (const char* expected : walk) {
     ConsoleKeyDown(key::kUp);
-    EXPECT_EQ(consoleLine, expected);
-    EXPECT_EQ(caretPos, static_cast<int>(std::string(expected).size()));
+    EXPECT_EQ(Console.consoleLine, expected);
+    EXPECT_EQ(Console.caretPos, static_cast<int>(std::string(expected).size()));
   }
   // Editing the recalled line leaves the history entry as it was.
   Type("0");
-  EXPECT_EQ(consoleLine, "\\give money 50");
-  EXPECT_EQ(consoleHistory[0], "\\give money 5");
+  EXPECT_EQ(Console.consoleLine, "\\give money 50");
+  EXPECT_EQ(Console.consoleHistory[0], "\\give money 5");
   // Enter starts the walk from the newest line again.
   Enter();
-  EXPECT_EQ(money, 55);
+  EXPECT_EQ(PlayerItems.money, 55);
   OpenAndType("");
   ConsoleKeyDown(key::kUp);
-  EXPECT_EQ(consoleLine, "\\give money 50");
+  EXPECT_EQ(Console.consoleLine, "\\give money 50");
 }
 
 // The line takes 4096 bytes and ignores the rest wherever the caret is; the history keeps the
 // newest 256 lines and Up walks exactly those.
 TEST_F(ConsoleEditor, TheLineAndTheHistoryHaveTheirLimits) {
   OpenAndType(std::string(5000, 'a'));
-  EXPECT_EQ(consoleLine.size(), kMaxConsoleLine);
-  EXPECT_EQ(caretPos, static_cast<int>(kMaxConsoleLine));
+  EXPECT_EQ(Console.consoleLine.size(), kMaxConsoleLine);
+  EXPECT_EQ(Console.caretPos, static_cast<int>(kMaxConsoleLine));
   ConsoleKeyDown(key::kLeft);
   Type("bc");
-  EXPECT_TRUE(consoleLine == "\\" + std::string(kMaxConsoleLine - 1, 'a'));
+  EXPECT_TRUE(Console.consoleLine == "\\" + std::string(kMaxConsoleLine - 1, 'a'));
   ConsoleChar(8);  // Backspace makes room for one
   Type("bc");
-  EXPECT_TRUE(consoleLine == "\\" + std::string(kMaxConsoleLine - 3, 'a') + "ba");
+  EXPECT_TRUE(Console.consoleLine == "\\" + std::string(kMaxConsoleLine - 3, 'a') + "ba");
   Enter();
 
   for (int i = 1; i < 300; ++i) {
     OpenAndType("line " + std::to_string(i));
     Enter();
   }
-  ASSERT_EQ(consoleHistory.size(), kMaxConsoleHistory);
-  EXPECT_EQ(consoleHistory.front(), "\\line 44");
-  EXPECT_EQ(consoleHistory.back(), "\\line 299");
-  EXPECT_EQ(historyCount, 256);
-  EXPECT_EQ(historyCursor, 256);
+  ASSERT_EQ(Console.consoleHistory.size(), kMaxConsoleHistory);
+  EXPECT_EQ(Console.consoleHistory.front(), "\\line 44");
+  EXPECT_EQ(Console.consoleHistory.back(), "\\line 299");
+  EXPECT_EQ(Console.historyCount, 256);
+  EXPECT_EQ(Console.historyCursor, 256);
   OpenAndType("");
   for (int i = 299; i >= 44; --i) ConsoleKeyDown(key::kUp);
-  EXPECT_EQ(consoleLine, "\\line 44");
+  EXPECT_EQ(Console.consoleLine, "\\line 44");
   ConsoleKeyDown(key::kUp);  // wraps to the newest
-  EXPECT_EQ(consoleLine, "\\line 299");
+  EXPECT_EQ(Console.consoleLine, "\\line 299");
 }
 
 TEST_F(ConsoleEditor, EnterOnAnEmptyLineAppendsAnEmptyEntryAndRunsAnEmptyWord) {
   GameState.consoleOpen = true;
   Enter();
-  EXPECT_EQ(consoleHistory, (std::vector<std::string>{""}));
-  EXPECT_EQ(historyCount, 1);
-  EXPECT_EQ(historyCursor, 1);
+  EXPECT_EQ(Console.consoleHistory, (std::vector<std::string>{""}));
+  EXPECT_EQ(Console.historyCount, 1);
+  EXPECT_EQ(Console.historyCursor, 1);
   EXPECT_FALSE(GameState.consoleOpen);
   // The empty word matches no command: its reply is composed.
-  EXPECT_EQ(consoleCommand, "''");
-  EXPECT_EQ(consoleArg1, " is not a valid command");
+  EXPECT_EQ(ConsoleCommandState.consoleCommand, "''");
+  EXPECT_EQ(ConsoleCommandState.consoleArg1, " is not a valid command");
 }
 
 struct CloseCase {
@@ -250,8 +250,8 @@ TEST_F(ConsoleEditor, EnterAndEscapeCloseWithTheCursorRule) {
       OpenAndType("move 3");
       ConsoleChar(closer);
       EXPECT_FALSE(GameState.consoleOpen);
-      EXPECT_EQ(consoleLine, "");
-      EXPECT_EQ(caretPos, 0);
+      EXPECT_EQ(Console.consoleLine, "");
+      EXPECT_EQ(Console.caretPos, 0);
       EXPECT_EQ(platform.mouseCaptured(), c.captured);
       EXPECT_EQ(GameState.pauseOpen, c.pause);
       EXPECT_EQ(GameState.menuOpen, c.menu);
@@ -278,14 +278,14 @@ TEST_F(ConsoleEditor, EscapeTypedClosesWithoutRunningAndTheEscapeKeyDoesNothing)
   EXPECT_TRUE(GameState.menuOpen);
   EXPECT_EQ(GameState.menuPage, PageInventory);
   EXPECT_FALSE(GameState.pauseOpen);
-  EXPECT_EQ(consoleLine, "\\debug 0");
+  EXPECT_EQ(Console.consoleLine, "\\debug 0");
   // Its character closes the console; nothing runs and the history is untouched.
   WindowProc(kMsgChar, 27, 0);
   EXPECT_FALSE(GameState.consoleOpen);
-  EXPECT_EQ(consoleLine, "");
+  EXPECT_EQ(Console.consoleLine, "");
   EXPECT_TRUE(debugFlag);
-  EXPECT_TRUE(consoleHistory.empty());
-  EXPECT_EQ(historyCount, 0);
+  EXPECT_TRUE(Console.consoleHistory.empty());
+  EXPECT_EQ(Console.historyCount, 0);
   EXPECT_TRUE(GameState.menuOpen);
 }
 
@@ -294,16 +294,16 @@ TEST_F(ConsoleEditor, ResetEmptiesTheLineAndTheHistory) {
   Enter();
   OpenAndType("abc");
   ResetConsole();
-  EXPECT_EQ(consoleLine, "");
-  EXPECT_EQ(caretPos, 0);
-  EXPECT_TRUE(consoleHistory.empty());
-  EXPECT_EQ(historyCount, 0);
-  EXPECT_EQ(historyCursor, 0);
+  EXPECT_EQ(Console.consoleLine, "");
+  EXPECT_EQ(Console.caretPos, 0);
+  EXPECT_TRUE(Console.consoleHistory.empty());
+  EXPECT_EQ(Console.historyCount, 0);
+  EXPECT_EQ(Console.historyCursor, 0);
   // Up now finds nothing to recall.
   GameState.consoleOpen = true;
-  consoleLine = "typed";
+  Console.consoleLine = "typed";
   ConsoleKeyDown(key::kUp);
-  EXPECT_EQ(consoleLine, "typed");
+  EXPECT_EQ(Console.consoleLine, "typed");
 }
 
 // The drawn console in the running game, on the recording device.
@@ -385,7 +385,7 @@ TEST_F(ConsoleDrawing, OnlyTheVisiblePartIsDrawnAndControlBytesStayOnTheLine) {
   EXPECT_TRUE(texts[1]->text == expected) << texts[1]->text;
   EXPECT_TRUE(texts[1]->value & kTextSingleLine);
   EXPECT_TRUE(texts[1]->value & kTextNoClip);
-  EXPECT_EQ(consoleLine.size(), kMaxConsoleLine);  // the line itself keeps every byte
+  EXPECT_EQ(Console.consoleLine.size(), kMaxConsoleLine);  // the line itself keeps every byte
 
   game.platform.TypeText("\r");  // an unknown command: its reply shows under the bar
   ASSERT_TRUE(Pass());
@@ -542,7 +542,7 @@ TEST(ConsoleInGame, PhaseLinesSwitchAtTheNextFrame) {
   game.Passes(3);
   EXPECT_EQ(game.device()->presents(), presents + 3);
   EXPECT_TRUE(GameState.phaseChanged);
-  EXPECT_EQ(consoleHistory.size(), 4u);
+  EXPECT_EQ(Console.consoleHistory.size(), 4u);
 }
 
 }  // namespace
@@ -572,35 +572,35 @@ TEST(ConsoleInGame, PositionLinesStandThePlayerThere) {
   run("z -12.5");
   run("y 6");
   game.Passes(3);
-  EXPECT_EQ(playerPosition, (Vec3{40, 6, -12.5f}));
-  EXPECT_EQ(cameraTarget, playerPosition);
-  EXPECT_EQ(cameraEye, cameraTarget + cameraZoom * cameraOffset);
+  EXPECT_EQ(Camera.playerPosition, (Vec3{40, 6, -12.5f}));
+  EXPECT_EQ(Camera.cameraTarget, Camera.playerPosition);
+  EXPECT_EQ(Camera.cameraEye, Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset);
 
   run("phase 0");
   ASSERT_TRUE(game.Pass());
-  const Vec3 workshopTarget = cameraTarget;
+  const Vec3 workshopTarget = Camera.cameraTarget;
   run("x -3");
   run("y 2");
   game.Passes(2);
-  EXPECT_EQ(cameraTarget, workshopTarget);
-  EXPECT_EQ(playerPosition, (Vec3{-3, 2, -12.5f}));
+  EXPECT_EQ(Camera.cameraTarget, workshopTarget);
+  EXPECT_EQ(Camera.playerPosition, (Vec3{-3, 2, -12.5f}));
   run("phase 1");
   game.Passes(2);
-  EXPECT_EQ(cameraTarget, (Vec3{-3, 2, -12.5f}));
-  EXPECT_EQ(playerPosition, cameraTarget);
+  EXPECT_EQ(Camera.cameraTarget, (Vec3{-3, 2, -12.5f}));
+  EXPECT_EQ(Camera.playerPosition, Camera.cameraTarget);
 }
 
 TEST(ConsoleInGame, ModelNullStopsTheCharacterTheWeaponAndTheFiringUntilChara) {
   ScriptedGame game(kTestSettings, true);
   ASSERT_TRUE(game.Start());
   game.Passes(2);
-  shots.clear();
+  Shots.shots.clear();
   auto run = [&game](const std::string& rest) { TypeCommand(game, rest); };
   auto pass = [&game] {
     game.device()->ClearCalls();
     EXPECT_TRUE(game.Pass());
-    FiringLook look{0, shots.size(), 0.0};
-    for (const Shot& shot : shots) look.travelled += shot.travelled;
+    FiringLook look{0, Shots.shots.size(), 0.0};
+    for (const Shot& shot : Shots.shots) look.travelled += shot.travelled;
     for (const RecordedCall* c : game.device()->Find(Kind::DrawSubset))
       if (c->object == characterMesh) ++look.characterSubsets;
     return look;
@@ -613,7 +613,7 @@ TEST(ConsoleInGame, ModelNullStopsTheCharacterTheWeaponAndTheFiringUntilChara) {
 
   run("model null");
   FiringLook hidden = pass();
-  EXPECT_EQ(playerModel, 0);
+  EXPECT_EQ(FiringState.playerModel, 0);
   EXPECT_EQ(hidden.characterSubsets, 0);
   const FiringLook frozen = hidden;
   for (int i = 0; i < 20; ++i) hidden = pass();
@@ -624,13 +624,13 @@ TEST(ConsoleInGame, ModelNullStopsTheCharacterTheWeaponAndTheFiringUntilChara) {
 
   run("model chara");
   FiringLook again = pass();
-  EXPECT_EQ(playerModel, 1);
+  EXPECT_EQ(FiringState.playerModel, 1);
   EXPECT_EQ(again.characterSubsets, 2);
   for (int i = 0; i < 20; ++i) again = pass();
   EXPECT_GT(again.shots, 0u);
   EXPECT_NE(again.travelled, frozen.travelled);
   game.platform.SetKeyHeld(key::kLeftMouse, false);
-  shots.clear();
+  Shots.shots.clear();
 }
 
 }  // namespace

@@ -158,12 +158,12 @@ TEST_F(AfterSetUp, TheChannelsAreBoundAndTheRootSelected) {
   EXPECT_EQ(w.farDistance, 100000.0f);
   EXPECT_EQ(w.selectedPart, 0u);
   for (uint32_t i = 0; i < w.parts.size(); ++i) EXPECT_EQ(w.parts[i].selected, i == 0);
-  EXPECT_TRUE(freeSlots.empty());
-  EXPECT_EQ(freeSlotCursor, 0);
+  EXPECT_TRUE(SlotChoice.freeSlots.empty());
+  EXPECT_EQ(SlotChoice.freeSlotCursor, 0);
 }
 
 TEST_F(AfterSetUp, ThePlayerInventoryHoldsTheToolsTheWeaponAndElevenParts) {
-  const Inventory& inv = PlayerInventory;
+  const Inventory& inv = PlayerItems.PlayerInventory;
   ASSERT_EQ(inv.slots.size(), 50u);
   EXPECT_EQ(inv.usedSlots, 14);
   EXPECT_FALSE(inv.isChest);
@@ -208,9 +208,10 @@ TEST_F(AfterSetUp, ThePlayerInventoryHoldsTheToolsTheWeaponAndElevenParts) {
   }
   EXPECT_EQ(inv.slots[2].kind, KindWeapon);
   EXPECT_EQ(inv.slots[2].weapon, &playerWeapon);
-  EXPECT_EQ(partSlotIndices, (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(PlayerItems.partSlotIndices,
+            (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   EXPECT_EQ(ScratchItem.name, "Flamethrower barrel");
-  EXPECT_EQ(money, 0);
+  EXPECT_EQ(PlayerItems.money, 0);
 
   ASSERT_EQ(heldItems.size(), 3u);
   EXPECT_EQ(heldItems[0].item, &TestWeaponItem);
@@ -424,7 +425,7 @@ TEST(ContentSetUp, MissingFilesLeaveEmptyObjectsAndTheGameGoesOn) {
   ExpectColour(floorMaterials[0].diffuse, 1, 1, 1, 1);
   ExpectColour(floorMaterials[0].ambient, 1, 1, 1, 1);
   EXPECT_EQ(playerWeapon.parts.size(), 12u);
-  EXPECT_EQ(PlayerInventory.usedSlots, 14);
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 14);
   EXPECT_EQ(shotTypes.size(), 4u);
   // And the game runs its passes.
   EXPECT_EQ(game.Passes(3), 3);
@@ -461,17 +462,18 @@ TEST(ContentSetUp, ASecondGameStartsFromTheSameState) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(playerWeapon.parts.size(), 12u);
     EXPECT_EQ(playerWeapon.channelSources[0], (std::vector<uint8_t>{5}));
-    EXPECT_EQ(PlayerInventory.slots.size(), 50u);
-    EXPECT_EQ(PlayerInventory.usedSlots, 14);
-    EXPECT_EQ(partSlotIndices.size(), 11u);
+    EXPECT_EQ(PlayerItems.PlayerInventory.slots.size(), 50u);
+    EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 14);
+    EXPECT_EQ(PlayerItems.partSlotIndices.size(), 11u);
     EXPECT_EQ(shotTypes.size(), 4u);
     EXPECT_EQ(heldItems.size(), 3u);
     EXPECT_EQ(cpuHistory.size(), 100u);
     EXPECT_EQ(floorMaterials.size(), 1u);
-    EXPECT_EQ(money, 0);
+    EXPECT_EQ(PlayerItems.money, 0);
     // Change what a game may change, for the next run to undo.
-    money = 500;
-    AddItem(PlayerInventory, Item{MakeItem({.name = "Rope", .description = "...Uh?"})}, 1);
+    PlayerItems.money = 500;
+    AddItem(PlayerItems.PlayerInventory, Item{MakeItem({.name = "Rope", .description = "...Uh?"})},
+            1);
     SelectPart(2, 4);
     AddPart(playerWeapon.parts[3], 0);
     game.Stop();

@@ -32,7 +32,7 @@ void InstallShotTypes() {
 // channel 0 with the given interval; the muzzle sits one unit along +z of each emitter.
 void InstallSmallWeapon(int32_t ammo, int8_t interval, int32_t shotType = 0) {
   playerWeapon = Weapon{};
-  freeSlots.clear();
+  SlotChoice.freeSlots.clear();
   std::vector<AttachSlot> rootSlots = {MakeSlot(MatrixIdentity()),
                                        MakeSlot(MatrixTranslation(1, 0, 0)),
                                        MakeSlot(MatrixTranslation(-1, 0, 0))};
@@ -64,21 +64,21 @@ class Firing : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.Start());
-    shots.clear();
+    Shots.shots.clear();
     ResetGameRandom();
     InstallShotTypes();
     FrameStep = 0.0016f;
   }
-  void TearDown() override { shots.clear(); }
+  void TearDown() override { Shots.shots.clear(); }
 
   // One firing frame's worth of the weapon: the cooldown tick of the drawing, then the button.
   int HoldFor(int frames, uint8_t channel = 0) {
     int fired = 0;
     for (int i = 0; i < frames; ++i) {
       DrawWeapon(playerWeapon, false, false, {0, 0, 0}, MatrixIdentity());
-      size_t before = shots.size();
+      size_t before = Shots.shots.size();
       FireChannel(channel);
-      if (shots.size() > before) ++fired;
+      if (Shots.shots.size() > before) ++fired;
     }
     return fired;
   }
@@ -93,7 +93,7 @@ TEST_F(Firing, IntervalFiveAtSixteenMillisecondsFiresEveryEighthFrame) {
     if (HoldFor(1)) firedAt.push_back(frame);
   EXPECT_EQ(firedAt, (std::vector<int>{0, 8, 16, 24}));
   EXPECT_EQ(playerWeapon.parts[1].ammo, -1);  // unlimited stays unlimited
-  EXPECT_EQ(shots.size(), 4u * 2u);           // both emitters, one unit each time
+  EXPECT_EQ(Shots.shots.size(), 4u * 2u);     // both emitters, one unit each time
 }
 
 // The time between shots stays about 128 ms for an interval of 5 whatever the steady frame
@@ -106,7 +106,7 @@ TEST_F(Firing, IntervalFiveKeepsItsTimeBetweenShotsAtAnyFrameRate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frameMs << " ms frames");
     InstallSmallWeapon(-1, 5);
-    shots.clear();
+    Shots.shots.clear();
     // As the frame statistics measure it.
     FrameStep = static_cast<float>(static_cast<double>(c.frameMs) * 0.0001);
     std::vector<int> firedAt;
@@ -152,9 +152,9 @@ TEST_F(Firing, AmmunitionLimitsAndRefusals) {
   InstallSmallWeapon(-1, 0);
   playerWeapon.channelEmitters[0].clear();
   EXPECT_EQ(HoldFor(2), 0);
-  shots.clear();
+  Shots.shots.clear();
   FireChannel(3);
-  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(Shots.shots.empty());
 }
 
 TEST_F(Firing, DisabledEmittersSpendRoundsWithoutShots) {
@@ -162,12 +162,12 @@ TEST_F(Firing, DisabledEmittersSpendRoundsWithoutShots) {
   playerWeapon.parts[2].enabled = false;
   playerWeapon.parts[3].enabled = false;
   HoldFor(2);
-  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(Shots.shots.empty());
   EXPECT_EQ(playerWeapon.parts[1].ammo, 1);
   EXPECT_EQ(playerWeapon.cooldown[0], 0.0f);
   playerWeapon.parts[3].enabled = true;
   HoldFor(1);
-  EXPECT_EQ(shots.size(), 1u);
+  EXPECT_EQ(Shots.shots.size(), 1u);
 }
 
 TEST_F(Firing, MuzzleMatrix) {
@@ -197,13 +197,13 @@ const RecordedCall* LastBeam(const RecordingDevice& d) {
 TEST_F(Firing, RifleShotFromTheIdentity) {
   shotTypes[0].accuracy = 1.0f;  // no spread
   SpawnShot(0, MatrixIdentity());
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].position, (Vec3{0, 0, 0}));
+  ASSERT_EQ(Shots.shots.size(), 1u);
+  EXPECT_EQ(Shots.shots[0].position, (Vec3{0, 0, 0}));
   // The flash: four quads (main and three side flames) drawn at once.
   EXPECT_EQ(game.device()->Find(Kind::DrawPrimitives).size(), 4u);
   game.device()->ClearCalls();
   UpdateAndDrawShots({0, 0, -50});
-  EXPECT_FLOAT_EQ(shots[0].travelled, 128.0f);
+  EXPECT_FLOAT_EQ(Shots.shots[0].travelled, 128.0f);
   // Drawn from (0, 0, 0) to (0, 150, 0), width 0.13, turned towards the eye at z = -50: the
   // quad's corners in world space are (+-0.065, 150, 0) and (+-0.065, 0, 0), with v running from
   // 1 at the start to 0 at the end.
@@ -281,15 +281,15 @@ TEST_F(Firing, ShotsAreDrawnFarToNearAcrossTextures) {
 // first as seen from the flash's own viewpoint (7 below the camera, its z term subtracted).
 TEST_F(Firing, MuzzleFlashGeometryAndOrder) {
   shotTypes[0].accuracy = 1.0f;  // no spread: the shot's axis is the muzzle's +y
-  playerPosition = {0, 0, 0};
-  cameraZoom = 1.0f;
+  Camera.playerPosition = {0, 0, 0};
+  Camera.cameraZoom = 1.0f;
   struct Beam {
     Vec3 a, b;
     const char* texture;
   };
   for (float offsetY : {20.0f, -20.0f}) {
     SCOPED_TRACE(offsetY);
-    cameraOffset = {3, offsetY, 4};
+    Camera.cameraOffset = {3, offsetY, 4};
     const Vec3 viewer = {3, offsetY - 7.0f, -4};
     ResetGameRandom();
     int r[6];
@@ -312,7 +312,7 @@ TEST_F(Firing, MuzzleFlashGeometryAndOrder) {
       expected = {sides[0], sides[1], sides[2], main};
     }
     ResetGameRandom();
-    shots.clear();
+    Shots.shots.clear();
     game.device()->ClearCalls();
     SpawnShot(0, MatrixIdentity());
     auto draws = game.device()->Find(Kind::DrawPrimitives);
@@ -347,20 +347,20 @@ TEST_F(Firing, LaserFlame_AndTeslaLifetimes) {
   FrameStep = 0.0016f;
   SpawnShot(1, MatrixIdentity());
   UpdateAndDrawShots({0, 0, -50});
-  EXPECT_TRUE(shots.empty());  // drawn once and gone
+  EXPECT_TRUE(Shots.shots.empty());  // drawn once and gone
   game.device()->ClearCalls();
   FrameStep = 0.0001f;  // a 1 ms frame: travelled 0.1 does not exceed the range
   SpawnShot(1, MatrixIdentity());
   UpdateAndDrawShots({0, 0, -50});
   UpdateAndDrawShots({0, 0, -50});
-  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(Shots.shots.empty());
   EXPECT_EQ(game.device()->Find(Kind::DrawPrimitives).size(), 2u);
 
   // A flame: invisible (scale 0) first, removed in the frame travelled passes 100.
   FrameStep = 0.0016f;
   SpawnShot(3, MatrixIdentity());
   int frames = 0;
-  while (!shots.empty() && frames < 100) {
+  while (!Shots.shots.empty() && frames < 100) {
     UpdateAndDrawShots({0, 0, -50});
     ++frames;
   }
@@ -377,35 +377,35 @@ TEST_F(Firing, LaserFlame_AndTeslaLifetimes) {
     EXPECT_NEAR(first[0]->data[k + 1], 6.0f, 1e-5);
     EXPECT_NEAR(first[0]->data[k + 2], 7.0f, 1e-5);
   }
-  shots.clear();
+  Shots.shots.clear();
 
   // A shot whose travelled lands exactly on its range stays; it goes in the next frame.
   FrameStep = 0.001f;  // one unit a frame
   SpawnShot(2, MatrixIdentity());
-  shots[0].travelled = 99.0f;
+  Shots.shots[0].travelled = 99.0f;
   UpdateAndDrawShots({0, 0, -50});
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].travelled, 100.0f);
+  ASSERT_EQ(Shots.shots.size(), 1u);
+  EXPECT_EQ(Shots.shots[0].travelled, 100.0f);
   UpdateAndDrawShots({0, 0, -50});
-  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(Shots.shots.empty());
   FrameStep = 0.0016f;
 
   // A coil shot draws nothing and is still removed.
   game.device()->ClearCalls();
   SpawnShot(2, MatrixIdentity());
   for (int i = 0; i < 63; ++i) UpdateAndDrawShots({0, 0, -50});
-  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(Shots.shots.empty());
   EXPECT_TRUE(game.device()->Find(Kind::DrawPrimitives).empty());
   EXPECT_TRUE(game.device()->Find(Kind::DrawSubset).empty());
 }
 
 TEST_F(Firing, NeighboursExpireTogetherAndEveryOtherShotMovesOnce) {
   for (int i = 0; i < 5; ++i) SpawnShot(2, MatrixTranslation(0, 0, static_cast<float>(i * 10)));
-  shots[1].travelled = 99.5f;  // these two expire in this frame
-  shots[2].travelled = 99.9f;
+  Shots.shots[1].travelled = 99.5f;  // these two expire in this frame
+  Shots.shots[2].travelled = 99.9f;
   UpdateAndDrawShots({0, 0, -1000});  // sorted far to near: z = 40, 30, 20, 10, 0
-  ASSERT_EQ(shots.size(), 3u);
-  for (const Shot& s : shots) EXPECT_FLOAT_EQ(s.travelled, 1.6f);
+  ASSERT_EQ(Shots.shots.size(), 3u);
+  for (const Shot& s : Shots.shots) EXPECT_FLOAT_EQ(s.travelled, 1.6f);
 }
 
 TEST_F(Firing, SpreadStaysWithinTheAccuracyAndRepeats) {
@@ -415,10 +415,10 @@ TEST_F(Firing, SpreadStaysWithinTheAccuracyAndRepeats) {
   } cases[] = {{0.99f, 0.009f}, {0.5f, 0.5f}, {1.0f, 0.0f}};
   for (const auto& c : cases) {
     shotTypes[2].accuracy = c.accuracy;
-    shots.clear();
+    Shots.shots.clear();
     for (int i = 0; i < 300; ++i) SpawnShot(2, MatrixIdentity());
     float largest = 0;
-    for (const Shot& s : shots) {
+    for (const Shot& s : Shots.shots) {
       Vec3 axis = Vec3TransformNormal({0, 1, 0}, s.launch);
       float angle = std::acos(std::min(1.0f, axis.y));
       EXPECT_LE(angle, c.maxAngle + 1e-4f) << c.accuracy;
@@ -431,9 +431,9 @@ TEST_F(Firing, SpreadStaysWithinTheAccuracyAndRepeats) {
   // The same sequence from the start gives the same shots.
   auto run = [] {
     ResetGameRandom();
-    shots.clear();
+    Shots.shots.clear();
     for (int i = 0; i < 20; ++i) SpawnShot(0, MatrixIdentity());
-    return shots;
+    return Shots.shots;
   };
   std::vector<Shot> first = run(), second = run();
   ASSERT_EQ(first.size(), second.size());
@@ -465,12 +465,12 @@ TEST_F(Firing, FlameBillboardsAreCutToWhatTheirTextureShows) {
   shotTypes[3].texture = &diamond;
   shotTypes[3].accuracy = 1.0f;
   const Vec3 eye = {0, 5, -50};
-  viewMatrix = MatrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0});
-  graphicsDevice->SetTransform(TransformKind::View, viewMatrix);
+  Camera.viewMatrix = MatrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0});
+  graphicsDevice->SetTransform(TransformKind::View, Camera.viewMatrix);
   graphicsDevice->SetTransform(TransformKind::Projection,
                                MatrixPerspectiveFovLH(maths::kPi / 4, 4.0f / 3.0f, 1, 10000));
   SpawnShot(3, MatrixTranslation(3, 0, 10));
-  shots[0].travelled = 50;
+  Shots.shots[0].travelled = 50;
   game.device()->ClearCalls();
   UpdateAndDrawShots(eye);
   auto draws = game.device()->Find(Kind::DrawPrimitives);
@@ -479,7 +479,7 @@ TEST_F(Firing, FlameBillboardsAreCutToWhatTheirTextureShows) {
   ASSERT_EQ(d.size() % 15, 0u);
   const float s = 2.0f * 50 * 0.1f;
   const Matrix m = MatrixScaling(s, s, s) * MatrixRotationY(maths::kPi) *
-                   BillboardMatrix(eye, shots[0].position, {0, 1, 0});
+                   BillboardMatrix(eye, Shots.shots[0].position, {0, 1, 0});
   float area = 0;
   for (size_t k = 0; k < d.size(); k += 15) {
     for (size_t c = k; c < k + 15; c += 5) {
@@ -500,7 +500,7 @@ TEST_F(Firing, FlameBillboardsAreCutToWhatTheirTextureShows) {
   ASSERT_FALSE(diamond.levels.empty());
   const int nearLevel = diamond.levels.back();
   EXPECT_LE(nearLevel, 2);  // some 10 texels a pixel at most... a near flame is magnified
-  shots[0].launch = MatrixTranslation(3, 0, 5000);
+  Shots.shots[0].launch = MatrixTranslation(3, 0, 5000);
   UpdateAndDrawShots(eye);
   EXPECT_GT(diamond.levels.back(), nearLevel + 3);
   shotTypes[3].texture = nullptr;
@@ -513,9 +513,9 @@ TEST_F(Firing, FlameBillboardsAreCutToWhatTheirTextureShows) {
 TEST_F(Firing, FlamesCoveringManyScreensGoToTheHalfResolutionLayer) {
   shotTypes[3].accuracy = 1.0f;
   const Vec3 eye = {0, 0, -50};
-  viewMatrix = MatrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0});
+  Camera.viewMatrix = MatrixLookAtLH(eye, {0, 0, 0}, {0, 1, 0});
   const Matrix projection = MatrixPerspectiveFovLH(maths::kPi / 4, 4.0f / 3.0f, 1, 10000);
-  graphicsDevice->SetTransform(TransformKind::View, viewMatrix);
+  graphicsDevice->SetTransform(TransformKind::View, Camera.viewMatrix);
   graphicsDevice->SetTransform(TransformKind::Projection, projection);
   const Matrix ahead = MatrixRotationX(maths::kPi / 2);  // the flame flies along +z
   auto layerCalls = [&] {
@@ -528,9 +528,9 @@ TEST_F(Firing, FlamesCoveringManyScreensGoToTheHalfResolutionLayer) {
   };
   for (const Case& c : {Case{0, 10, -1}, Case{0, 50, -1}, Case{-65, 20, 1}, Case{-100, 10, 0}}) {
     SCOPED_TRACE(testing::Message() << c.z << " " << c.travelled);
-    shots.clear();
+    Shots.shots.clear();
     SpawnShot(3, ahead * MatrixTranslation(0, 0, c.z));
-    shots[0].travelled = c.travelled;
+    Shots.shots[0].travelled = c.travelled;
     game.device()->ClearCalls();
     UpdateAndDrawShots(eye);
     float expected = c.screens;
@@ -548,10 +548,10 @@ TEST_F(Firing, FlamesCoveringManyScreensGoToTheHalfResolutionLayer) {
   halfResolutionShotScreens = 5;
   for (int count : {3, 8}) {
     SCOPED_TRACE(count);
-    shots.clear();
+    Shots.shots.clear();
     for (int i = 0; i < count; ++i) {
       SpawnShot(3, ahead * MatrixTranslation(0, 0, -65.0f + 0.01f * i));
-      shots.back().travelled = 20;
+      Shots.shots.back().travelled = 20;
     }
     game.device()->ClearCalls();
     UpdateAndDrawShots(eye);
@@ -596,13 +596,13 @@ class FiringFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.Start());
-    shots.clear();
-    playerModel = 1;
+    Shots.shots.clear();
+    FiringState.playerModel = 1;
     game.Passes(2);  // the set-up pass and the first frame
   }
   void TearDown() override {
-    shots.clear();
-    playerModel = 1;
+    Shots.shots.clear();
+    FiringState.playerModel = 1;
   }
   ScriptedGame game;
 };
@@ -613,10 +613,10 @@ TEST_F(FiringFrame, HeldButtonFiresTheLeftChannel) {
   std::vector<size_t> counts;
   for (int frame = 1; frame <= 10; ++frame) {
     game.Pass();
-    counts.push_back(shots.size());
+    counts.push_back(Shots.shots.size());
   }
   EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
-  EXPECT_EQ(shots[0].type, 0);
+  EXPECT_EQ(Shots.shots[0].type, 0);
 }
 
 // In the running game at 4 ms frames the held rifle fires every 32nd frame (128 ms), as it does
@@ -625,9 +625,9 @@ TEST_F(FiringFrame, TheRifleKeepsItsRateAtShortFrames) {
   game.platform.SetKeyHeld(key::kLeftMouse, true);
   std::vector<int> firedAt;
   for (int frame = 0; frame < 70; ++frame) {
-    size_t before = shots.size();
+    size_t before = Shots.shots.size();
     game.Pass(4);
-    if (shots.size() > before) firedAt.push_back(frame);
+    if (Shots.shots.size() > before) firedAt.push_back(frame);
   }
   EXPECT_EQ(firedAt, (std::vector<int>{0, 32, 64}));
 }
@@ -646,8 +646,8 @@ TEST_F(FiringFrame, SunSpriteAtItsProjectedPlace) {
   EXPECT_FLOAT_EQ(t.m[3][0], -80.0f);
   EXPECT_FLOAT_EQ(t.m[3][1], -85.0f);
   // The point 100, 50, 5 from the player, in normalised device coordinates.
-  Vec3 q = playerPosition + Vec3{100, 50, 5};
-  Vec3 v = Vec3TransformCoord(q, viewMatrix * projectionMatrix);
+  Vec3 q = Camera.playerPosition + Vec3{100, 50, 5};
+  Vec3 v = Vec3TransformCoord(q, Camera.viewMatrix * Camera.projectionMatrix);
   EXPECT_NEAR(draws[0]->position.x, (v.x + 1.035f) * 1024.0f, 1e-2);
   EXPECT_NEAR(draws[0]->position.y, (1.055f - v.y) * 768.0f, 1e-2);
   EXPECT_NEAR(draws[0]->position.z, v.z, 1e-5);
@@ -664,7 +664,7 @@ TEST_F(FiringFrame, MenusStopFiringButCooldownsTick) {
     playerWeapon.cooldown[0] = 2.5f;
     game.platform.SetKeyHeld(key::kLeftMouse, true);
     game.Passes(5);
-    EXPECT_TRUE(shots.empty());
+    EXPECT_TRUE(Shots.shots.empty());
     EXPECT_FLOAT_EQ(playerWeapon.cooldown[0], -0.5f);  // three ticks, then no lower
     game.platform.SetKeyHeld(key::kLeftMouse, false);
   }
@@ -672,15 +672,15 @@ TEST_F(FiringFrame, MenusStopFiringButCooldownsTick) {
 
 TEST_F(FiringFrame, TheConsoleStopsTheCameraAndTheMenuKeyButNotFiring) {
   GameState.consoleOpen = true;
-  Vec3 before = playerPosition;
+  Vec3 before = Camera.playerPosition;
   game.platform.SetKeyHeld('W', true);
   game.platform.SetKeyHeld('E', true);
   game.platform.SetKeyHeld(key::kRightMouse, true);
   game.Passes(3);
-  EXPECT_EQ(playerPosition, before);
+  EXPECT_EQ(Camera.playerPosition, before);
   EXPECT_FALSE(GameState.menuOpen);
-  ASSERT_FALSE(shots.empty());  // the flamethrower fired
-  EXPECT_EQ(shots[0].type, 3);
+  ASSERT_FALSE(Shots.shots.empty());  // the flamethrower fired
+  EXPECT_EQ(Shots.shots[0].type, 3);
   // Closed console: E opens the menu on the page it last showed, and frees the cursor.
   GameState.consoleOpen = false;
   GameState.menuPage = PageInventory;
@@ -692,18 +692,18 @@ TEST_F(FiringFrame, TheConsoleStopsTheCameraAndTheMenuKeyButNotFiring) {
 
 TEST_F(FiringFrame, NoPlayerModelDrawsFiresAndMovesNothing) {
   SpawnShot(3, MatrixIdentity());
-  playerModel = 0;
+  FiringState.playerModel = 0;
   game.platform.SetKeyHeld(key::kLeftMouse, true);
   game.device()->ClearCalls();
   game.Passes(4);
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].travelled, 0.0f);  // frozen
+  ASSERT_EQ(Shots.shots.size(), 1u);
+  EXPECT_EQ(Shots.shots[0].travelled, 0.0f);  // frozen
   // Only the floor's subset is drawn.
   auto subsets = game.device()->Find(RecordedCall::DrawSubset);
   for (const RecordedCall* c : subsets) EXPECT_NE(c->text.find("floor.x"), std::string::npos);
-  playerModel = 1;
+  FiringState.playerModel = 1;
   game.Pass();
-  EXPECT_GT(shots[0].travelled, 0.0f);
+  EXPECT_GT(Shots.shots[0].travelled, 0.0f);
 }
 
 }  // namespace

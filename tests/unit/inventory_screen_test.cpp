@@ -98,11 +98,11 @@ bool Drew(const RecordingDevice& device, const std::string& text) {
 // every such slot is named exactly once.
 void ExpectPartSlotsConsistent() {
   std::vector<int32_t> partSlots;
-  for (int32_t i = 0; i < static_cast<int32_t>(PlayerInventory.slots.size()); ++i) {
-    const Item& slot = PlayerInventory.slots[static_cast<size_t>(i)];
+  for (int32_t i = 0; i < static_cast<int32_t>(PlayerItems.PlayerInventory.slots.size()); ++i) {
+    const Item& slot = PlayerItems.PlayerInventory.slots[static_cast<size_t>(i)];
     if (!slot.isFree && slot.kind == KindPart) partSlots.push_back(i);
   }
-  std::vector<int32_t> named = partSlotIndices;
+  std::vector<int32_t> named = PlayerItems.partSlotIndices;
   std::sort(named.begin(), named.end());
   EXPECT_EQ(named, partSlots);
 }
@@ -170,8 +170,8 @@ class InventoryScreen : public ::testing::Test {
 
 TEST_F(InventoryScreen, FourteenItemsInFiftySlotsScrollAndTheSliderFollowsTheRow) {
   Away();
-  EXPECT_EQ(PlayerInventory.visibleRows, 25);
-  EXPECT_EQ(PlayerInventory.maxScrollRow, 25);
+  EXPECT_EQ(PlayerItems.PlayerInventory.visibleRows, 25);
+  EXPECT_EQ(PlayerItems.PlayerInventory.maxScrollRow, 25);
   std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 14u);  // 25 rows: the 14 items and 11 empty rows
   EXPECT_EQ(names[0], "Wrenchy(TM) 5001");
@@ -192,21 +192,21 @@ TEST_F(InventoryScreen, FourteenItemsInFiftySlotsScrollAndTheSliderFollowsTheRow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    PlayerInventory.scrollRow = c.row;
+    PlayerItems.PlayerInventory.scrollRow = c.row;
     Away();
-    EXPECT_EQ(PlayerInventory.scrollRow, c.shownRow);
+    EXPECT_EQ(PlayerItems.PlayerInventory.scrollRow, c.shownRow);
     EXPECT_NEAR(SliderY(), c.sliderY, 0.01);
     EXPECT_EQ(Names().size(), c.names);
   }
 
   // The arrows move one row a click, within the range.
-  PlayerInventory.scrollRow = 0;
+  PlayerItems.PlayerInventory.scrollRow = 0;
   Click(480, 690);
-  EXPECT_EQ(PlayerInventory.scrollRow, 1);
+  EXPECT_EQ(PlayerItems.PlayerInventory.scrollRow, 1);
   EXPECT_EQ(Names()[0], "Pickaxe");
   Click(480, 210);
   Click(480, 210);
-  EXPECT_EQ(PlayerInventory.scrollRow, 0);
+  EXPECT_EQ(PlayerItems.PlayerInventory.scrollRow, 0);
   // The arrow under a held button shows its pressed look.
   Frame(480, 210, ButtonHeld);
   EXPECT_EQ(QuadsOf(rec(), "arrowup_4.png").size(), 1u);
@@ -216,8 +216,8 @@ TEST_F(InventoryScreen, TheSliderStopsAtBothEndsOfItsTrackAndIsRegrabbedWithoutA
   Away();
   ASSERT_NEAR(SliderY(), 247, 0.01);
   Frame(480, 240, ButtonPressed);  // 7 pixels above the slider's bottom edge
-  EXPECT_FALSE(PlayerInventory.dragIdle);
-  EXPECT_FLOAT_EQ(PlayerInventory.dragOffset, 7);
+  EXPECT_FALSE(PlayerItems.PlayerInventory.dragIdle);
+  EXPECT_FLOAT_EQ(PlayerItems.PlayerInventory.dragOffset, 7);
   EXPECT_NEAR(SliderY(), 247, 0.01);
 
   struct Step {
@@ -234,14 +234,14 @@ TEST_F(InventoryScreen, TheSliderStopsAtBothEndsOfItsTrackAndIsRegrabbedWithoutA
     SCOPED_TRACE(s.y);
     Frame(s.x, s.y, ButtonHeld);
     EXPECT_NEAR(SliderY(), s.sliderY, 0.01);
-    EXPECT_EQ(PlayerInventory.scrollRow, s.row);
+    EXPECT_EQ(PlayerItems.PlayerInventory.scrollRow, s.row);
   }
 
   // Let go in the middle: the slider settles on its row, and a new press anywhere on it keeps it
   // there.
   Frame(480, 400, ButtonHeld);
   Frame(480, 400, ButtonUp);
-  EXPECT_TRUE(PlayerInventory.dragIdle);
+  EXPECT_TRUE(PlayerItems.PlayerInventory.dragIdle);
   const float settled = 431.0f / 25.0f * 9.0f + 247.0f;
   EXPECT_NEAR(SliderY(), settled, 0.01);
   Frame(480, 390, ButtonPressed);
@@ -345,12 +345,12 @@ TEST_F(InventoryScreen, LongNamesAreCutForDisplayOnly) {
 }
 
 TEST_F(InventoryScreen, AClickSelectsTheRowInBothListsAndItsAbandonButtonAbandons) {
-  AddItem(PlayerInventory, PickaxeItem, 2);  // three pickaxes in slot 1
+  AddItem(PlayerItems.PlayerInventory, PickaxeItem, 2);  // three pickaxes in slot 1
   OpenChest(testChest);
   testChest.contents.slots[1].selected = true;
   Click(kPlayerRowX, RowBottom(2) - 10);
-  for (size_t i = 0; i < PlayerInventory.slots.size(); ++i)
-    EXPECT_EQ(PlayerInventory.slots[i].selected, i == 2) << i;
+  for (size_t i = 0; i < PlayerItems.PlayerInventory.slots.size(); ++i)
+    EXPECT_EQ(PlayerItems.PlayerInventory.slots[i].selected, i == 2) << i;
   for (const Item& slot : testChest.contents.slots) EXPECT_FALSE(slot.selected);
   // The selection outline: 319 wide, from one pixel above the row's bottom edge.
   Away();
@@ -360,29 +360,29 @@ TEST_F(InventoryScreen, AClickSelectsTheRowInBothListsAndItsAbandonButtonAbandon
 
   // A row's bottom edge belongs to the row below it.
   Click(kPlayerRowX, RowBottom(0));
-  EXPECT_TRUE(PlayerInventory.slots[1].selected);
-  EXPECT_FALSE(PlayerInventory.slots[0].selected);
+  EXPECT_TRUE(PlayerItems.PlayerInventory.slots[1].selected);
+  EXPECT_FALSE(PlayerItems.PlayerInventory.slots[0].selected);
 
   // A click on a chest row moves the selection there.
   Click(kChestRowX, RowBottom(0) - 5);
   EXPECT_TRUE(testChest.contents.slots[0].selected);
-  EXPECT_FALSE(PlayerInventory.slots[2].selected);
+  EXPECT_FALSE(PlayerItems.PlayerInventory.slots[2].selected);
 
   // The abandon button of the pickaxe row: the same click selects the row and abandons one.
   Click(450, RowBottom(1) - 5);
-  EXPECT_EQ(PlayerInventory.slots[1].name, "Pickaxe");
-  EXPECT_EQ(PlayerInventory.slots[1].count, 2);
-  EXPECT_TRUE(PlayerInventory.slots[1].selected);
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].name, "Pickaxe");
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].count, 2);
+  EXPECT_TRUE(PlayerItems.PlayerInventory.slots[1].selected);
   EXPECT_FALSE(testChest.contents.slots[0].selected);
   // With Shift the whole stack goes; an unlimited weapon part goes whole with a single click.
   Click(450, RowBottom(1) - 5, true);
-  EXPECT_EQ(PlayerInventory.slots[1].name, "Test Weapon");
-  EXPECT_EQ(PlayerInventory.usedSlots, 13);
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].name, "Test Weapon");
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 13);
   Click(450, RowBottom(3) - 5);
-  EXPECT_EQ(PlayerInventory.usedSlots, 12);
-  EXPECT_EQ(PlayerInventory.slots[3].name, "Rifle kick");
+  EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 12);
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[3].name, "Rifle kick");
   ExpectPartSlotsConsistent();
-  EXPECT_EQ(partSlotIndices.size(), 10u);
+  EXPECT_EQ(PlayerItems.partSlotIndices.size(), 10u);
 }
 
 TEST_F(InventoryScreen, ShiftTurnsStoreIntoStoreAllAndMovesTheWholeStack) {
@@ -395,7 +395,8 @@ TEST_F(InventoryScreen, ShiftTurnsStoreIntoStoreAllAndMovesTheWholeStack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.storeTip);
     SetUpTestChest();
-    AddItem(PlayerInventory, PickaxeItem, 3 - PlayerInventory.slots[1].count);
+    AddItem(PlayerItems.PlayerInventory, PickaxeItem,
+            3 - PlayerItems.PlayerInventory.slots[1].count);
     OpenChest(testChest);
     Frame(430, RowBottom(1) - 5, ButtonUp, c.shift);  // over the pickaxe's store button
     EXPECT_TRUE(Drew(rec(), c.storeTip));
@@ -404,9 +405,10 @@ TEST_F(InventoryScreen, ShiftTurnsStoreIntoStoreAllAndMovesTheWholeStack) {
     Click(430, RowBottom(1) - 5, c.shift);
     EXPECT_EQ(testChest.contents.slots[3].name, "Pickaxe");
     EXPECT_EQ(testChest.contents.slots[3].count, c.inChest);
-    EXPECT_EQ(PlayerInventory.slots[1].name, c.leftWithPlayer ? "Pickaxe" : "Test Weapon");
+    EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].name,
+              c.leftWithPlayer ? "Pickaxe" : "Test Weapon");
     if (c.leftWithPlayer) {
-      EXPECT_EQ(PlayerInventory.slots[1].count, c.leftWithPlayer);
+      EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].count, c.leftWithPlayer);
     }
   }
 }
@@ -505,9 +507,9 @@ TEST_F(InventoryScreen, ShiftTurnsLootIntoLootAllOnTheRowsButNotTheFooterTooltip
 }
 
 TEST_F(InventoryScreen, TheChestPageWithoutAChestDrawsOnlyTheMenuBarAndTheMoney) {
-  money = 1234;
+  PlayerItems.money = 1234;
   GameState.menuPage = PageChest;
-  ASSERT_EQ(openChest, nullptr);
+  ASSERT_EQ(InventoryScreenState.openChest, nullptr);
   Away();
   std::vector<const void*> textures;
   for (const RecordedCall* c : rec().Find(Kind::DrawPrimitives)) textures.push_back(c->object);
@@ -645,7 +647,7 @@ TEST_F(InventoryScreen, TheCarouselShowsWrenchPickaxeWeaponWrenchAtRest) {
 
 TEST_F(InventoryScreen, EachCarouselModelIsTurnedScaledAndLitFromItsSlot) {
   GameState.menuPage = PageHeldItems;
-  viewMatrix = MatrixIdentity();
+  Camera.viewMatrix = MatrixIdentity();
   const Light sun = sunLight;
   Away();
   std::vector<CarouselModel> models = CarouselModels(rec());
@@ -698,7 +700,7 @@ TEST_F(InventoryScreen, AsTheCarouselTurnsNoModelJumpsAndModelsComeAndGoOnlyAtTh
   // kind, unless it comes or goes at that back slot; a model leaving q = 2 while another turns
   // up at q = -2, 3.5 units away, is a jump.
   GameState.menuPage = PageHeldItems;
-  viewMatrix = MatrixIdentity();
+  Camera.viewMatrix = MatrixIdentity();
   const Vec3 back = SlotPoint(2);
   constexpr float kStep = 1.5f;  // one frame's turn is at most a fifth of the 3.5 between slots
   auto follows = [&](const std::vector<CarouselModel>& from, const std::vector<CarouselModel>& to,
@@ -731,10 +733,12 @@ TEST_F(InventoryScreen, AsTheCarouselTurnsNoModelJumpsAndModelsComeAndGoOnlyAtTh
       follows(now, last, "appeared");
       last = now;
     }
-    EXPECT_EQ(carousel.rotation != static_cast<float>(carousel.target), s.turningAfter);
+    EXPECT_EQ(InventoryScreenState.carousel.rotation !=
+                  static_cast<float>(InventoryScreenState.carousel.target),
+              s.turningAfter);
   }
   // At rest one position on, with its four models.
-  EXPECT_EQ(carousel.rotation, 1.0f);
+  EXPECT_EQ(InventoryScreenState.carousel.rotation, 1.0f);
   std::vector<std::string> order;
   for (const CarouselModel& m : last) order.push_back(m.what);
   EXPECT_EQ(order, (std::vector<std::string>{"weapon", "wrench", "pickaxe", "weapon"}));
@@ -754,9 +758,9 @@ TEST_F(InventoryScreen, TheCarouselKeepsItsPlaceOnTheScreenWhereverTheCameraStan
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.eye.x);
-    viewMatrix = MatrixLookAtLH(c.eye, c.target, Vec3{0, 1, 0});
+    Camera.viewMatrix = MatrixLookAtLH(c.eye, c.target, Vec3{0, 1, 0});
     Away();
-    const Matrix seen = playerWeapon.world * viewMatrix;
+    const Matrix seen = playerWeapon.world * Camera.viewMatrix;
     EXPECT_NEAR(seen(3, 0), front.x, 1e-3);
     EXPECT_NEAR(seen(3, 1), front.y, 1e-3);
     EXPECT_NEAR(seen(3, 2), front.z, 1e-3);
@@ -766,17 +770,17 @@ TEST_F(InventoryScreen, TheCarouselKeepsItsPlaceOnTheScreenWhereverTheCameraStan
 TEST_F(InventoryScreen, TheWheelTurnsTheCarouselByWholePositionsEasingIntoPlace) {
   GameState.menuPage = PageHeldItems;
   Frame(1000, 700, ButtonUp, false, 120);  // one notch
-  float last = carousel.rotation;
+  float last = InventoryScreenState.carousel.rotation;
   EXPECT_GT(last, 0.0f);
   EXPECT_LT(last, 1.0f);
   int frames = 1;
-  while (carousel.rotation != 1.0f && frames < 200) {
+  while (InventoryScreenState.carousel.rotation != 1.0f && frames < 200) {
     Away();
-    EXPECT_GT(carousel.rotation, last);
-    last = carousel.rotation;
+    EXPECT_GT(InventoryScreenState.carousel.rotation, last);
+    last = InventoryScreenState.carousel.rotation;
     ++frames;
   }
-  EXPECT_EQ(carousel.rotation, 1.0f);
+  EXPECT_EQ(InventoryScreenState.carousel.rotation, 1.0f);
   EXPECT_LT(frames, 60);  // under a second at 16 ms a frame
   Away();
   // One turn on: the pickaxe in front, the weapon at both ends.
@@ -786,17 +790,21 @@ TEST_F(InventoryScreen, TheWheelTurnsTheCarouselByWholePositionsEasingIntoPlace)
   // Two notches back pass through the start to the entry before it; a part of a notch waits.
   Frame(1000, 700, ButtonUp, false, -240);
   Frame(1000, 700, ButtonUp, false, -60);
-  for (int i = 0; i < 200 && carousel.rotation != static_cast<float>(carousel.target); ++i) Away();
+  for (int i = 0; i < 200 && InventoryScreenState.carousel.rotation !=
+                                 static_cast<float>(InventoryScreenState.carousel.target);
+       ++i)
+    Away();
   Away();
-  EXPECT_EQ(carousel.target, 2);  // -1 turns: the third entry's place, kept modulo the three
-  EXPECT_EQ(carousel.wheel, -60);
+  EXPECT_EQ(InventoryScreenState.carousel.target,
+            2);  // -1 turns: the third entry's place, kept modulo the three
+  EXPECT_EQ(InventoryScreenState.carousel.wheel, -60);
   EXPECT_EQ(CarouselOrder(rec()),
             (std::vector<std::string>{"pickaxe", "weapon", "wrench", "pickaxe"}));
 
   // Other pages leave the wheel to nothing.
   GameState.menuPage = PageInventory;
   Frame(1000, 700, ButtonUp, false, 600);
-  EXPECT_EQ(carousel.target, 2);
+  EXPECT_EQ(InventoryScreenState.carousel.target, 2);
 }
 
 }  // namespace
@@ -820,7 +828,7 @@ Showing FrontToolShowing(const RecordingDevice& device, int w, int h) {
     if (mesh.attributes[t] != static_cast<uint32_t>(front->index)) continue;
     for (size_t k = 0; k < 3; ++k) {
       const Vec3 p = Vec3Project(mesh.vertices[mesh.indices[3 * t + k]].position, viewport,
-                                 projectionMatrix, viewMatrix, front->matrix);
+                                 Camera.projectionMatrix, Camera.viewMatrix, front->matrix);
       ++total;
       if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) ++onScreen;
       const float dx = p.x + 10, dy = p.y - h / 2;
@@ -843,14 +851,19 @@ TEST_F(InventoryScreen, TheFrontItemsNameStandsUnderTheHalfCircleAndFollowsTheTu
   Away();
   EXPECT_EQ(frontName(), "Test Weapon");
   Frame(1000, 700, ButtonUp, false, 120);
-  for (int i = 0; i < 200 && carousel.rotation != 1.0f; ++i) Away();
+  for (int i = 0; i < 200 && InventoryScreenState.carousel.rotation != 1.0f; ++i) Away();
   EXPECT_EQ(frontName(), "Pickaxe");
   Frame(1000, 700, ButtonUp, false, 120);
-  for (int i = 0; i < 200 && carousel.rotation != 0.0f; ++i) Away();  // wrapped modulo three
+  for (int i = 0; i < 200 && InventoryScreenState.carousel.rotation != 0.0f; ++i)
+    Away();  // wrapped modulo three
   EXPECT_EQ(frontName(), "Wrenchy(TM) 5001");
   // Halfway through a turn the name is already the coming item's.
   Frame(1000, 700, ButtonUp, false, 120);
-  for (int i = 0; i < 200 && carousel.rotation - std::floor(carousel.rotation) < 0.6f; ++i) Away();
+  for (int i = 0; i < 200 && InventoryScreenState.carousel.rotation -
+                                     std::floor(InventoryScreenState.carousel.rotation) <
+                                 0.6f;
+       ++i)
+    Away();
   EXPECT_EQ(frontName(), "Test Weapon");
 }
 
@@ -859,7 +872,9 @@ TEST_F(InventoryScreen, AFrontToolShowsMostlyInsideTheHalfCircleAtFourByThree) {
   for (const char* tool : {"pickaxe", "wrench"}) {
     SCOPED_TRACE(tool);
     Frame(1000, 700, ButtonUp, false, 120);
-    for (int i = 0; i < 200 && carousel.rotation != static_cast<float>(carousel.target); ++i)
+    for (int i = 0; i < 200 && InventoryScreenState.carousel.rotation !=
+                                   static_cast<float>(InventoryScreenState.carousel.target);
+         ++i)
       Away();
     Away();
     const Showing s = FrontToolShowing(rec(), 1024, 768);
@@ -896,10 +911,10 @@ TEST(HeldItemsAtSixteenByNine, AFrontToolIsWhollyOnTheScreen) {
 TEST_F(InventoryScreen, LongNamesAndCountsAreCutWithAnEllipsisToTheirColumns) {
   ClearInventory();
   Item long_ = MakeItem({.name = std::string(40, 'M'), .rarity = 1});
-  ASSERT_TRUE(AddItem(PlayerInventory, long_, 2147483647));
+  ASSERT_TRUE(AddItem(PlayerItems.PlayerInventory, long_, 2147483647));
   Item shortName = long_;
   shortName.name = "Old map";
-  ASSERT_TRUE(AddItem(PlayerInventory, shortName, 3));
+  ASSERT_TRUE(AddItem(PlayerItems.PlayerInventory, shortName, 3));
   Away();
   EXPECT_EQ(Names(), (std::vector<std::string>{std::string(18, 'M') + "\x85", "Old map"}));
   std::vector<std::string> counts;

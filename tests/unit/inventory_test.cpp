@@ -66,10 +66,10 @@ class Inventories : public ::testing::Test {
   void SetUp() override {
     InitPlayerInventory();
     ClearInventory();
-    money = 0;
-    partSlotIndices.clear();
+    PlayerItems.money = 0;
+    PlayerItems.partSlotIndices.clear();
   }
-  Inventory& player = PlayerInventory;
+  Inventory& player = PlayerItems.PlayerInventory;
 };
 
 TEST(Items, CatalogueItemsHoldTheirFixedValues) {
@@ -187,7 +187,7 @@ TEST_F(Inventories, MoneyGoesToTheCounterFromAnyInventory) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(AddItem(*c.into, Thing("money", KindMoney), c.count));
-    EXPECT_EQ(money, c.money);
+    EXPECT_EQ(PlayerItems.money, c.money);
   }
   EXPECT_EQ(player.usedSlots, 0);
   EXPECT_EQ(chest.usedSlots, 0);
@@ -324,14 +324,14 @@ TEST_F(Inventories, PartSlotIndicesFollowTheWeaponPartSlots) {
   AddItem(player, PickaxeItem, 1);                     // 2
   AddItem(player, PartItem("LASER barrel", 4), -1);    // 3
   AddItem(player, PartItem("Fuel tank", 10), -1);      // 4
-  EXPECT_EQ(partSlotIndices, (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(PlayerItems.partSlotIndices, (std::vector<int32_t>{1, 3, 4}));
   // Stacking onto an existing part slot adds no entry.
   AddItem(player, PartItem("LASER barrel", 4), 2);
-  EXPECT_EQ(partSlotIndices, (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(PlayerItems.partSlotIndices, (std::vector<int32_t>{1, 3, 4}));
   // Parts put into a chest never enter the list.
   Inventory chest = Chest(5);
   AddItem(chest, PartItem("Sniper scope", 3), -1);
-  EXPECT_EQ(partSlotIndices, (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(PlayerItems.partSlotIndices, (std::vector<int32_t>{1, 3, 4}));
 
   struct Step {
     const char* take;
@@ -346,19 +346,19 @@ TEST_F(Inventories, PartSlotIndicesFollowTheWeaponPartSlots) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.take);
     TakeItem(player, false, s.take, 1);
-    EXPECT_EQ(partSlotIndices, s.after);
-    for (int32_t index : partSlotIndices) {
+    EXPECT_EQ(PlayerItems.partSlotIndices, s.after);
+    for (int32_t index : PlayerItems.partSlotIndices) {
       EXPECT_EQ(player.slots[static_cast<size_t>(index)].kind, KindPart);
     }
   }
   EXPECT_EQ(player.slots[1].name, "LASER barrel");
   // A part added now goes to the first free slot, after the others.
   AddItem(player, PartItem("Tesla coil", 6), -1);
-  EXPECT_EQ(partSlotIndices, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(PlayerItems.partSlotIndices, (std::vector<int32_t>{1, 2}));
   ClearInventory();
-  EXPECT_TRUE(partSlotIndices.empty());
+  EXPECT_TRUE(PlayerItems.partSlotIndices.empty());
   AddItem(player, PartItem("Tesla coil", 6), -1);
-  EXPECT_EQ(partSlotIndices, (std::vector<int32_t>{0}));
+  EXPECT_EQ(PlayerItems.partSlotIndices, (std::vector<int32_t>{0}));
 }
 
 TEST_F(Inventories, TransfersMoveOneOrAStack) {
@@ -426,12 +426,13 @@ TEST_F(Inventories, StoreAllMovesFromTheFrontUntilTheChestRefuses) {
 TEST(InventoryDeath, SlotAccessOutsideTheSlotsStops) {
   InitPlayerInventory();
   for (int32_t index : {50, -1, 1000}) {
-    EXPECT_DEATH(InventorySlot(PlayerInventory, index), "invalid vector<T> subscript");
+    EXPECT_DEATH(InventorySlot(PlayerItems.PlayerInventory, index), "invalid vector<T> subscript");
   }
   Inventory chest = Chest(2);
-  EXPECT_DEATH(TransferOne(PlayerInventory, chest, 50), "invalid vector<T> subscript");
+  EXPECT_DEATH(TransferOne(PlayerItems.PlayerInventory, chest, 50), "invalid vector<T> subscript");
   EXPECT_DEATH(Abandon(chest, 2, true), "invalid vector<T> subscript");
-  EXPECT_EQ(&InventorySlot(PlayerInventory, 49), &PlayerInventory.slots[49]);
+  EXPECT_EQ(&InventorySlot(PlayerItems.PlayerInventory, 49),
+            &PlayerItems.PlayerInventory.slots[49]);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class PickingTest : public ::testing::Test {
   // The index the pick of one workshop drawing wrote, -1 for none.
   int PickedByDrawing(int x, int y) {
     FrameInput.cursorX = x, FrameInput.cursorY = y;
-    DrawWeapon(playerWeapon, false, true, cameraEye, identityWorld);
+    DrawWeapon(playerWeapon, false, true, Camera.cameraEye, identityWorld);
     return playerWeapon.hoverPhase ? playerWeapon.hoverB : playerWeapon.hoverA;
   }
   WeaponScene scene;
@@ -86,7 +86,7 @@ TEST_F(PickingTest, EmptySpaceHitsNothing) {
   ASSERT_EQ(PickedByDrawing(512, 384), 0);
   for (int frame = 0; frame < 2; ++frame) EXPECT_EQ(PickedByDrawing(100, 700), -1);
   for (uint32_t i = 0; i < 2; ++i)
-    EXPECT_EQ(PickSubset(i, cameraEye, 1024, 768, 100, 700, PartWorldMatrix(i)), 0.0f);
+    EXPECT_EQ(PickSubset(i, Camera.cameraEye, 1024, 768, 100, 700, PartWorldMatrix(i)), 0.0f);
 }
 
 // The cursor on a part's projected centre, however far its transform moves it from the origin.
@@ -96,13 +96,14 @@ TEST_F(PickingTest, FarTranslatedPartIsPickedWhereItIsDrawn) {
   const Matrix w = MatrixTranslation(centre.x, centre.y, centre.z);
   Viewport viewport;
   viewport.width = 1024, viewport.height = 768;
-  const Vec3 p = Vec3Project(centre, viewport, projectionMatrix, viewMatrix, MatrixIdentity());
+  const Vec3 p =
+      Vec3Project(centre, viewport, Camera.projectionMatrix, Camera.viewMatrix, MatrixIdentity());
   const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-  const float expected = Vec3Length(centre - cameraEye);
-  EXPECT_NEAR(PickSubset(3, cameraEye, 1024, 768, x, y, w), expected, 0.05f);
+  const float expected = Vec3Length(centre - Camera.cameraEye);
+  EXPECT_NEAR(PickSubset(3, Camera.cameraEye, 1024, 768, x, y, w), expected, 0.05f);
   // One unit at this depth is about 2.2 pixels: five pixels aside is off the square.
-  EXPECT_EQ(PickSubset(3, cameraEye, 1024, 768, x + 5, y, w), 0.0f);
-  EXPECT_EQ(PickSubset(3, cameraEye, 1024, 768, x, y - 5, w), 0.0f);
+  EXPECT_EQ(PickSubset(3, Camera.cameraEye, 1024, 768, x + 5, y, w), 0.0f);
+  EXPECT_EQ(PickSubset(3, Camera.cameraEye, 1024, 768, x, y - 5, w), 0.0f);
 }
 
 // A hit further than 100000 units is never taken as the hovered part.
@@ -117,17 +118,17 @@ TEST_F(PickingTest, HitsBeyondTheCutOffAreIgnored) {
     SelectPart(0, -1);
     PickedByDrawing(512, 384);  // both hover slots have now been through one drawing
     EXPECT_EQ(PickedByDrawing(512, 384), depth < 100000 ? 1 : -1);
-    EXPECT_NEAR(PickSubset(1, cameraEye, 1024, 768, 512, 384, PartWorldMatrix(1)), depth + 15,
-                depth * 1e-5f);
+    EXPECT_NEAR(PickSubset(1, Camera.cameraEye, 1024, 768, 512, 384, PartWorldMatrix(1)),
+                depth + 15, depth * 1e-5f);
   }
 }
 
 TEST_F(PickingTest, SingularTransformsMissInsteadOfFailing) {
   scene.parts.Add({0, {0, 0, 0}, 1});
   Matrix flat = MatrixScaling(1, 1, 0);
-  EXPECT_EQ(PickSubset(0, cameraEye, 1024, 768, 512, 384, flat), 0.0f);
-  viewMatrix = Matrix{};
-  EXPECT_EQ(PickSubset(0, cameraEye, 1024, 768, 512, 384, MatrixIdentity()), 0.0f);
+  EXPECT_EQ(PickSubset(0, Camera.cameraEye, 1024, 768, 512, 384, flat), 0.0f);
+  Camera.viewMatrix = Matrix{};
+  EXPECT_EQ(PickSubset(0, Camera.cameraEye, 1024, 768, 512, 384, MatrixIdentity()), 0.0f);
 }
 
 }  // namespace

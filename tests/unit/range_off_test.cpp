@@ -40,7 +40,7 @@ class Digest {
 
 std::string ShotLine(int pass) {
   Digest d;
-  for (const Shot& s : shots) {
+  for (const Shot& s : Shots.shots) {
     d.Add(&s.type, sizeof s.type);
     d.Add(s.travelled);
     d.Add(s.position.x);
@@ -50,7 +50,7 @@ std::string ShotLine(int pass) {
       for (float f : row) d.Add(f);
   }
   char text[64];
-  std::snprintf(text, sizeof text, "%d %zu %016llx", pass, shots.size(),
+  std::snprintf(text, sizeof text, "%d %zu %016llx", pass, Shots.shots.size(),
                 static_cast<unsigned long long>(d.value()));
   return text;
 }
@@ -98,7 +98,7 @@ TEST_F(RangeOff, ShotsFlyFrameByFrameAsRecorded) {
   Console("phase 0");
   Run(3);
   SelectPart(1, 1);
-  AddPart(PlayerInventory.slots[11].part, 2);  // the assault rifle barrel's item
+  AddPart(PlayerItems.PlayerInventory.slots[11].part, 2);  // the assault rifle barrel's item
   Run(2);
   playerWeapon.parts[11].enabled = false;
   Run(2);
@@ -110,7 +110,7 @@ TEST_F(RangeOff, ShotsFlyFrameByFrameAsRecorded) {
   Run(25, 21);
   Hold({key::kLeftMouse, key::kMiddleMouse, key::kRightMouse, 'A'}, false);
   Run(80);
-  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(Shots.shots.empty());
 
   const std::string record = std::string(CINDER_TEST_DATA) + "/range_off_shots.txt";
   if (const char* update = std::getenv("CINDER_UPDATE_REFERENCES"); update && *update == '1') {

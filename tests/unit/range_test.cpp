@@ -37,7 +37,7 @@ Matrix MuzzleTowards(const Vec3& p, float dx, float dz) {
 
 // A plate's centre in the world (the stands stand on the ground with their plates facing -z).
 Vec3 PlateCentre(int k) {
-  const Matrix& w = rangeTargets[k].world;
+  const Matrix& w = RangeState.rangeTargets[k].world;
   return {w.m[3][0], 2.4f, w.m[3][2]};
 }
 
@@ -52,14 +52,14 @@ class Range : public ::testing::Test {
     ASSERT_TRUE(game.Start());
     ASSERT_FALSE(targetMesh->Empty()) << "the generated content is needed";
     ASSERT_TRUE(game.Pass());  // the firing set-up
-    shots.clear();
+    Shots.shots.clear();
     rangeEnabled = true;
     ResetRangeReadout();
     for (ShotType& t : shotTypes) t.accuracy = 1.0f;  // no spread: the shots fly where aimed
     FrameStep = 0.0016f;
   }
   void TearDown() override {
-    shots.clear();
+    Shots.shots.clear();
     rangeEnabled = false;
   }
   // One frame of the shots as the firing phase runs it: the range, then the shots.
@@ -78,7 +78,7 @@ class Range : public ::testing::Test {
   }
   int Flashing() {
     int n = 0;
-    for (const RangeTarget& t : rangeTargets) n += t.flashMs > 0 ? 1 : 0;
+    for (const RangeTarget& t : RangeState.rangeTargets) n += t.flashMs > 0 ? 1 : 0;
     return n;
   }
 
@@ -96,26 +96,26 @@ TEST_F(Range, SparksStopAtThePlateTheyReachAndCountOneHit) {
   const Case cases[] = {{"at the centre", 0.0f, 1}, {"at the rim", 1.1f, 1}, {"past it", 1.6f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    shots.clear();
+    Shots.shots.clear();
     ResetRangeReadout();
-    for (RangeTarget& t : rangeTargets) t.flashMs = 0;
+    for (RangeTarget& t : RangeState.rangeTargets) t.flashMs = 0;
     const Vec3 plate = PlateCentre(2);
     const Vec3 muzzle{plate.x + c.sideways, plate.y, plate.z - 30};
     SpawnShot(0, MuzzleTowards(muzzle, 0, 1), 0);
     // 19.2 a frame, 22.5 drawn: the plate lies within the second frame's beam.
     Frame();
-    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_EQ(Shots.shots.size(), 1u);
     game.device()->ClearCalls();
     Frame();
-    EXPECT_EQ(rangeReadout[0].hits, c.hits);
-    EXPECT_EQ(rangeReadout[0].fired, 1u);
+    EXPECT_EQ(RangeState.rangeReadout[0].hits, c.hits);
+    EXPECT_EQ(RangeState.rangeReadout[0].fired, 1u);
     if (c.hits) {
-      EXPECT_TRUE(shots.empty()) << "the spark flies on through the plate";
+      EXPECT_TRUE(Shots.shots.empty()) << "the spark flies on through the plate";
       EXPECT_NEAR(BeamReach(muzzle, 0, 1), 30.0f, 0.05f) << "the beam is not drawn to the plate";
-      EXPECT_FLOAT_EQ(rangeTargets[2].flashMs, kPlateFlashMs);
+      EXPECT_FLOAT_EQ(RangeState.rangeTargets[2].flashMs, kPlateFlashMs);
       EXPECT_EQ(Flashing(), 1);
     } else {
-      EXPECT_EQ(shots.size(), 1u);
+      EXPECT_EQ(Shots.shots.size(), 1u);
       EXPECT_GT(BeamReach(muzzle, 0, 1), 40.0f);
       EXPECT_EQ(Flashing(), 0);
     }
@@ -130,8 +130,8 @@ TEST_F(Range, ALongFrameDoesNotCarryASparkThroughAPlate) {
   const Vec3 muzzle{plate.x, plate.y, plate.z - 30};
   SpawnShot(0, MuzzleTowards(muzzle, 0, 1), 0);
   Frame();
-  EXPECT_TRUE(shots.empty());
-  EXPECT_EQ(rangeReadout[0].hits, 1u);
+  EXPECT_TRUE(Shots.shots.empty());
+  EXPECT_EQ(RangeState.rangeReadout[0].hits, 1u);
 }
 
 TEST_F(Range, TheLaserEndsAtTheFirstOfTwoPlatesInALine) {
@@ -143,18 +143,18 @@ TEST_F(Range, TheLaserEndsAtTheFirstOfTwoPlatesInALine) {
   game.device()->ClearCalls();
   Frame();
   EXPECT_NEAR(BeamReach(muzzle, dx, dz), 10.0f, 0.05f);
-  EXPECT_EQ(rangeReadout[2].hits, 1u);
-  EXPECT_GT(rangeTargets[0].flashMs, 0.0f);
-  EXPECT_EQ(rangeTargets[2].flashMs, 0.0f);
-  EXPECT_FLOAT_EQ(rangeReadout[2].onTargetMs, rangeReadout[2].beamMs);
+  EXPECT_EQ(RangeState.rangeReadout[2].hits, 1u);
+  EXPECT_GT(RangeState.rangeTargets[0].flashMs, 0.0f);
+  EXPECT_EQ(RangeState.rangeTargets[2].flashMs, 0.0f);
+  EXPECT_FLOAT_EQ(RangeState.rangeReadout[2].onTargetMs, RangeState.rangeReadout[2].beamMs);
 
   // Aimed past both: drawn its whole length (3000 at this scale), nothing counted.
   SpawnShot(1, MuzzleTowards(muzzle, -dz, dx), 2);
   game.device()->ClearCalls();
   Frame();
   EXPECT_NEAR(BeamReach(muzzle, -dz, dx), 3000.0f, 1.0f);
-  EXPECT_EQ(rangeReadout[2].hits, 1u);
-  EXPECT_NEAR(rangeReadout[2].onTargetMs * 2, rangeReadout[2].beamMs, 1e-3);
+  EXPECT_EQ(RangeState.rangeReadout[2].hits, 1u);
+  EXPECT_NEAR(RangeState.rangeReadout[2].onTargetMs * 2, RangeState.rangeReadout[2].beamMs, 1e-3);
 }
 
 TEST_F(Range, AFlameCountsEachPlateItReachesOnce) {
@@ -164,14 +164,14 @@ TEST_F(Range, AFlameCountsEachPlateItReachesOnce) {
   SpawnShot(3, MuzzleTowards({plate.x, plate.y, plate.z - 5}, 0, 1), 1);
   int frames = 0;
   std::vector<int> hitsWhen;
-  while (!shots.empty() && frames < 200) {
-    const uint32_t before = rangeReadout[1].hits;
+  while (!Shots.shots.empty() && frames < 200) {
+    const uint32_t before = RangeState.rangeReadout[1].hits;
     Frame();
     ++frames;
-    if (rangeReadout[1].hits != before) hitsWhen.push_back(frames);
+    if (RangeState.rangeReadout[1].hits != before) hitsWhen.push_back(frames);
   }
   EXPECT_EQ(frames, 63) << "a flame flies its whole range through the plates";
-  EXPECT_EQ(rangeReadout[1].hits, 2u);
+  EXPECT_EQ(RangeState.rangeReadout[1].hits, 2u);
   ASSERT_EQ(hitsWhen.size(), 2u);
   EXPECT_LT(hitsWhen[0], hitsWhen[1]);
 }
@@ -185,8 +185,8 @@ struct ExactHit {
 ExactHit ExactFirstPlate(const Vec3& a, const Vec3& b) {
   ExactHit hit;
   for (int k = 0; k < kRangeTargets; ++k) {
-    const Vec3 la = Vec3TransformCoord(a, rangeTargets[k].toLocal);
-    const Vec3 ld = Vec3TransformNormal(b - a, rangeTargets[k].toLocal);
+    const Vec3 la = Vec3TransformCoord(a, RangeState.rangeTargets[k].toLocal);
+    const Vec3 ld = Vec3TransformNormal(b - a, RangeState.rangeTargets[k].toLocal);
     const float length = Vec3Length(ld);
     float distance = 0;
     if (!(length > 0) || !IntersectMeshSubset(targetMesh->Data(), kTargetPlateSubset, la,
@@ -201,7 +201,8 @@ uint32_t ExactPlatesReached(const Vec3& centre, float radius) {
   uint32_t reached = 0;
   for (int k = 0; k < kRangeTargets; ++k)
     if (SphereTouchesMeshSubset(targetMesh->Data(), kTargetPlateSubset,
-                                Vec3TransformCoord(centre, rangeTargets[k].toLocal), radius))
+                                Vec3TransformCoord(centre, RangeState.rangeTargets[k].toLocal),
+                                radius))
       reached |= 1u << k;
   return reached;
 }
@@ -259,10 +260,10 @@ TEST_F(Range, RangeOffTestsNothing) {
   const Vec3 plate = PlateCentre(2);
   SpawnShot(0, MuzzleTowards({plate.x, plate.y, plate.z - 50}, 0, 1), 0);
   for (int frame = 0; frame < 4; ++frame) Frame();
-  EXPECT_EQ(shots.size(), 1u) << "a spark stopped with the range off";
+  EXPECT_EQ(Shots.shots.size(), 1u) << "a spark stopped with the range off";
   EXPECT_EQ(Flashing(), 0);
-  EXPECT_EQ(rangeReadout[0].fired, 0u);
-  EXPECT_EQ(rangeReadout[0].hits, 0u);
+  EXPECT_EQ(RangeState.rangeReadout[0].fired, 0u);
+  EXPECT_EQ(RangeState.rangeReadout[0].hits, 0u);
 }
 
 TEST_F(Range, FlashLastsItsTimeAndTheHitRateCoversTwoSeconds) {
@@ -270,14 +271,14 @@ TEST_F(Range, FlashLastsItsTimeAndTheHitRateCoversTwoSeconds) {
   CountRangeHit(0, 3);
   EXPECT_FLOAT_EQ(RecentHitRate(0), 1.0f);  // 2 hits over 2 s
   for (int ms = 0; ms < 144; ms += 16) Frame();
-  EXPECT_GT(rangeTargets[3].flashMs, 0.0f);  // 144 ms
+  EXPECT_GT(RangeState.rangeTargets[3].flashMs, 0.0f);  // 144 ms
   Frame();
-  EXPECT_EQ(rangeTargets[3].flashMs, 0.0f);  // 160 ms
+  EXPECT_EQ(RangeState.rangeTargets[3].flashMs, 0.0f);  // 160 ms
   for (int ms = 160; ms < 1900; ms += 16) Frame();
   EXPECT_FLOAT_EQ(RecentHitRate(0), 1.0f);
   for (int ms = 1900; ms < 2200; ms += 16) Frame();
   EXPECT_FLOAT_EQ(RecentHitRate(0), 0.0f);
-  EXPECT_EQ(rangeReadout[0].hits, 2u);
+  EXPECT_EQ(RangeState.rangeReadout[0].hits, 2u);
 }
 
 TEST_F(Range, ConsoleSwitchesTheRangeAndResetClearsTheReadout) {
@@ -294,14 +295,14 @@ TEST_F(Range, ConsoleSwitchesTheRangeAndResetClearsTheReadout) {
     RunConsoleCommand(l.text);
     EXPECT_EQ(rangeEnabled, l.on) << l.text;
   }
-  EXPECT_EQ(rangeReadout[0].fired, 1u) << "switching keeps the readout";
+  EXPECT_EQ(RangeState.rangeReadout[0].fired, 1u) << "switching keeps the readout";
   RunConsoleCommand("\\range reset");
   EXPECT_TRUE(rangeEnabled) << "reset leaves the range as it was";
   for (int c = 0; c < kRangeChannels; ++c) {
-    EXPECT_EQ(rangeReadout[c].fired, 0u);
-    EXPECT_EQ(rangeReadout[c].hits, 0u);
+    EXPECT_EQ(RangeState.rangeReadout[c].fired, 0u);
+    EXPECT_EQ(RangeState.rangeReadout[c].hits, 0u);
     EXPECT_EQ(RecentHitRate(c), 0.0f);
-    EXPECT_EQ(rangeReadout[c].beamMs, 0.0f);
+    EXPECT_EQ(RangeState.rangeReadout[c].beamMs, 0.0f);
   }
 }
 
@@ -342,10 +343,12 @@ TEST_F(Range, ShotSoundsStayWithinSixteenVoices) {
   int most = 0;
   size_t shotsFired = 0;
   for (int pass = 0; pass < 10000 && shotsFired < 10000; ++pass) {
-    const uint32_t before = rangeReadout[0].fired + rangeReadout[1].fired + rangeReadout[2].fired;
+    const uint32_t before = RangeState.rangeReadout[0].fired + RangeState.rangeReadout[1].fired +
+                            RangeState.rangeReadout[2].fired;
     game.device()->ClearCalls();
     ASSERT_TRUE(game.Pass(2));  // every channel fires in every frame of 2 ms
-    shotsFired += rangeReadout[0].fired + rangeReadout[1].fired + rangeReadout[2].fired - before;
+    shotsFired += RangeState.rangeReadout[0].fired + RangeState.rangeReadout[1].fired +
+                  RangeState.rangeReadout[2].fired - before;
     most = std::max(most, ShotVoicesPlaying());
     if (pass % 64 == 0) engine->Render(256);  // the mixer plays the voices out
     if (pass == 0) {

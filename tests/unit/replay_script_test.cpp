@@ -253,7 +253,7 @@ TEST(ReplayRun, InputsReachTheFrameInPassOrder) {
 
 TEST(ReplayRun, ConsoleCommandTypedThroughTheScript) {
   ScriptedGame game;
-  money = 0;  // nothing in the game resets it between runs in one process
+  PlayerItems.money = 0;  // nothing in the game resets it between runs in one process
   Played p = Play(game,
                   "wait 2\n"
                   "press BACKSLASH\n"  // opens the console and types its backslash

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <type_traits>
 
 #include "content/setup.h"
 #include "firing/shots.h"
@@ -77,12 +78,13 @@ std::string Describe() {
     }
   };
   const Weapon& w = playerWeapon;
-  o << "phase " << GameState.gamePhase << " money " << money << "\nplayer ";
-  v3(playerPosition);
-  o << Bits(playerHeading) << " camera " << Bits(cameraYaw) << ' ' << Bits(cameraPitch) << ' '
-    << Bits(cameraZoom) << "\nworkshop " << workshopSelection << ' ' << Bits(previewRotation) << ' '
-    << int(candidateCursor) << ' ' << int(freeSlotCursor) << "\nweapon " << Bits(w.farDistance)
-    << ' ' << w.selectedPart;
+  o << "phase " << GameState.gamePhase << " money " << PlayerItems.money << "\nplayer ";
+  v3(Camera.playerPosition);
+  o << Bits(Camera.playerHeading) << " camera " << Bits(Camera.cameraYaw) << ' '
+    << Bits(Camera.cameraPitch) << ' ' << Bits(Camera.cameraZoom) << "\nworkshop "
+    << Workshop.workshopSelection << ' ' << Bits(Workshop.previewRotation) << ' '
+    << int(Workshop.candidateCursor) << ' ' << int(SlotChoice.freeSlotCursor) << "\nweapon "
+    << Bits(w.farDistance) << ' ' << w.selectedPart;
   for (int c = 0; c < kChannelCount; ++c) {
     o << "\n channel " << w.channelType[c] << ' ' << Bits(w.interval[c]) << ' '
       << Bits(w.cooldown[c]) << " e";
@@ -92,10 +94,10 @@ std::string Describe() {
   }
   for (const WeaponPart& p : w.parts) part(p);
   o << "\nfree";
-  for (uint8_t s : freeSlots) o << ' ' << int(s);
-  slots(PlayerInventory);
+  for (uint8_t s : SlotChoice.freeSlots) o << ' ' << int(s);
+  slots(PlayerItems.PlayerInventory);
   o << "\nparts";
-  for (int32_t i : partSlotIndices) o << ' ' << i;
+  for (int32_t i : PlayerItems.partSlotIndices) o << ' ' << i;
   slots(testChest.contents);
   return o.str();
 }
@@ -115,7 +117,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 }
 
 const Item& PartItem(const char* name) {
-  for (const Item& i : PlayerInventory.slots)
+  for (const Item& i : PlayerItems.PlayerInventory.slots)
     if (!i.isFree && i.name == name) return i;
   ADD_FAILURE() << "no part item " << name;
   return EmptyItem;
@@ -149,39 +151,40 @@ void ChangeTheGame() {
   playerWeapon.parts[3].ammo = 17;        // the magazine
   playerWeapon.cooldown[0] = 2.75f;
   playerWeapon.cooldown[2] = -0.0f;
-  freeSlotCursor = 2;
+  SlotChoice.freeSlotCursor = 2;
   SelectPart(4, -1);
-  workshopSelection = 4;
-  previewRotation = 1e-40f;  // a denormal
-  candidateCursor = 4;
+  Workshop.workshopSelection = 4;
+  Workshop.previewRotation = 1e-40f;  // a denormal
+  Workshop.candidateCursor = 4;
 
-  TakeItem(PlayerInventory, false, "Pickaxe", -1);
-  AddItem(PlayerInventory, PlainItem(std::string("Scr\x80p \x81\x9d\xff", 9) + '\0' + "end"), 4);
-  AddItem(PlayerInventory, PlainItem("money", KindMoney), 1234);
-  TransferStack(testChest.contents, PlayerInventory, 0);  // the scrap metal
-  TransferOne(PlayerInventory, testChest.contents, 0);    // one wrench
+  TakeItem(PlayerItems.PlayerInventory, false, "Pickaxe", -1);
+  AddItem(PlayerItems.PlayerInventory,
+          PlainItem(std::string("Scr\x80p \x81\x9d\xff", 9) + '\0' + "end"), 4);
+  AddItem(PlayerItems.PlayerInventory, PlainItem("money", KindMoney), 1234);
+  TransferStack(testChest.contents, PlayerItems.PlayerInventory, 0);  // the scrap metal
+  TransferOne(PlayerItems.PlayerInventory, testChest.contents, 0);    // one wrench
   for (int k = 0; k < 12; ++k)
     AddItem(testChest.contents, PlainItem("Crate " + std::to_string(k)), k - 3);
   testChest.contents.slots[4].selected = true;
-  playerPosition = {12.5f, 2.0f, -7.3f};
-  playerHeading = 1.0f / 3.0f;
-  cameraYaw = -2.2f;
-  cameraPitch = 2.1f;
-  cameraZoom = 0.77f;
+  Camera.playerPosition = {12.5f, 2.0f, -7.3f};
+  Camera.playerHeading = 1.0f / 3.0f;
+  Camera.cameraYaw = -2.2f;
+  Camera.cameraPitch = 2.1f;
+  Camera.cameraZoom = 0.77f;
 }
 
 // A start-up game as far from the changed one as the first: the content set-up afresh, the
 // player and the camera elsewhere, the other phase.
 void ResetTheGame() {
   SetUpContent();
-  playerPosition = {-3, 2, 40};
-  playerHeading = 2;
-  cameraYaw = 0.5f;
-  cameraPitch = 1;
-  cameraZoom = 1.1f;
-  workshopSelection = 0;
-  previewRotation = 0;
-  candidateCursor = 0;
+  Camera.playerPosition = {-3, 2, 40};
+  Camera.playerHeading = 2;
+  Camera.cameraYaw = 0.5f;
+  Camera.cameraPitch = 1;
+  Camera.cameraZoom = 1.1f;
+  Workshop.workshopSelection = 0;
+  Workshop.previewRotation = 0;
+  Workshop.candidateCursor = 0;
   GameState.gamePhase = 1 - GameState.gamePhase;
   GameState.phaseChanged = true;
 }
@@ -233,10 +236,10 @@ std::string Frames(ScriptedGame& game, bool workshop) {
       for (float f : c.data) o << ' ' << Bits(f);
       o << Bits(c.material.diffuse.b) << '\n';
     }
-    o << "shots " << shots.size();
-    for (const Shot& s : shots) o << ' ' << s.type << Bits(s.travelled) << Bits(s.position.x);
+    o << "shots " << Shots.shots.size();
+    for (const Shot& s : Shots.shots) o << ' ' << s.type << Bits(s.travelled) << Bits(s.position.x);
     o << " pick " << int(playerWeapon.hoverA) << ' ' << int(playerWeapon.hoverB) << " selection "
-      << workshopSelection << '\n';
+      << Workshop.workshopSelection << '\n';
   }
   game.platform.SetKeyHeld(key::kLeftMouse, false);
   game.platform.SetKeyHeld(key::kRightMouse, false);
@@ -254,9 +257,9 @@ TEST_F(SaveGameTest, ARoundTripKeepsEverySavedFieldToTheBitAndTheFramesAfterIt) 
     ASSERT_EQ(WeaponProblem(), "");
     ASSERT_EQ(InventoryProblem(), "");
     // What the drawing keeps for itself and a save does not hold: the view's own state.
-    shots.clear();
+    Shots.shots.clear();
     playerWeapon.hoverA = playerWeapon.hoverB = -1;
-    const Vec3 focus = workshopFocus, target = cameraTarget;
+    const Vec3 focus = Camera.workshopFocus, target = Camera.cameraTarget;
     const bool hoverPhase = playerWeapon.hoverPhase;
     Button* const workshopButtons[] = {
         &GameButton("removePartButton"),  &GameButton("addPartButton"),
@@ -278,18 +281,111 @@ TEST_F(SaveGameTest, ARoundTripKeepsEverySavedFieldToTheBitAndTheFramesAfterIt) 
     ASSERT_NE(Describe(), saved);
     ASSERT_EQ(LoadGame().status, SaveStatus::Ok);
     EXPECT_EQ(FirstDifference(Describe(), saved), "");
-    EXPECT_TRUE(shots.empty());
+    EXPECT_TRUE(Shots.shots.empty());
     ASSERT_TRUE(GameState.phaseChanged);  // the loaded phase is set up again
     ASSERT_TRUE(game.Pass());
     EXPECT_EQ(FirstDifference(Describe(), saved), "");
-    workshopFocus = focus;
-    cameraTarget = target;
+    Camera.workshopFocus = focus;
+    Camera.cameraTarget = target;
     playerWeapon.hoverPhase = hoverPhase;
     for (size_t b = 0; b < buttons.size(); ++b) *workshopButtons[b] = buttons[b];
     ResetGameRandom();
     EXPECT_EQ(FirstDifference(Frames(game, phase == PhaseWorkshop), framesBefore), "");
     SetUpContent();
   }
+}
+
+// Each saved field of the running game's records, as the records' field lists give them, as text
+// (floats as their bits, records field by field through their own lists).
+class FieldDescriber : public fields::FlatVisitor<FieldDescriber> {
+ public:
+  template <class T, class... Rules>
+  void operator()(const char* key, T& field, const Rules&...) {
+    std::string text = std::string(key) + " ";
+    Describe(field, &text);
+    described.push_back(std::move(text));
+  }
+
+  std::vector<std::string> described;
+
+ private:
+  template <class T>
+  static void Describe(T& field, std::string* out) {
+    if constexpr (std::is_same_v<T, float>) {
+      *out += Bits(field) + ' ';
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+      *out += std::to_string(static_cast<int64_t>(field)) + ' ';
+    } else if constexpr (std::is_pointer_v<T>) {
+      *out += field ? "set " : "null ";
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      *out += "'" + field + "' ";
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+      *out += Bits(field.x) + ',' + Bits(field.y) + ',' + Bits(field.z) + ' ';
+    } else if constexpr (std::is_same_v<T, Matrix>) {
+      for (auto& row : field.m)
+        for (float f : row) *out += Bits(f) + ',';
+    } else if constexpr (requires { field.size(); }) {
+      *out += "[";
+      for (auto& entry : field) Describe(entry, out);
+      *out += "] ";
+    } else {
+      FieldDescriber inner;
+      VisitFields(field, inner);
+      for (const std::string& d : inner.described) *out += "{" + d + "}";
+    }
+  }
+};
+
+std::vector<std::string> DescribeSavedFields() {
+  FieldDescriber describer;
+  LiveRecords live;
+  EachSavedRecord(live, [&](auto& record) { VisitFields(record, describer); });
+  return describer.described;
+}
+
+// Changes every saved field of the running game's records: flags flipped, numbers moved, lists
+// one entry longer. A kind of field it does not know fails to compile.
+class FieldChanger : public fields::FlatVisitor<FieldChanger> {
+ public:
+  template <class T, class... Rules>
+  void operator()(const char*, T& field, const Rules&...) {
+    if constexpr (std::is_same_v<T, bool>) {
+      field = !field;
+    } else if constexpr (std::is_integral_v<T>) {
+      field = static_cast<T>(field ^ 1);
+    } else if constexpr (std::is_same_v<T, float>) {
+      field += 1.0f;
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+      field = field + Vec3{1, 1, 1};
+    } else {
+      field.emplace_back();
+    }
+  }
+};
+
+// The field lists drive the save, its reading and its loading alike: whatever field a list names
+// as saved, changed after the save, comes back to its saved value with the load.
+TEST_F(SaveGameTest, EveryFieldTheListsSaveComesBackToItsSavedValue) {
+  ChangeTheGame();
+  ASSERT_EQ(SaveGame().status, SaveStatus::Ok);
+  const std::vector<std::string> saved = DescribeSavedFields();
+  ASSERT_GT(saved.size(), 20u);
+
+  FieldChanger changer;
+  LiveRecords live;
+  EachSavedRecord(live, [&](auto& record) { VisitFields(record, changer); });
+  const std::vector<std::string> changed = DescribeSavedFields();
+  ASSERT_EQ(changed.size(), saved.size());
+  for (size_t i = 0; i < saved.size(); ++i)
+    ASSERT_NE(changed[i], saved[i]) << "field " << i << " did not change: " << saved[i];
+
+  ASSERT_EQ(LoadGame().status, SaveStatus::Ok);
+  const std::vector<std::string> loaded = DescribeSavedFields();
+  ASSERT_EQ(loaded.size(), saved.size());
+  for (size_t i = 0; i < saved.size(); ++i)
+    EXPECT_EQ(loaded[i].substr(0, 300), saved[i].substr(0, 300)) << "field " << i;
+  EXPECT_EQ(loaded, saved);
+  SetUpContent();
 }
 
 TEST_F(SaveGameTest, TheDocumentNamesItsFormatFirstAndContentByIndex) {
@@ -307,7 +403,7 @@ TEST_F(SaveGameTest, TheSubsetCountsMatchThePartDefinitions) {
   uint32_t highest = 0;
   for (const WeaponPart& p : playerWeapon.parts) highest = std::max(highest, p.subset);
   EXPECT_EQ(highest + 1, kWeaponPartSubsets);
-  EXPECT_EQ(PlayerInventory.slots[1].modelSubset + 1, kToolSubsets);  // the pickaxe
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].modelSubset + 1, kToolSubsets);  // the pickaxe
 }
 
 // Each broken save: the load refuses it, names the field, and the game stays exactly as it was.
@@ -551,7 +647,7 @@ TEST_F(SaveGameTest, AWriteThatFailsKeepsTheOldSaveAndItsBackup) {
   ASSERT_EQ(SaveGame().status, SaveStatus::Ok);
   EXPECT_FALSE(fs::exists(Saves() / "save.json.bak"));
   const std::string first = ReadFile(Saves() / "save.json");
-  money = 99;
+  PlayerItems.money = 99;
   ASSERT_EQ(SaveGame().status, SaveStatus::Ok);
   EXPECT_EQ(ReadFile(Saves() / "save.json.bak"), first);
   EXPECT_EQ(ReadFile(Saves() / "save.json"), WriteSaveText());
@@ -609,10 +705,10 @@ TEST_F(SaveMenuTest, SaveAndLoadShowHowTheyWentUnderTheButtonsForThreeSeconds) {
   game.Pass();
   EXPECT_EQ(Line("Game saved"), nullptr);
 
-  money = 5000;
+  PlayerItems.money = 5000;
   Click(GameButton("loadGameButton"));
   EXPECT_NE(Line("Game loaded"), nullptr);
-  EXPECT_EQ(money, 0);
+  EXPECT_EQ(PlayerItems.money, 0);
   EXPECT_TRUE(GameState.pauseOpen);  // the menu stays open
 
   WriteFile(Saves() / "save.json", "{\"format\": \"cinder-hollow-save\", \"version\": 7}");

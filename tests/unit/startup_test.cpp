@@ -68,10 +68,10 @@ TEST(Startup, StopsWithAMessageWhenNoGraphicsDeviceCanBeMade) {
 
 // What a new game starts with, read back: the inventory, money, the weapon and the chest.
 std::string StartingGame() {
-  std::string s = "money " + std::to_string(money) + "; weapon " +
+  std::string s = "money " + std::to_string(PlayerItems.money) + "; weapon " +
                   std::to_string(playerWeapon.parts.size()) + " parts; part slots";
-  for (int32_t i : partSlotIndices) s += " " + std::to_string(i);
-  for (const Item& item : PlayerInventory.slots)
+  for (int32_t i : PlayerItems.partSlotIndices) s += " " + std::to_string(i);
+  for (const Item& item : PlayerItems.PlayerInventory.slots)
     s += "; " + item.name + " x" + std::to_string(item.count);
   for (const Item& item : testChest.contents.slots) s += "; chest " + item.name;
   return s;
@@ -81,26 +81,26 @@ std::string StartingGame() {
 void PlayAFewThings(ScriptedGame& game) {
   for (const char* line : {"\\model 0", "\\x 40", "\\give Battery 5", "\\clearinv", "\\chest"})
     RunConsoleLine(line);
-  shots.emplace_back();
-  cameraZoom = 2.0f;
-  workshopSelection = 3;
+  Shots.shots.emplace_back();
+  Camera.cameraZoom = 2.0f;
+  Workshop.workshopSelection = 3;
   GameState.pauseOpen = true;
-  consoleHistory.push_back("\\model 0");
+  Console.consoleHistory.push_back("\\model 0");
   game.Passes(2);
 }
 
 void ExpectAFreshGame(const std::string& starting) {
-  EXPECT_EQ(playerModel, 1);
-  EXPECT_TRUE(shots.empty());
-  EXPECT_EQ(cameraZoom, 0.5f);
-  EXPECT_EQ(playerPosition.x, 0.0f);
-  EXPECT_EQ(workshopSelection, 0);
+  EXPECT_EQ(FiringState.playerModel, 1);
+  EXPECT_TRUE(Shots.shots.empty());
+  EXPECT_EQ(Camera.cameraZoom, 0.5f);
+  EXPECT_EQ(Camera.playerPosition.x, 0.0f);
+  EXPECT_EQ(Workshop.workshopSelection, 0);
   EXPECT_FALSE(GameState.pauseOpen);
   EXPECT_FALSE(GameState.menuOpen);
   EXPECT_EQ(GameState.gamePhase, PhaseFiring);
   EXPECT_TRUE(GameState.phaseChanged);
-  EXPECT_TRUE(consoleHistory.empty());
-  EXPECT_EQ(openChest, nullptr);
+  EXPECT_TRUE(Console.consoleHistory.empty());
+  EXPECT_EQ(InventoryScreenState.openChest, nullptr);
   EXPECT_EQ(StartingGame(), starting);
 }
 

@@ -10,7 +10,8 @@ namespace {
 void CursorOn(const Vec3& world) {
   Viewport viewport;
   viewport.width = 1024, viewport.height = 768;
-  Vec3 p = Vec3Project(world, viewport, projectionMatrix, viewMatrix, MatrixIdentity());
+  Vec3 p =
+      Vec3Project(world, viewport, Camera.projectionMatrix, Camera.viewMatrix, MatrixIdentity());
   FrameInput.cursorX = static_cast<int32_t>(std::lround(p.x));
   FrameInput.cursorY = static_cast<int32_t>(std::lround(p.y));
 }
@@ -36,7 +37,7 @@ class WeaponDrawTest : public ::testing::Test {
   // One workshop drawing; returns the material of each part's subset.
   std::map<int, int> WorkshopFrame() {
     scene.rec().ClearCalls();
-    DrawWeapon(playerWeapon, false, true, cameraEye, identityWorld);
+    DrawWeapon(playerWeapon, false, true, Camera.cameraEye, identityWorld);
     return scene.MaterialsBySubset();
   }
 
@@ -80,7 +81,7 @@ TEST_F(WeaponDrawTest, EveryDrawingIsOneCooldownTickWithoutALowerClamp) {
     SCOPED_TRACE(testing::Message() << c.start << " after " << c.drawings);
     playerWeapon.cooldown = {c.start, c.start, c.start};
     for (int i = 0; i < c.drawings; ++i)
-      DrawWeapon(playerWeapon, false, c.workshop, cameraEye, identityWorld);
+      DrawWeapon(playerWeapon, false, c.workshop, Camera.cameraEye, identityWorld);
     for (float v : playerWeapon.cooldown) EXPECT_FLOAT_EQ(v, c.expected);
   }
 }
@@ -104,7 +105,7 @@ TEST_F(WeaponDrawTest, SelectedPartIsDrawnSelectedEvenUnderTheMouse) {
   // position, and the pick starts its ray there.
   SelectPart(1, -1);
   LookFrom({3, 0, -15}, {3, 0, 0});
-  cameraEye = {0, 0, -15};
+  Camera.cameraEye = {0, 0, -15};
   CursorOn({3, 0, 0});
   EXPECT_EQ(WorkshopFrame()[1], MatSelected);
   // The pick did see it: the slot this frame wrote (now the one to be read) names it.
@@ -169,8 +170,8 @@ TEST_F(WeaponDrawTest, MarkersAreRebuiltOnceAfterASelectionAndOverlaysDrawnEvery
 // Billboard rows worked out by hand: the eye straight behind the point along -z, the camera
 // upright, so F = (0, 0, -1), R = up x F = (-1, 0, 0), U = F x R = (0, 1, 0).
 TEST(BillboardMatrix, FacesTheEyeWithRowsThatAreNotNormalised) {
-  Matrix savedView = viewMatrix;
-  viewMatrix = MatrixLookAtLH({0, 0, -15}, {0, 0, 0}, {0, 1, 0});
+  Matrix savedView = Camera.viewMatrix;
+  Camera.viewMatrix = MatrixLookAtLH({0, 0, -15}, {0, 0, 0}, {0, 1, 0});
   Matrix m = BillboardMatrix({0, 0, -15}, {0, 0, 10}, {0, 1, 0});
   const float expected[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 10, 1}};
   for (int r = 0; r < 4; ++r)
@@ -180,7 +181,7 @@ TEST(BillboardMatrix, FacesTheEyeWithRowsThatAreNotNormalised) {
   // F = (0, 0.7071, -0.7071), R = u x F = (-1, 0, 0) and U = F x R = (0, 0.7071, 0.7071). For a
   // point below the target F = (0, 0.8944, -0.4472) is no longer perpendicular to u:
   // |R| = sin(angle between u and F) = 0.9487.
-  viewMatrix = MatrixLookAtLH({0, 10, -10}, {0, 0, 0}, {0, 1, 0});
+  Camera.viewMatrix = MatrixLookAtLH({0, 10, -10}, {0, 0, 0}, {0, 1, 0});
   m = BillboardMatrix({0, 10, -10}, {0, 0, 0}, {0, 1, 0});
   EXPECT_NEAR(m(0, 0), -1, 1e-5f);
   EXPECT_NEAR(m(1, 1), 0.70710678f, 1e-5f);
@@ -191,7 +192,7 @@ TEST(BillboardMatrix, FacesTheEyeWithRowsThatAreNotNormalised) {
   const float rowLength = std::sqrt(m(0, 0) * m(0, 0) + m(0, 1) * m(0, 1) + m(0, 2) * m(0, 2));
   EXPECT_NEAR(rowLength, 0.9486833f, 1e-5f);
   EXPECT_EQ(Row3(m), (Vec3{0, -10, 0}));
-  viewMatrix = savedView;
+  Camera.viewMatrix = savedView;
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ inline bool SameMaterial(const Material& a, const Material& b) {
 // The camera a test looks through: eye and target give the view, the projection is the game's
 // (pi/4 vertically, the screen's aspect, near 1, far 1000).
 inline void LookFrom(const Vec3& eye, const Vec3& target) {
-  cameraEye = eye;
-  viewMatrix = MatrixLookAtLH(eye, target, {0, 1, 0});
-  projectionMatrix = MatrixPerspectiveFovLH(maths::kPi / 4, 1024.0f / 768.0f, 1.0f, 1000.0f);
+  Camera.cameraEye = eye;
+  Camera.viewMatrix = MatrixLookAtLH(eye, target, {0, 1, 0});
+  Camera.projectionMatrix = MatrixPerspectiveFovLH(maths::kPi / 4, 1024.0f / 768.0f, 1.0f, 1000.0f);
 }
 
 class WeaponScene {
@@ -124,10 +124,10 @@ class WeaponScene {
  private:
   static void ResetAll() {
     playerWeapon = Weapon{};
-    freeSlots.clear();
-    freeSlotCursor = 0;
-    PlayerInventory = Inventory{};
-    partSlotIndices.clear();
+    SlotChoice.freeSlots.clear();
+    SlotChoice.freeSlotCursor = 0;
+    PlayerItems.PlayerInventory = Inventory{};
+    PlayerItems.partSlotIndices.clear();
     ResetWorkshop();
     ResetCameras();
     FrameInput = FrameInputData{};

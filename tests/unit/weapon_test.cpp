@@ -76,8 +76,8 @@ class WeaponModel : public ::testing::Test {
   void SetUp() override {
     playerWeapon = Weapon{};
     playerWeapon.world = MatrixIdentity();
-    freeSlots.clear();
-    freeSlotCursor = 0;
+    SlotChoice.freeSlots.clear();
+    SlotChoice.freeSlotCursor = 0;
   }
 };
 
@@ -359,10 +359,10 @@ TEST_F(WeaponModel, SelectPartRebuildsFreeSlotsAndWrapsTheCursor) {
   const Case cases[] = {{7, 1}, {-1, 2}, {0, 0}, {2, 2}, {3, 0}, {-4, 2}, {127, 1}, {-128, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.cursor));
-    freeSlotCursor = c.cursor;
+    SlotChoice.freeSlotCursor = c.cursor;
     SelectPart(1, -1);
-    EXPECT_EQ(freeSlots, (std::vector<uint8_t>{1, 3, 5}));
-    EXPECT_EQ(freeSlotCursor, c.wrapped);
+    EXPECT_EQ(SlotChoice.freeSlots, (std::vector<uint8_t>{1, 3, 5}));
+    EXPECT_EQ(SlotChoice.freeSlotCursor, c.wrapped);
   }
   EXPECT_TRUE(playerWeapon.parts[1].selected);
   EXPECT_FALSE(playerWeapon.parts[0].selected);
@@ -372,10 +372,10 @@ TEST_F(WeaponModel, SelectPartRebuildsFreeSlotsAndWrapsTheCursor) {
 TEST_F(WeaponModel, SelectingAnEmitterOffersNoSlots) {
   InstallRoot(Root(1));
   AddPart(Emitter(1, 0, 5), 0);  // its muzzle is free
-  freeSlotCursor = 5;
+  SlotChoice.freeSlotCursor = 5;
   SelectPart(1, -1);
-  EXPECT_TRUE(freeSlots.empty());
-  EXPECT_EQ(freeSlotCursor, 0);
+  EXPECT_TRUE(SlotChoice.freeSlots.empty());
+  EXPECT_EQ(SlotChoice.freeSlotCursor, 0);
 }
 
 TEST_F(WeaponModel, SelectPartChoosesOneSlotOrKeepsTheChoice) {
@@ -396,7 +396,7 @@ TEST_F(WeaponModel, SelectPartChoosesOneSlotOrKeepsTheChoice) {
   SelectPart(2, 0);
   EXPECT_EQ(playerWeapon.selectedPart, 1u);
   EXPECT_FALSE(playerWeapon.parts[2].selected);
-  EXPECT_EQ(freeSlots, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(SlotChoice.freeSlots, (std::vector<uint8_t>{1, 2}));
 }
 
 TEST_F(WeaponModel, AWeaponHoldsAtMost127Parts) {
@@ -418,12 +418,12 @@ TEST_F(WeaponModel, AWeaponHoldsAtMost127Parts) {
   EXPECT_EQ(playerWeapon.channelEmitters[0].size(), 126u);
   // A part with more free slots than the 8-bit cursor can reach offers the first 127.
   SelectPart(0, -1);
-  ASSERT_EQ(freeSlots.size(), kMaxFreeSlots);
-  EXPECT_EQ(freeSlots.front(), 126);
-  EXPECT_EQ(freeSlots.back(), 252);
-  freeSlotCursor = -1;
+  ASSERT_EQ(SlotChoice.freeSlots.size(), kMaxFreeSlots);
+  EXPECT_EQ(SlotChoice.freeSlots.front(), 126);
+  EXPECT_EQ(SlotChoice.freeSlots.back(), 252);
+  SlotChoice.freeSlotCursor = -1;
   SelectPart(0, -1);
-  EXPECT_EQ(freeSlotCursor, 126);
+  EXPECT_EQ(SlotChoice.freeSlotCursor, 126);
   // Removing the last part makes room for exactly one more.
   SelectPart(126, -1);
   EXPECT_EQ(RemoveSelectedPart(), 0);

@@ -54,9 +54,9 @@ class OverlaysTest : public ::testing::Test {
   }
   // A candidate in inventory slot 3 drawn with the given subset.
   void OfferCandidate(uint32_t subset) {
-    PlayerInventory.slots.resize(5);
-    PlayerInventory.slots[3].part.subset = subset;
-    partSlotIndices = {3};
+    PlayerItems.PlayerInventory.slots.resize(5);
+    PlayerItems.PlayerInventory.slots[3].part.subset = subset;
+    PlayerItems.partSlotIndices = {3};
   }
   // One workshop drawing, with its buttons, with the calls of this frame only.
   void Frame() {
@@ -270,8 +270,8 @@ TEST_F(OverlaysTest, PreviewShowsTheCandidateTurnedAtTheChosenSlot) {
   BuildBody();
   OfferCandidate(7);
   SelectPart(1, -1);
-  freeSlotCursor = 0;
-  previewRotation = 8;
+  SlotChoice.freeSlotCursor = 0;
+  Workshop.previewRotation = 8;
   Frame();
   const RecordedCall* preview = nullptr;
   size_t previewAt = 0;
@@ -338,7 +338,7 @@ TEST_F(OverlaysTest, WithoutACandidateThePreviewDrawsNothingButItsButtonsStay) {
 
   // A cursor past the end of the list is read wrapped.
   OfferCandidate(9);
-  candidateCursor = 3;
+  Workshop.candidateCursor = 3;
   Frame();
   ASSERT_TRUE(PreviewDrawn());
 }

@@ -83,14 +83,14 @@ class WorkshopTest : public ::testing::Test {
   }
   // Selects a part the way the workshop's own steps do, then lets the camera arrive.
   void Select(uint32_t part) {
-    workshopSelection = static_cast<int32_t>(part);
+    Workshop.workshopSelection = static_cast<int32_t>(part);
     Settle();
     ASSERT_EQ(playerWeapon.selectedPart, part);
   }
   // A pixel where the given part is the nearest one under the cursor and no workshop button
   // lies; searched around the part's projected origin.
   bool PixelOnPart(uint32_t part, int* x, int* y) {
-    const Vec3 origin = cameraEye + playerWeapon.parts[playerWeapon.selectedPart].worldPos;
+    const Vec3 origin = Camera.cameraEye + playerWeapon.parts[playerWeapon.selectedPart].worldPos;
     const Vec2 centre = ProjectToScreen(playerWeapon.parts[part].worldPos);
     for (int r = 0; r <= 80; r += 2) {
       for (int dy = -r; dy <= r; dy += 2) {
@@ -119,8 +119,8 @@ class WorkshopTest : public ::testing::Test {
   }
   // Position in partSlotIndices of the part item with this name.
   int CandidateNamed(const std::string& name) {
-    for (size_t i = 0; i < partSlotIndices.size(); ++i)
-      if (InventorySlot(PlayerInventory, partSlotIndices[i]).name == name)
+    for (size_t i = 0; i < PlayerItems.partSlotIndices.size(); ++i)
+      if (InventorySlot(PlayerItems.PlayerInventory, PlayerItems.partSlotIndices[i]).name == name)
         return static_cast<int>(i);
     ADD_FAILURE() << "no part item " << name;
     return 0;
@@ -199,7 +199,7 @@ TEST_F(WorkshopTest, FrameDrawsGradientAxesWeaponAndMenuBarWithTheHeadLight) {
 TEST_F(WorkshopTest, OnEntryTheRootIsSelectedWithoutFreeSlots) {
   Frame();
   EXPECT_EQ(playerWeapon.selectedPart, 0u);
-  EXPECT_TRUE(freeSlots.empty());
+  EXPECT_TRUE(SlotChoice.freeSlots.empty());
   Vec3 preview;
   EXPECT_FALSE(PreviewOrigin(&preview));
   for (const char* label : {"+", "<", ">", "N", "P", "-"}) EXPECT_FALSE(Drawn(label)) << label;
@@ -213,42 +213,42 @@ TEST_F(WorkshopTest, ClickOnAPartSelectsItAndAClickOnNothingKeepsTheSelection) {
   game.platform.SetCursor(x, y);
   game.platform.SetKeyHeld(key::kLeftMouse, true);
   ASSERT_TRUE(game.Pass());
-  EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));
+  EXPECT_EQ(Workshop.workshopSelection, static_cast<int32_t>(kBody01));
   game.platform.SetKeyHeld(key::kLeftMouse, false);
   ASSERT_TRUE(game.Pass());
   EXPECT_EQ(playerWeapon.selectedPart, kBody01);  // the weapon follows in the next frame
 
   ClickAt(5, 760);
-  EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));
+  EXPECT_EQ(Workshop.workshopSelection, static_cast<int32_t>(kBody01));
 }
 
 TEST_F(WorkshopTest, HeldRightArrowTurnsOnceUntilAllArrowsWereUp) {
   game.platform.SetKeyHeld(key::kRight, true);
   game.Passes(10);
-  EXPECT_EQ(previewRotation, 1);
+  EXPECT_EQ(Workshop.previewRotation, 1);
   game.platform.SetKeyHeld(key::kRight, false);
   ASSERT_TRUE(game.Pass());
   game.platform.SetKeyHeld(key::kRight, true);
   game.Passes(3);
-  EXPECT_EQ(previewRotation, 2);
+  EXPECT_EQ(Workshop.previewRotation, 2);
   // Right let go and left pressed in the same frame: not all arrows were up, nothing happens.
   game.platform.SetKeyHeld(key::kRight, false);
   Tap({key::kLeft});
-  EXPECT_EQ(previewRotation, 2);
+  EXPECT_EQ(Workshop.previewRotation, 2);
   Tap({key::kLeft});
-  EXPECT_EQ(previewRotation, 1);
+  EXPECT_EQ(Workshop.previewRotation, 1);
 }
 
 // With the console open the keys type into it: W A S D E Q do not move the camera's target and
 // the arrows and Ctrl keys do not turn, choose or move anything. Closed again, they act.
 TEST_F(WorkshopTest, KeysTypedIntoTheConsoleDoNotWorkTheWorkshop) {
-  ASSERT_EQ(partSlotIndices.size(), 11u);
+  ASSERT_EQ(PlayerItems.partSlotIndices.size(), 11u);
   game.platform.PressKey(key::kBackslash, '\\');
   game.platform.ReleaseKey(key::kBackslash);
   ASSERT_TRUE(game.Pass());
   ASSERT_TRUE(GameState.consoleOpen);
-  const Vec3 target = cameraTarget;
-  const int8_t slotCursor = freeSlotCursor;
+  const Vec3 target = Camera.cameraTarget;
+  const int8_t slotCursor = SlotChoice.freeSlotCursor;
   for (int k : {int{'W'}, int{'A'}, int{'E'}, int{'Q'}, key::kRight, key::kUp, key::kLeftControl}) {
     SCOPED_TRACE(k);
     game.platform.SetKeyHeld(k, true);
@@ -256,10 +256,10 @@ TEST_F(WorkshopTest, KeysTypedIntoTheConsoleDoNotWorkTheWorkshop) {
     game.platform.SetKeyHeld(k, false);
     ASSERT_TRUE(game.Pass());
   }
-  EXPECT_EQ(cameraTarget, target);
-  EXPECT_EQ(previewRotation, 0);
-  EXPECT_EQ(candidateCursor, 0);
-  EXPECT_EQ(freeSlotCursor, slotCursor);
+  EXPECT_EQ(Camera.cameraTarget, target);
+  EXPECT_EQ(Workshop.previewRotation, 0);
+  EXPECT_EQ(Workshop.candidateCursor, 0);
+  EXPECT_EQ(SlotChoice.freeSlotCursor, slotCursor);
 
   game.platform.TypeText("\x1b");
   ASSERT_TRUE(game.Pass());
@@ -269,34 +269,34 @@ TEST_F(WorkshopTest, KeysTypedIntoTheConsoleDoNotWorkTheWorkshop) {
   game.Passes(5);
   game.platform.SetKeyHeld('E', false);
   game.platform.SetKeyHeld(key::kRight, false);
-  EXPECT_GT(cameraTarget.y, target.y);
-  EXPECT_EQ(previewRotation, 1);
+  EXPECT_GT(Camera.cameraTarget.y, target.y);
+  EXPECT_EQ(Workshop.previewRotation, 1);
 }
 
 TEST_F(WorkshopTest, ArrowLatchSpansAllFourKeys) {
-  ASSERT_EQ(partSlotIndices.size(), 11u);
+  ASSERT_EQ(PlayerItems.partSlotIndices.size(), 11u);
   game.platform.SetKeyHeld(key::kLeft, true);
   ASSERT_TRUE(game.Pass());
-  EXPECT_EQ(previewRotation, -1);
+  EXPECT_EQ(Workshop.previewRotation, -1);
   game.platform.SetKeyHeld(key::kUp, true);  // a second arrow while the first is held
   game.Passes(2);
   game.platform.SetKeyHeld(key::kLeft, false);  // up is still held
   game.Passes(2);
-  EXPECT_EQ(candidateCursor, 0);
+  EXPECT_EQ(Workshop.candidateCursor, 0);
   game.platform.SetKeyHeld(key::kUp, false);  // all four up in one frame
   ASSERT_TRUE(game.Pass());
   Tap({key::kUp});
-  EXPECT_EQ(candidateCursor, 10);  // 0 - 1 wrapped over the eleven candidates
+  EXPECT_EQ(Workshop.candidateCursor, 10);  // 0 - 1 wrapped over the eleven candidates
   Tap({key::kDown});
-  EXPECT_EQ(candidateCursor, 0);
-  EXPECT_EQ(previewRotation, -1);
+  EXPECT_EQ(Workshop.candidateCursor, 0);
+  EXPECT_EQ(Workshop.previewRotation, -1);
 }
 
 // Body 01 keeps slots 1 and 2 free; the preview stands at slot 1, left Ctrl moves it to slot 2
 // and, wrapping, back to slot 1. Right Ctrl goes the other way.
 TEST_F(WorkshopTest, CtrlKeysWalkTheFreeSlotsOfBody01) {
   Select(kBody01);
-  EXPECT_EQ(freeSlots, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(SlotChoice.freeSlots, (std::vector<uint8_t>{1, 2}));
   struct Step {
     int key;
     int8_t cursor;
@@ -309,7 +309,7 @@ TEST_F(WorkshopTest, CtrlKeysWalkTheFreeSlotsOfBody01) {
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "cursor " << int{s.cursor});
     if (s.key) Tap({s.key});
-    EXPECT_EQ(freeSlotCursor, s.cursor);
+    EXPECT_EQ(SlotChoice.freeSlotCursor, s.cursor);
     Frame();
     Vec3 preview;
     ASSERT_TRUE(PreviewOrigin(&preview));
@@ -323,13 +323,13 @@ TEST_F(WorkshopTest, CtrlKeysWalkTheFreeSlotsOfBody01) {
   game.platform.SetKeyHeld(key::kLeftControl, false);
   game.platform.SetKeyHeld(key::kRightControl, false);
   ASSERT_TRUE(game.Pass());
-  EXPECT_EQ(freeSlotCursor, 1);
+  EXPECT_EQ(SlotChoice.freeSlotCursor, 1);
 }
 
 // The preview buttons act on the candidate cursor and the rotation; with candidates [3, 4, 5]
 // and the cursor at 0, "Next part" gives 2 and "Previous part" then 0.
 TEST_F(WorkshopTest, PreviewButtonsMoveTheCandidateAndTheRotation) {
-  partSlotIndices = {3, 4, 5};
+  PlayerItems.partSlotIndices = {3, 4, 5};
   Select(kBody01);
   struct Case {
     Button* button;
@@ -341,9 +341,10 @@ TEST_F(WorkshopTest, PreviewButtonsMoveTheCandidateAndTheRotation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button->label);
     Click(*c.button);
-    EXPECT_EQ(candidateCursor, c.cursor);
-    EXPECT_EQ(previewRotation, c.rotation);
-    EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));  // no click went to the weapon
+    EXPECT_EQ(Workshop.candidateCursor, c.cursor);
+    EXPECT_EQ(Workshop.previewRotation, c.rotation);
+    EXPECT_EQ(Workshop.workshopSelection,
+              static_cast<int32_t>(kBody01));  // no click went to the weapon
   }
 }
 
@@ -352,7 +353,7 @@ TEST_F(WorkshopTest, PreviewButtonsMoveTheCandidateAndTheRotation) {
 TEST_F(WorkshopTest, AttachingBody02SelectsItWithItsFirstSlotChosen) {
   Select(kBody01);
   Tap({key::kLeftControl});  // slot 2
-  candidateCursor = static_cast<int8_t>(CandidateNamed("Weapon body 02"));
+  Workshop.candidateCursor = static_cast<int8_t>(CandidateNamed("Weapon body 02"));
   Settle();
   Click(GameButton("addPartButton"));
   ASSERT_EQ(playerWeapon.parts.size(), 13u);
@@ -360,13 +361,13 @@ TEST_F(WorkshopTest, AttachingBody02SelectsItWithItsFirstSlotChosen) {
   EXPECT_EQ(playerWeapon.parts[added].parentIndex, kBody01);
   EXPECT_EQ(playerWeapon.parts[added].parentSlot, 2u);
   EXPECT_EQ(playerWeapon.parts[added].subset, 2u);
-  EXPECT_EQ(workshopSelection, static_cast<int32_t>(added));
+  EXPECT_EQ(Workshop.workshopSelection, static_cast<int32_t>(added));
   EXPECT_EQ(playerWeapon.selectedPart, added);
   EXPECT_TRUE(playerWeapon.parts[added].slots[0].chosen);
-  EXPECT_EQ(freeSlots, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(freeSlotCursor, 1);
+  EXPECT_EQ(SlotChoice.freeSlots, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(SlotChoice.freeSlotCursor, 1);
   // The item stays in the inventory.
-  EXPECT_EQ(partSlotIndices.size(), 11u);
+  EXPECT_EQ(PlayerItems.partSlotIndices.size(), 11u);
   Settle();
   Frame();
   Vec3 preview;
@@ -378,13 +379,13 @@ TEST_F(WorkshopTest, AttachingBody02SelectsItWithItsFirstSlotChosen) {
 // the add buttons go.
 TEST_F(WorkshopTest, AttachingTheScopeSelectsItAndHidesTheAddButtons) {
   Select(kBody01);
-  candidateCursor = static_cast<int8_t>(CandidateNamed("Sniper scope"));
+  Workshop.candidateCursor = static_cast<int8_t>(CandidateNamed("Sniper scope"));
   Settle();
   Click(GameButton("addPartButton"));
   ASSERT_EQ(playerWeapon.parts.size(), 13u);
-  EXPECT_EQ(workshopSelection, 12);
+  EXPECT_EQ(Workshop.workshopSelection, 12);
   EXPECT_EQ(playerWeapon.selectedPart, 12u);
-  EXPECT_TRUE(freeSlots.empty());
+  EXPECT_TRUE(SlotChoice.freeSlots.empty());
   Frame();
   Vec3 preview;
   EXPECT_FALSE(PreviewOrigin(&preview));
@@ -394,13 +395,13 @@ TEST_F(WorkshopTest, AttachingTheScopeSelectsItAndHidesTheAddButtons) {
 
 // Without any candidate "Add part" attaches nothing and the selection stays where it was.
 TEST_F(WorkshopTest, AddWithoutCandidatesAttachesNothing) {
-  partSlotIndices.clear();
+  PlayerItems.partSlotIndices.clear();
   Select(kBody01);
   Frame();
   ASSERT_TRUE(Drawn("+"));
   Click(GameButton("addPartButton"));
   EXPECT_EQ(playerWeapon.parts.size(), 12u);
-  EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));
+  EXPECT_EQ(Workshop.workshopSelection, static_cast<int32_t>(kBody01));
   EXPECT_EQ(playerWeapon.selectedPart, kBody01);
 }
 
@@ -424,7 +425,7 @@ TEST_F(WorkshopTest, RemovingBody02RemovesSevenPartsAndEmptiesChannel0) {
   Settle();
   Click(GameButton("removePartButton"));
   EXPECT_EQ(playerWeapon.parts.size(), 5u);
-  EXPECT_EQ(workshopSelection, static_cast<int32_t>(kBody01));
+  EXPECT_EQ(Workshop.workshopSelection, static_cast<int32_t>(kBody01));
   ASSERT_TRUE(game.Pass());
   EXPECT_EQ(playerWeapon.selectedPart, kBody01);
   EXPECT_TRUE(playerWeapon.channelEmitters[0].empty());
@@ -436,7 +437,7 @@ TEST_F(WorkshopTest, RemovingBody02RemovesSevenPartsAndEmptiesChannel0) {
   Select(0);
   Click(GameButton("removePartButton"));  // the button keeps its last place while hidden
   EXPECT_EQ(playerWeapon.parts.size(), 5u);
-  EXPECT_EQ(workshopSelection, 0);
+  EXPECT_EQ(Workshop.workshopSelection, 0);
 }
 
 // Disabling keeps the barrel in its channel; enabling binds the channel again, which restores
@@ -485,9 +486,9 @@ TEST_F(WorkshopTest, InventoryTabLeavesForTheInventoryPage) {
 // 80 % of the way in one 16 ms frame: 10 units away becomes 2.
 TEST_F(WorkshopTest, FocusEasesTowardsTheSelectedPart) {
   const Vec3 part = playerWeapon.parts[0].worldPos;
-  workshopFocus = part + Vec3{10, 0, 0};
+  Camera.workshopFocus = part + Vec3{10, 0, 0};
   ASSERT_TRUE(game.Pass(16));
-  ExpectNear(workshopFocus, part + Vec3{2, 0, 0}, 1e-4f);
+  ExpectNear(Camera.workshopFocus, part + Vec3{2, 0, 0}, 1e-4f);
 }
 
 // On frames longer than 20 ms the share would pass 1 and throw the camera past the part, ever
@@ -497,11 +498,11 @@ TEST_F(WorkshopTest, FocusConvergesAtLongFrames) {
   const Vec3 part = playerWeapon.parts[kBody02].worldPos;
   for (int ms : {25, 60, 200}) {
     SCOPED_TRACE(ms);
-    workshopFocus = part + Vec3{10, -4, 6};
+    Camera.workshopFocus = part + Vec3{10, -4, 6};
     float last = 1e9f;
     for (int frame = 0; frame < 6; ++frame) {
       ASSERT_TRUE(game.Pass(ms));
-      const float d = Vec3Length(workshopFocus - part);
+      const float d = Vec3Length(Camera.workshopFocus - part);
       EXPECT_LE(d, last);
       last = d;
     }
@@ -518,8 +519,8 @@ TEST_F(WorkshopTest, MarkersMeasureFromTheFocusedEyeNotTheCamera) {
   game.platform.SetKeyHeld('W', false);
   game.device()->ClearCalls();
   ASSERT_TRUE(game.Pass());
-  const Vec3 eye = workshopFocus + cameraZoom * cameraOffset;
-  ASSERT_GT(Vec3Length(cameraEye - eye), 1.0f);  // the target has moved
+  const Vec3 eye = Camera.workshopFocus + Camera.cameraZoom * Camera.cameraOffset;
+  ASSERT_GT(Vec3Length(Camera.cameraEye - eye), 1.0f);  // the target has moved
   std::vector<Matrix> drawn;
   for (const RecordedCall* c : game.device()->Find(RecordedCall::DrawSubset))
     if (c->object == markerQuadMesh) drawn.push_back(c->matrix);
