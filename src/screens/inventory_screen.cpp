@@ -245,7 +245,7 @@ enum ListButtonIndex : size_t {
   kStoreAll,
   kLootAll
 };
-constinit ScreenButton buttons[] = {
+ScreenButton buttons[] = {
     ListButton("playerUpArrow", -39, 222, 19, 22, ButtonLook::Arrow, kUpLooks, "", ByScrollBar, 0,
                nullptr, ScrollUp),
     ListButton("chestUpArrow", 341, 222, 19, 22, ButtonLook::Arrow, kUpLooks, "", ByScrollBar, 0,

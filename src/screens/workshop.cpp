@@ -158,7 +158,7 @@ constexpr ScreenButton Flat(const char* name, const char* label, WorkshopAnchor 
 // The workshop's buttons in the order they are drawn; a click is taken in the opposite order, the
 // button drawn last (on top) first, so that the candidate, the slot and the turn are chosen before
 // "+" attaches the part and "-" removes the selection last.
-constinit ScreenButton buttons[] = {
+ScreenButton buttons[] = {
     Flat("removePartButton", "-", BySelectedPart, 10, 30, "Remove current part", RemovePart),
     Flat("addPartButton", "+", ByPreview, 21, 21, "Add part", AttachCandidate),
     Flat("rotateLeftButton", "<", ByPreview, -21, 41, "Rotate left", RotateLeft),

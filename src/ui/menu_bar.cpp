@@ -16,7 +16,7 @@ constexpr std::array<const char*, 4> kTabLooks = {"hammer.png", "hammer2.png", "
 
 // The two tabs, in the order MenuTab gives them: 100 x 100 above the menu, either side of the
 // middle, each drawn with its pair of the four looks.
-constinit ScreenButton tabs[] = {
+ScreenButton tabs[] = {
     {.name = "workshopTabButton",
      .rect = {ScreenPoint::TopCentre, -110, 120, 100, 100},
      .look = ButtonLook::Pulse,

@@ -64,7 +64,7 @@ constexpr ScreenButton Entry(const char* name, float dx, float dy, int32_t width
           .textColour = text,
           .onClick = onClick};
 }
-constinit ScreenButton entries[] = {
+ScreenButton entries[] = {
     Entry("saveGameButton", -150, -30, 300, true, "Save Game", kWhiteText, ChooseSave),
     Entry("loadGameButton", -150, 20, 300, true, "Load Game", kWhiteText, ChooseLoad),
     Entry("settingsButton", -150, -130, 300, false, "Settings", kGreyText, nullptr),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,11 +28,14 @@ namespace {
 // Indices of the starting weapon.
 constexpr uint32_t kBody01 = 1, kBody02 = 2, kLaser = 8, kRifleBarrel = 9;
 
-Button* const kWorkshopButtons[] = {
-    &GameButton("removePartButton"), &GameButton("addPartButton"),
-    &GameButton("rotateLeftButton"), &GameButton("rotateRightButton"),
-    &GameButton("nextPartButton"),   &GameButton("previousPartButton"),
-    &GameButton("enableButton")};
+// The workshop's seven buttons (looked up when a test runs: the screens' tables are filled when
+// the program starts).
+std::array<Button*, 7> WorkshopButtons() {
+  return {&GameButton("removePartButton"), &GameButton("addPartButton"),
+          &GameButton("rotateLeftButton"), &GameButton("rotateRightButton"),
+          &GameButton("nextPartButton"),   &GameButton("previousPartButton"),
+          &GameButton("enableButton")};
+}
 
 bool Inside(const Button& b, int x, int y) {
   return b.x <= x && x <= b.x + b.width && b.y - b.height <= y && y <= b.y;
@@ -99,7 +103,7 @@ class WorkshopTest : public ::testing::Test {
           const int px = static_cast<int>(centre.x) + dx, py = static_cast<int>(centre.y) + dy;
           if (py < 100) continue;  // the menu bar
           bool onButton = false;
-          for (const Button* b : kWorkshopButtons) onButton = onButton || Inside(*b, px, py);
+          for (const Button* b : WorkshopButtons()) onButton = onButton || Inside(*b, px, py);
           if (onButton) continue;
           float best = 100000.0f;
           int nearest = -1;
