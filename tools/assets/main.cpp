@@ -4,6 +4,7 @@
 //   cinder-assets --contact-sheet <outdir> <png>   draw every texture of <outdir> on one sheet
 //   cinder-assets --preview <dir>                  renders of the meshes, for reviewing the art
 //   cinder-assets --screen-mock <outdir> <png>     the inventory textures where the game puts them
+//   cinder-assets --icons <themedir> <name>        the application icon, hicolor sizes and SVG
 //
 // The output depends on nothing but this program: two runs give the same bytes.
 #include <cairo.h>
@@ -51,7 +52,8 @@ int Usage() {
                "usage: cinder-assets <outdir>\n"
                "       cinder-assets --contact-sheet <outdir> <png>\n"
                "       cinder-assets --preview <dir>\n"
-               "       cinder-assets --screen-mock <outdir> <png>\n");
+               "       cinder-assets --screen-mock <outdir> <png>\n"
+               "       cinder-assets --icons <themedir> <name>\n");
   return 2;
 }
 
@@ -74,6 +76,8 @@ int Run(int argc, char** argv) {
     return assets::WriteContactSheet(argv[2], argv[3]) ? 0 : 1;
   if (argc == 4 && std::string(argv[1]) == "--screen-mock")
     return assets::WriteScreenMock(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 4 && std::string(argv[1]) == "--icons")
+    return assets::WriteIcons(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--preview")
     return MakeDir(argv[2]) && assets::WriteMeshPreviews(argv[2]) ? 0 : 1;
   return Usage();
