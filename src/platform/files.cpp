@@ -32,16 +32,16 @@ std::string UserFolder(const char* variable, const char* fallback) {
   return std::string(home) + "/" + fallback + "/cinder-hollow";
 }
 
-bool MakeFolder(const std::string& folder) {
+bool MakeFolder(const std::string& folder, const char* what) {
   std::error_code ec;
   if (folder.empty()) {
-    std::fprintf(stderr, "Cinder Hollow: no home folder to keep settings, log and saves in\n");
+    std::fprintf(stderr, "Cinder Hollow: no home folder to keep the %s in\n", what);
     return false;
   }
   std::filesystem::create_directories(folder, ec);
   if (ec || access(folder.c_str(), W_OK) != 0) {
-    std::fprintf(stderr, "Cinder Hollow: cannot make %s for settings, log and saves (%s)\n",
-                 folder.c_str(), ec ? ec.message().c_str() : std::strerror(errno));
+    std::fprintf(stderr, "Cinder Hollow: cannot make %s for the %s (%s)\n", folder.c_str(), what,
+                 ec ? ec.message().c_str() : std::strerror(errno));
     return false;
   }
   return true;
@@ -52,37 +52,43 @@ void SetGameFolders(const GameFolders& folders) {
   gameFolders = folders;
 }
 
-GameFolders PrepareGameFolders(const std::string& executableFolder) {
+GameFolders PrepareGameFolders(const std::string& executableFolder,
+                               const std::string& installedContent) {
   namespace fs = std::filesystem;
   GameFolders folders;
   std::error_code ec;
   if (!executableFolder.empty()) {
     const fs::path beside(executableFolder);
-    const fs::path installed = beside.parent_path() / "share" / "cinder-hollow";
-    if (HasContent(beside))
-      folders.content = beside.string();
-    else if (HasContent(installed))
+    const fs::path installed = installedContent.empty() ? fs::path() : beside / installedContent;
+    if (!installed.empty() && HasContent(installed)) {
+      // Installed: the player's files go to the XDG folders, whoever runs the game and whether
+      // or not the installed folder could be written.
       folders.content = fs::weakly_canonical(installed, ec).string();
+      const std::string config = UserFolder("XDG_CONFIG_HOME", ".config");
+      folders.data = UserFolder("XDG_DATA_HOME", ".local/share");
+      folders.state = UserFolder("XDG_STATE_HOME", ".local/state");
+      MakeFolder(folders.data, "saved games");
+      MakeFolder(folders.state, "log");
+      folders.settings = folders.content;  // read only, where the player's copy cannot be made
+      if (!MakeFolder(config, "settings")) return folders;
+      const fs::path shipped = fs::path(folders.content) / "settings.ini";
+      const fs::path own = fs::path(config) / "settings.ini";
+      if (!fs::exists(own, ec) && fs::exists(shipped, ec)) {
+        fs::copy_file(shipped, own, ec);
+        if (ec) {
+          std::fprintf(stderr, "Cinder Hollow: cannot copy %s to %s (%s)\n", shipped.c_str(),
+                       own.c_str(), ec.message().c_str());
+          return folders;
+        }
+      }
+      folders.settings = config;
+      return folders;
+    }
+    if (HasContent(beside)) folders.content = beside.string();
   }
-  // Running in the content's own folder, the paths stay relative, as they always were.
+  // A game folder keeps everything in it; run in it, the paths stay relative, as they always were.
   if (!folders.content.empty() && fs::equivalent(folders.content, ".", ec)) folders.content.clear();
-  const std::string here = folders.content.empty() ? "." : folders.content;
-  folders.settings = folders.data = folders.content;
-  if (access(here.c_str(), W_OK) == 0) return folders;
-
-  const std::string config = UserFolder("XDG_CONFIG_HOME", ".config");
-  const std::string data = UserFolder("XDG_DATA_HOME", ".local/share");
-  if (!MakeFolder(config) || !MakeFolder(data)) return folders;
-  const fs::path shipped = fs::path(here) / "settings.ini";
-  const fs::path own = fs::path(config) / "settings.ini";
-  if (!fs::exists(own, ec) && fs::exists(shipped, ec)) {
-    fs::copy_file(shipped, own, ec);
-    if (ec)
-      std::fprintf(stderr, "Cinder Hollow: cannot copy %s to %s (%s)\n", shipped.c_str(),
-                   own.c_str(), ec.message().c_str());
-  }
-  folders.settings = config;
-  folders.data = data;
+  folders.settings = folders.data = folders.state = folders.content;
   return folders;
 }
 
@@ -95,9 +101,10 @@ std::string PlatformPath(const char* gamePath) {
   while (path.compare(start, 2, "./") == 0) start += 2;
   const std::string rest = path.substr(start);
   const std::string first = rest.substr(0, rest.find('/'));
-  const std::string& folder = first == "settings.ini"                  ? gameFolders.settings
-                              : first == "log.txt" || first == "Saves" ? gameFolders.data
-                                                                       : gameFolders.content;
+  const std::string& folder = first == "settings.ini" ? gameFolders.settings
+                              : first == "Saves"      ? gameFolders.data
+                              : first == "log.txt"    ? gameFolders.state
+                                                      : gameFolders.content;
   return folder.empty() ? path : folder + "/" + rest;
 }
 

@@ -11,24 +11,28 @@
 #include <vector>
 
 // Where the game's files live. content: Models, Materials, Sounds and the shipped settings.ini;
-// settings: settings.ini; data: log.txt and Saves. An empty folder is the current directory, as in
-// the game folder the build lays out.
+// settings: settings.ini; data: Saves; state: log.txt. An empty folder is the current directory,
+// as in the game folder the build lays out.
 struct GameFolders {
-  std::string content, settings, data;
+  std::string content, settings, data, state;
 };
 void SetGameFolders(const GameFolders& folders);
 
-// The folders of a binary that lies in executableFolder: the content beside it (or, installed, in
-// ../share/cinder-hollow; else the current directory, as before). Settings and data stay with the
-// content when that folder can be written; otherwise they go to $XDG_CONFIG_HOME/cinder-hollow and
-// $XDG_DATA_HOME/cinder-hollow (~/.config and ~/.local/share by default), which are made when
-// missing, and the shipped settings.ini is copied there on the first start. A folder that cannot
-// be made is named on standard error and the content's folder serves instead.
-GameFolders PrepareGameFolders(const std::string& executableFolder);
+// The folders of a binary that lies in executableFolder, decided by where its content is found.
+// An installed game: the content in installedContent (an absolute folder, or one relative to
+// executableFolder, as the build configured it). It keeps its player's files in their XDG folders,
+// made when missing: settings.ini in $XDG_CONFIG_HOME/cinder-hollow (the shipped one copied there
+// on the first start, never written), log.txt in $XDG_STATE_HOME/cinder-hollow and Saves in
+// $XDG_DATA_HOME/cinder-hollow (~/.config, ~/.local/state and ~/.local/share by default); the
+// installed folder is never written, and a folder that cannot be made is named on standard error.
+// A game folder: the content beside the binary (a build's, or an unpacked game), or failing both
+// the current directory; everything stays in that folder.
+GameFolders PrepareGameFolders(const std::string& executableFolder,
+                               const std::string& installedContent);
 
 // A game path (".\Models\floor.x") as the platform's path: backslashes as '/', and the file in
-// its folder of those SetGameFolders set: settings.ini in settings, log.txt and Saves in data,
-// everything else in content. An absolute path stays as it is.
+// its folder of those SetGameFolders set: settings.ini in settings, Saves in data, log.txt in
+// state, everything else in content. An absolute path stays as it is.
 std::string PlatformPath(const char* gamePath);
 FILE* OpenGameFile(const char* gamePath, const char* mode);
 
