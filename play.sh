@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds, lays out the game folder and starts the game.
+# SPDX-License-Identifier: MIT
+# Installs what the game needs, builds the game and its content into the game folder and starts
+# the game (the tests' packages and targets are ./test.sh's).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh play
 game_dir="$(pwd)/${CINDER_BUILD_DIR:-build}/game"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # No desktop: play the scripted demo headless and keep its screenshots.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds, checks the include layering and runs every test through CTest.
 #
 # In continuous integration (CI=true) it then also runs the whole suite again built with
@@ -7,7 +8,7 @@
 # (scripts/fuzz.sh, CINDER_FUZZ_SECONDS each, 60 by default, all at once).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh test
 # The include layering (docs/ARCHITECTURE.md, "Layers"): a wrong-way include stops the run.
 scripts/check_layers.py
 (cd "${CINDER_BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" ${CINDER_CTEST_ARGS:-})
@@ -17,7 +18,7 @@ if [ "${CI:-}" = "true" ]; then
   scripts/fuzz.sh "${CINDER_FUZZ_SECONDS:-60}" >"$fuzz_log" 2>&1 &
   fuzz_pid=$!
 
-  CINDER_BUILD_DIR=build-asan CINDER_CMAKE_ARGS="-DCINDER_SANITIZE=ON" scripts/setup.sh
+  CINDER_BUILD_DIR=build-asan CINDER_CMAKE_ARGS="-DCINDER_SANITIZE=ON" scripts/setup.sh test
   # Every test runs once: a failing test fails the run. (The desktop programs carry the options
   # that keep LeakSanitizer's scan at exit off guessed thread-local ranges: desktop/sanitizer/.)
   sanitizers=0
