@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the content generator (tools/assets); included from tests/CMakeLists.txt with the
 # target cinder-assets available.
 

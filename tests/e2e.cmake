@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # End-to-end tests of the real binary under Xvfb, driven with xdotool. Each starts an X server
 # of its own; the lock keeps them from loading the machine at the same time.
 find_program(XVFB_PROGRAM Xvfb)

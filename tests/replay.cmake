@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Replay scripts through cinder-replay. They run in a game folder of their own: the generated
 # content linked in, and the tests' settings (tests/support/settings.ini: the 1024 x 768 the
 # scripts' pixels assume, no log), so tests running side by side share it without writing to it.

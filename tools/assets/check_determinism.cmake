@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Lays out the game folder twice into fresh folders and compares every file byte for byte; then
 # draws the contact sheet from the first folder.
 #   cmake -DGENERATOR=<cinder-assets> -DWORK_DIR=<scratch folder> -DEXPECTED_FILES=<n> -P this

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DCOMMAND=<exe;args> -DWORKDIR=<dir> -DEXPECT=<regex> -P expect_failure.cmake
 # Runs a command that must fail (non-zero exit) and print a message matching EXPECT.
 execute_process(COMMAND ${COMMAND} WORKING_DIRECTORY ${WORKDIR}
