@@ -3,8 +3,10 @@
 # "Layers"). Beside each layer's static library the build links the same objects once more as a
 # shared library with no undefined symbols allowed, against the layers below only: a call or a
 # global that reaches a layer above fails there, at build time. (The sanitizer and fuzz builds,
-# whose runtimes are linked into executables only, leave that check out.)
-option(CINDER_LINK_CHECK "Check at link time that every layer uses only the layers below it" ON)
+# whose runtimes are linked into executables only, leave that check out, and so does a build
+# without the tests: a player's or a packager's.)
+option(CINDER_LINK_CHECK "Check at link time that every layer uses only the layers below it"
+       ${BUILD_TESTING})
 if(CINDER_SANITIZE OR CINDER_FUZZ)
   set(CINDER_LINK_CHECK OFF)
 endif()
