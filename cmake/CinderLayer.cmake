@@ -5,8 +5,13 @@
 # global that reaches a layer above fails there, at build time. (The sanitizer and fuzz builds,
 # whose runtimes are linked into executables only, leave that check out, and so does a build
 # without the tests: a player's or a packager's.)
+if(DEFINED BUILD_TESTING AND NOT BUILD_TESTING)
+  set(cinder_link_check_default OFF)
+else()
+  set(cinder_link_check_default ON)
+endif()
 option(CINDER_LINK_CHECK "Check at link time that every layer uses only the layers below it"
-       ${BUILD_TESTING})
+       ${cinder_link_check_default})
 if(CINDER_SANITIZE OR CINDER_FUZZ)
   set(CINDER_LINK_CHECK OFF)
 endif()

@@ -78,7 +78,7 @@ TEST_F(GameFoldersTest, GamePathsGoToTheirFolders) {
 TEST_F(GameFoldersTest, WholeReadsTakeUpToTheLimitAndTellWhy) {
   fs::create_directories(root_ / "folder");
   std::ofstream(root_ / "ten", std::ios::binary) << "0123456789";
-  SetGameFolders(GameFolders{root_.string(), root_.string(), root_.string()});
+  SetGameFolders(GameFolders{root_.string(), root_.string(), root_.string(), root_.string()});
   const struct {
     const char* gamePath;
     uint64_t maxBytes;
