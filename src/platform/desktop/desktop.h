@@ -1,5 +1,5 @@
-// The desktop backend over SDL2: the only code that includes SDL, OpenGL, FreeType, fontconfig
-// or libpng lives in this folder.
+// The desktop backend over SDL2: the only code that includes SDL, OpenGL, FreeType or fontconfig
+// lives in this folder (libpng is the decoders', in src/platform/decode/).
 #pragma once
 #include <memory>
 #include <string>
