@@ -628,6 +628,12 @@ void ReplayRunner::ClickAt(int x, int y) {
   releaseButtons_.push_back(key::kLeftMouse);
 }
 
+bool ReplayReadsFrames(const ReplayScript& script) {
+  for (const ReplayCommand& c : script.commands)
+    if (c.op == ReplayOp::Screenshot || c.op == ReplayOp::ExpectPixel) return true;
+  return false;
+}
+
 bool ReplayRunner::TakeScreenshot(const ReplayScript& script, const ReplayCommand& c) {
   const std::string where = script.file + ":" + std::to_string(c.line) + ": ";
   std::vector<uint8_t> rgba;

@@ -64,6 +64,9 @@ bool ParseReplayScript(std::string_view text, const std::string& file, ReplayScr
                        std::string* errors);
 // Reads and parses a script file; a file that cannot be read is an error naming it.
 bool LoadReplayScript(const std::string& path, ReplayScript* out, std::string* errors);
+// Whether the script looks at a presented frame (a screenshot or an expected pixel): only then
+// must the device keep a copy of each frame, which costs a light scene about its own drawing.
+bool ReplayReadsFrames(const ReplayScript& script);
 
 // A key name or a code ("ESCAPE", "e", "0x1B", "27") as its virtual-key code; 0 when unknown.
 int ReplayKeyCode(std::string_view token);

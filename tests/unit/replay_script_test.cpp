@@ -158,6 +158,25 @@ TEST(ReplayScript, ScriptErrorsNameFileAndLineAndKeepNoCommands) {
   EXPECT_NE(errors.find("/nonexistent/x.replay: cannot read"), std::string::npos) << errors;
 }
 
+// The OpenGL device copies every frame for reading back only when the script reads one.
+TEST(ReplayScript, FramesAreKeptOnlyForScriptsThatReadThem) {
+  const struct {
+    const char* text;
+    bool reads;
+  } cases[] = {
+      {"wait 5\npress E\nexpect pauseOpen false\ndump menuOpen\n", false},
+      {"wait 5\nscreenshot a.png\n", true},
+      {"wait 1\nexpect-pixel 10 20 0x102030\nwait 1\n", true},
+      {"# screenshot b.png\nwait 1\n", false},  // a comment is no command
+  };
+  for (const auto& c : cases) {
+    ReplayScript script;
+    std::string errors;
+    ASSERT_TRUE(ParseReplayScript(c.text, "k.replay", &script, &errors)) << errors;
+    EXPECT_EQ(ReplayReadsFrames(script), c.reads) << c.text;
+  }
+}
+
 TEST(ReplayScript, KeyCharactersFollowAUsLayout) {
   const struct {
     int vk;

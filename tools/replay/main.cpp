@@ -1,10 +1,12 @@
-// cinder-replay <script> [--out DIR] [--device gl|recording]
+// cinder-replay <script> [--out DIR] [--device gl|recording] [--keep-frames]
 //
 // Plays a replay script through the real game code, in the current folder as the game folder, on
 // the scripted platform: a fixed frame duration, fixed statistics and the script's inputs. The
 // device is the OpenGL one, headless through SDL's offscreen driver (the default; when it cannot
 // be had the replay goes on with the recording device and takes no screenshots), or the recording
-// device, which needs no GPU. Screenshots go into DIR (the current folder by default). Exit code 0
+// device, which needs no GPU. Screenshots go into DIR (the current folder by default). The OpenGL
+// device copies each presented frame for reading back only when the script takes a screenshot or
+// expects a pixel, or with --keep-frames; otherwise its frames cost what the game's do. Exit code 0
 // when the script ran with every expectation met; 1 when a command failed; 2 for a bad command
 // line or script.
 #include <cstdio>
@@ -23,7 +25,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: cinder-replay <script> [--out DIR] [--device gl|recording]\n");
+  std::fprintf(
+      stderr,
+      "usage: cinder-replay <script> [--out DIR] [--device gl|recording] [--keep-frames]\n");
   return 2;
 }
 
@@ -31,10 +35,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string scriptPath, outDir = ".", device = "gl";
+  bool keepFrames = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
       outDir = argv[++i];
+    } else if (arg == "--keep-frames") {
+      keepFrames = true;
     } else if (arg == "--device" && i + 1 < argc) {
       device = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && scriptPath.empty()) {
@@ -61,9 +68,10 @@ int main(int argc, char** argv) {
 
   ScriptedPlatform::DeviceFactory factory;  // none: the platform's recording device
   if (device == "gl") {
-    factory = [](const DeviceParams& params) -> std::unique_ptr<GraphicsDevice> {
+    const bool readFrames = keepFrames || ReplayReadsFrames(script);
+    factory = [readFrames](const DeviceParams& params) -> std::unique_ptr<GraphicsDevice> {
       std::unique_ptr<GraphicsDevice> gl =
-          CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight);
+          CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight, readFrames);
       if (gl) return gl;
       std::fprintf(stderr,
                    "cinder-replay: no headless OpenGL device; playing on the recording device, "
