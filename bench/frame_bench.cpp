@@ -25,6 +25,8 @@
 // --short runs every measurement briefly (the test suite does, to keep them working).
 // --plot-data FILE writes the shots sweep as tab-separated columns for scripts/plot_bench.sh.
 #include <epoxy/gl.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +96,7 @@ constexpr double kScreen = static_cast<double>(kWidth) * kHeight;
 
 struct Options {
   bool brief = false;
+  bool window = false;  // every device on a shown window of the display (X11), as a player's
   std::string plotData;
   int rounds() const { return brief ? 2 : 10; }
   int gpuFrames() const { return brief ? 2 : 20; }   // a round on the OpenGL device
@@ -102,8 +105,43 @@ struct Options {
   double roundSeconds() const { return brief ? 0.05 : 0.5; }
 };
 
+// The machine's load averages (1, 5, 15 minutes), as uptime shows them.
+std::string LoadAverage() {
+  std::string text = "unknown";
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    double a = 0, b = 0, c = 0;
+    if (std::fscanf(f, "%lf %lf %lf", &a, &b, &c) == 3) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%.2f, %.2f, %.2f", a, b, c);
+      text = line;
+    }
+    std::fclose(f);
+  }
+  return text;
+}
+
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Whether this process draws on shown X11 windows instead of headless ones (--window).
+bool onWindow = false;
+
+std::unique_ptr<GraphicsDevice> MakeDevice(int width, int height) {
+  return onWindow ? CreateShownWindowDevice(width, height)
+                  : CreateHeadlessDevice(width, height, false);
+}
+
+// The settings the game ships with, as far as the frames go: the tests' window with the test
+// range on.
+const std::string& ShippedSettings() {
+  static const std::string settings = [] {
+    std::string s = kTestSettings;
+    const size_t at = s.find("[settings]\n");
+    if (at != std::string::npos) s.insert(at + 11, "range=1\n");
+    return s;
+  }();
+  return settings;
 }
 
 // --- the game, brought to a scene by the player's inputs ---
@@ -121,7 +159,7 @@ struct Scene {
 class SceneGame {
  public:
   SceneGame(bool gpu, const Scene& scene, bool brief)
-      : game_(kTestSettings, true, Factory(gpu)), frameMs_(scene.frameMs) {
+      : game_(ShippedSettings(), true, Factory(gpu)), frameMs_(scene.frameMs) {
     // What an earlier game of this process left in flight.
     Shots.shots.clear();
     ResetGameRandom();
@@ -133,13 +171,14 @@ class SceneGame {
 
   // count shots (half spark beams, half flame billboards) spread evenly over their lives and
   // frozen there: the frames that follow take no time, so nothing moves, grows or expires.
-  void AddShots(int count) {
+  void AddShots(int count, bool flamesOnly = false) {
     const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
     const size_t first = Shots.shots.size();
-    for (int i = 0; i < count; ++i) SpawnShot(i % 2 ? 0 : 3, muzzle);
+    for (int i = 0; i < count; ++i) SpawnShot(i % 2 && !flamesOnly ? 0 : 3, muzzle);
+    const int perType = flamesOnly ? 1 : 2;
     for (size_t i = first; i < Shots.shots.size(); ++i) {
       const float life =
-          static_cast<float>((i - first) / 2 + 1) / static_cast<float>(count / 2 + 1);
+          static_cast<float>((i - first) / perType + 1) / static_cast<float>(count / perType + 1);
       Shots.shots[i].travelled = life * shotTypes[static_cast<size_t>(Shots.shots[i].type)].range;
     }
     frameMs_ = 0;
@@ -157,7 +196,7 @@ class SceneGame {
     return [this, gpu](const DeviceParams& params) -> std::unique_ptr<GraphicsDevice> {
       std::unique_ptr<GraphicsDevice> d;
       if (gpu)
-        d = CreateHeadlessDevice(params.backBufferWidth, params.backBufferHeight, false);
+        d = MakeDevice(params.backBufferWidth, params.backBufferHeight);
       else
         d = std::make_unique<NullDevice>(params);
       device_ = d.get();
@@ -189,8 +228,8 @@ const std::vector<Scene>& Scenes() {
       {"firing_start", "firing at start", [](SceneGame&, bool) { return true; }},
       {"firing_all_channels", "firing, all three channels held",
        [](SceneGame& g, bool brief) {
-         // A 250 fps machine's frames: the rifle fires every other frame, flames and coil shots
-         // live for 250 frames; some hundreds of shots are in flight once it has settled.
+         // Frames of 4 ms: each barrel fires about eight shots a second, so about ten shots are
+         // in flight once it has settled; the heavy fire of many barrels is the flames scenes'.
          for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
            g.platform().SetKeyHeld(vk, true);
          for (int i = 0; i < (brief ? 40 : 400); ++i) g.Pass(4);
@@ -218,6 +257,21 @@ const std::vector<Scene>& Scenes() {
                                   GameButton("inventoryTabButton").height / 2));
          return GameState.menuOpen && GameState.menuPage == PageInventory;
        }},
+      // Heavy fire counted in shots: flames from the weapon's muzzle with the game's spread,
+      // spread evenly over their lives and held there (frames of 0 ms), as a weapon of many
+      // flamethrowers keeps them in flight.
+      {"flames_150", "150 flames in flight",
+       [](SceneGame& g, bool) {
+         g.AddShots(150, true);
+         return Shots.shots.size() == 150;
+       },
+       0},
+      {"flames_1000", "1,000 flames in flight",
+       [](SceneGame& g, bool) {
+         g.AddShots(1000, true);
+         return Shots.shots.size() == 1000;
+       },
+       0},
   };
   return scenes;
 }
@@ -244,13 +298,42 @@ void EmptyFrame(GraphicsDevice& d) {
   d.Present();
 }
 
-// The floor texture over the whole screen at two texels a pixel (so that the trilinear filter
-// reads two levels), drawn by a program that does nothing else, between the device's clears and
-// its present. The device is this probe's alone; its own drawing states are never used.
+// The share of the screen the ground and what stands on it cover in the game's first frame
+// (firing at start, the pixels that are not the sky's clear colour), read back from a headless
+// device: the floor probe covers as much.
+double FloorShare() {
+  Shots.shots.clear();
+  ResetGameRandom();
+  GraphicsDevice* device = nullptr;
+  ScriptedGame game(ShippedSettings(), true, [&](const DeviceParams& p) {
+    auto d = CreateHeadlessDevice(p.backBufferWidth, p.backBufferHeight, true);
+    device = d.get();
+    return d;
+  });
+  if (!game.Start() || !device || !game.Passes(3)) return 1;
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!device->ReadFrame(&rgba, &w, &h) || w <= 0 || h <= 0) return 1;
+  const int sky[3] = {(kSkyColour >> 16) & 0xFF, (kSkyColour >> 8) & 0xFF, kSkyColour & 0xFF};
+  size_t covered = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    bool isSky = true;
+    for (int c = 0; c < 3; ++c) isSky = isSky && std::abs(rgba[i + c] - sky[c]) <= 2;
+    covered += !isSky;
+  }
+  game.Stop();
+  return static_cast<double>(covered) / (static_cast<double>(w) * h);
+}
+
+// The floor texture over the bottom of the screen, as much of it as the game's ground covers
+// (share), at two texels a pixel (so that the trilinear filter reads two levels), drawn by a
+// program that does nothing else, between the device's clears and its present. The device is
+// this probe's alone; its own drawing states are never used.
 class FloorProbe {
  public:
-  bool Init() {
-    device_ = CreateHeadlessDevice(kWidth, kHeight, false);
+  bool Init(double share) {
+    share_ = static_cast<float>(std::clamp(share, 0.0, 1.0));
+    device_ = MakeDevice(kWidth, kHeight);
     if (!device_) return false;
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
@@ -272,6 +355,7 @@ class FloorProbe {
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     program_ = Program();
+    topAt_ = glGetUniformLocation(program_, "uTop");
     glGenVertexArrays(1, &vao_);
     device_->EndScene();
     device_->Present();
@@ -297,6 +381,7 @@ class FloorProbe {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
     glUseProgram(program_);
+    glUniform1f(topAt_, -1.0f + 2.0f * share_);
     glBindVertexArray(vao_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindSampler(0, sampler_);
@@ -315,9 +400,11 @@ class FloorProbe {
     const char* vs = R"(#version 330 core
 const vec2 corner[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1),
                                vec2(-1, 1));
+uniform float uTop;
 out vec2 vUv;
 void main() {
   vec2 p = corner[gl_VertexID];
+  p.y = p.y < 0.0 ? -1.0 : uTop;
   vUv = (p * 0.5 + 0.5) * vec2(8.0, 6.0);
   gl_Position = vec4(p, 0.0, 1.0);
 })";
@@ -348,6 +435,8 @@ void main() { fragColour = texture(uTexture, vUv); })";
 
   std::unique_ptr<GraphicsDevice> device_;
   GLuint texture_ = 0, sampler_ = 0, program_ = 0, vao_ = 0;
+  GLint topAt_ = -1;
+  float share_ = 1;
 };
 
 // --- rounds ---
@@ -398,9 +487,11 @@ std::string Show(const Spread& s, const char* format = "%.3f") {
 struct Yardstick {
   FloorProbe probe;
   std::unique_ptr<GraphicsDevice> empty;
+  double floorShare = 1;
   bool Init() {
-    empty = CreateHeadlessDevice(kWidth, kHeight, false);
-    if (!empty || !probe.Init()) return false;
+    floorShare = FloorShare();
+    empty = MakeDevice(kWidth, kHeight);
+    if (!empty || !probe.Init(floorShare)) return false;
     for (int i = 0; i < 5; ++i) {
       probe.Frame();
       EmptyFrame(*empty);
@@ -462,33 +553,38 @@ long PeakResidentKiB() {
   return kib;
 }
 
-// The child's part: prints how long the start-up to the first presented frame took, then runs
-// on for a while so that its peak memory is that of a session.
+// The child's part: prints "startup" once its first frame is presented and drawn (the parent
+// times it from the launch), then runs on for a while so that its peak memory is that of a
+// session. "game": the game on the scripted platform; "probe=SHARE": the floor probe's frames
+// (the same driver paths as the game's, nothing of the game).
 int RunChild(const std::string& what, bool brief) {
-  if (what == "empty") {
-    const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<GraphicsDevice> d = CreateHeadlessDevice(kWidth, kHeight, false);
-    if (!d) return 1;
-    EmptyFrame(*d);
-    d->WaitForFrames();
-    std::printf("startup %.9f\n", Seconds(start));
-    for (int i = 0; i < (brief ? 10 : 600); ++i) EmptyFrame(*d);
+  const auto started = [] {
+    std::printf("startup\n");
+    std::fflush(stdout);
+  };
+  if (what.rfind("probe=", 0) == 0) {
+    FloorProbe probe;
+    if (!probe.Init(std::atof(what.c_str() + 6))) return 1;
+    probe.Frame();
+    probe.device()->WaitForFrames();
+    started();
+    for (int i = 0; i < (brief ? 10 : 600); ++i) probe.Frame();
+    probe.device()->WaitForFrames();
     std::printf("peak %ld\n", PeakResidentKiB());
     return 0;
   }
   if (what != "game") return 2;
   Shots.shots.clear();
   GraphicsDevice* device = nullptr;
-  ScriptedGame game(kTestSettings, true, [&](const DeviceParams& p) {
-    auto d = CreateHeadlessDevice(p.backBufferWidth, p.backBufferHeight, false);
+  ScriptedGame game(ShippedSettings(), true, [&](const DeviceParams& p) {
+    auto d = MakeDevice(p.backBufferWidth, p.backBufferHeight);
     device = d.get();
     return d;
   });
-  const auto start = std::chrono::steady_clock::now();
   const bool presented = game.Start() && game.Pass(16) && game.Pass(16);  // set-up, first frame
   if (!presented || !device) return 1;
   device->WaitForFrames();
-  std::printf("startup %.9f\n", Seconds(start));
+  started();
   // A session: all three channels, the inventory page, the workshop.
   const int n = brief ? 5 : 60;
   for (int vk : {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse})
@@ -517,11 +613,22 @@ int RunChild(const std::string& what, bool brief) {
 
 struct ChildResult {
   bool ok = false;
-  double startup = 0;
+  double startup = 0;  // seconds from the launch to the "startup" line
   long peakKiB = 0;
 };
 
-ChildResult SpawnChild(const char* what, bool brief) {
+std::string SelfFolder() {
+  std::string self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) return ".";
+  self.resize(static_cast<size_t>(n));
+  const size_t slash = self.rfind('/');
+  return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
+// Runs program with args (argv[0] first), its output read through a pipe: the start-up is timed
+// from just before the launch to the moment its "startup" line arrives.
+ChildResult SpawnChild(const std::string& program, std::vector<std::string> args) {
   ChildResult result;
   int fds[2];
   if (pipe(fds) != 0) return result;
@@ -529,30 +636,30 @@ ChildResult SpawnChild(const char* what, bool brief) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string self = "/proc/self/exe";
-  std::vector<std::string> args = {"cinder-bench", "--child", what};
-  if (brief) args.push_back("--short");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  const auto launch = std::chrono::steady_clock::now();
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::string out;
   char buffer[256];
   ssize_t got;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) {
     out.append(buffer, static_cast<size_t>(got));
+    if (result.startup == 0 && out.find("startup\n") != std::string::npos)
+      result.startup = Seconds(launch);
+  }
   close(fds[0]);
   if (spawned != 0) return result;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return result;
-  const size_t at = out.find("startup "), peak = out.find("peak ");
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && at != std::string::npos &&
+  const size_t peak = out.find("peak ");
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.startup > 0 &&
               peak != std::string::npos;
   if (!result.ok) return result;
-  result.startup = std::atof(out.c_str() + at + 8);
   result.peakKiB = std::atol(out.c_str() + peak + 5);
   return result;
 }
@@ -742,6 +849,11 @@ class Bench {
     PrintHeading();
     for (const Scene& s : Scenes()) results_.push_back(MeasureScene(s));
     PrintScenes();
+    if (o_.window) {  // what differs on a window: the frames, start-up and memory
+      MeasureChildren();
+      PrintChildren();
+      return complete_ ? 0 : 1;
+    }
     for (int n : SweepShots()) sweep_.push_back(MeasureSweep(n));
     PrintSweep();
     WritePlotData();
@@ -771,9 +883,10 @@ class Bench {
       r.draws = game.device()->DrawCallsLastFrame();
       r.shots = Shots.shots.size();
       r.layer = MeasureLayer(game);
-      r.choice = MeasureChoice(game);
+      if (!o_.window) r.choice = MeasureChoice(game);
       complete_ = complete_ && game.ok();
     }
+    if (o_.window) return r;
     SceneGame game(false, s, o_.brief);
     if (!Usable(game, s.key)) return r;
     r.cpu = Alternate(
@@ -964,15 +1077,33 @@ class Bench {
     return false;
   }
 
+  // Alternating launches of the empty program, the game and the floor probe, each a process of
+  // its own: start-up from the launch against the empty program's, peak memory against the
+  // probe's.
   void MeasureChildren() {
     bool ok = true;
-    for (int i = 0; i < (o_.brief ? 1 : 5) && ok; ++i) {
-      const ChildResult empty = SpawnChild("empty", o_.brief);
-      const ChildResult game = SpawnChild("game", o_.brief);
-      ok = empty.ok && game.ok && empty.startup > 0 && empty.peakKiB > 0;
+    const std::string folder = SelfFolder();
+    std::vector<std::string> extra;
+    if (o_.brief) extra.push_back("--short");
+    if (o_.window) extra.push_back("--window");
+    const auto child = [&](const std::string& what) {
+      std::vector<std::string> args = {"cinder-bench", "--child", what};
+      args.insert(args.end(), extra.begin(), extra.end());
+      return SpawnChild(folder + "/cinder-bench", args);
+    };
+    char probe[64];
+    std::snprintf(probe, sizeof probe, "probe=%.4f", yard_.floorShare);
+    for (int i = 0; i < (o_.brief ? 1 : 7) && ok; ++i) {
+      std::vector<std::string> args = {"cinder-bench-empty"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const ChildResult empty = SpawnChild(folder + "/cinder-bench-empty", args);
+      const ChildResult game = child("game");
+      const ChildResult floor = child(probe);
+      ok = empty.ok && game.ok && floor.ok && floor.peakKiB > 0;
       if (!ok) break;
       startup_.push_back(game.startup / empty.startup);
-      memory_.push_back(static_cast<double>(game.peakKiB) / static_cast<double>(empty.peakKiB));
+      memory_.push_back(static_cast<double>(game.peakKiB) / static_cast<double>(floor.peakKiB));
+      probeStartup_.push_back(floor.startup / empty.startup);
     }
     if (!ok) {
       std::fprintf(stderr, "cinder-bench: a start-up process failed\n");
@@ -995,19 +1126,21 @@ class Bench {
   // Each table is printed as soon as it is measured.
   void PrintHeading() const {
     std::printf(
-        "Cinder Hollow frame benchmarks%s: ratios of measurements made side by side in this run, "
-        "in %d alternating rounds; each figure is the median round, lowest and highest in "
-        "brackets.\n\n",
-        o_.brief ? " (short form)" : "", o_.rounds());
+        "Cinder Hollow frame benchmarks%s%s: ratios of measurements made side by side in this "
+        "run, in %d alternating rounds; each figure is the median round, lowest and highest in "
+        "brackets. Load average at the start: %s.\n\n",
+        o_.window ? ", on a shown X11 window" : ", headless", o_.brief ? " (short form)" : "",
+        o_.rounds(), LoadAverage().c_str());
     std::fflush(stdout);
   }
 
   void PrintScenes() const {
     std::printf(
-        "Frames on the headless OpenGL device at %d x %d against the floor probe (clear, the "
-        "floor texture over the whole screen, present) and the empty loop (clears and present), "
-        "on the same presentation path:\n\n",
-        kWidth, kHeight);
+        "Frames on the %s OpenGL device at %d x %d, the shipped settings (the test range on), "
+        "against the floor probe (clear, the floor texture over the %.0f %% of the screen the "
+        "game's ground covers, present) and the empty loop (clears and present), on the same "
+        "presentation path:\n\n",
+        o_.window ? "X11 window's" : "headless", kWidth, kHeight, 100 * yard_.floorShare);
     std::printf(
         "| scene | frame rate / floor probe's | frame rate / empty loop's | fragments (screens) | "
         "draw calls | shots in flight |\n|---|---|---|---|---|---|\n");
@@ -1016,6 +1149,12 @@ class Bench {
       std::printf("| %s | %s | %s | %.2f | %d | %zu |\n", Scenes()[i].title,
                   Show(SpreadOf(r.gpu.perProbe)).c_str(), Show(SpreadOf(r.gpu.perEmpty)).c_str(),
                   r.screens, r.draws, r.shots);
+    }
+    if (o_.window) {
+      PrintSweep();  // the layer's table only: the sweep is headless
+      std::printf("\nLoad average at the end: %s\n", LoadAverage().c_str());
+      std::fflush(stdout);
+      return;
     }
     std::printf(
         "\nThe device's choice of the mesh triangles it hands the rasteriser (those that may "
@@ -1045,11 +1184,13 @@ class Bench {
   }
 
   void PrintSweep() const {
-    std::printf(
-        "\nShots in flight (firing at start plus shots spread evenly over their lives, half spark "
-        "beams, half flame billboards, frozen in place):\n\n| shots | frame rate / floor probe's "
-        "| fragments (screens) | game's work, µs per frame | µs per shot | game's work / floor "
-        "probe frame |\n|---|---|---|---|---|---|\n");
+    if (!o_.window)
+      std::printf(
+          "\nShots in flight (firing at start plus shots spread evenly over their lives, half "
+          "spark "
+          "beams, half flame billboards, frozen in place):\n\n| shots | frame rate / floor probe's "
+          "| fragments (screens) | game's work, µs per frame | µs per shot | game's work / floor "
+          "probe frame |\n|---|---|---|---|---|---|\n");
     const Rounds* none = sweep_.empty() ? nullptr : &sweep_.front().cpu;
     for (const SweepPoint& p : sweep_) {
       std::string perShot = "-";
@@ -1080,10 +1221,10 @@ class Bench {
   void PrintChildren() const {
     if (!startup_.empty()) {
       std::printf(
-          "\nStart-up to the first presented frame / the empty loop's window, device and first "
-          "frame: %s\n",
-          Show(SpreadOf(startup_), "%.2f").c_str());
-      std::printf("Peak resident memory of a session / the empty loop's: %s\n",
+          "\nStart-up from the launch to the first presented frame, drawn / the empty program's "
+          "(a window, a context, the clears and the swap): %s; the floor probe's: %s\n",
+          Show(SpreadOf(startup_), "%.2f").c_str(), Show(SpreadOf(probeStartup_), "%.2f").c_str());
+      std::printf("Peak resident memory of a session / the floor probe's: %s\n",
                   Show(SpreadOf(memory_), "%.3f").c_str());
     }
   }
@@ -1119,7 +1260,7 @@ class Bench {
   Yardstick yard_;
   std::vector<SceneResult> results_;
   std::vector<SweepPoint> sweep_;
-  std::vector<double> startup_, memory_;
+  std::vector<double> startup_, memory_, probeStartup_;
   std::vector<RangeResult> range_;
   std::vector<double> consoleFrame_, consoleWork_;  // full line's cost / empty line's, a round each
   bool complete_ = true;
@@ -1137,7 +1278,7 @@ double ThreadSeconds() {
 int Soak(const std::string& key, int frames) {
   if (key == "probe") {
     FloorProbe probe;
-    if (!probe.Init()) return 1;
+    if (!probe.Init(FloorShare())) return 1;
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ThreadSeconds();
     for (int i = 0; i < frames; ++i) probe.Frame();
@@ -1162,29 +1303,116 @@ int Soak(const std::string& key, int frames) {
   return 2;
 }
 
+// An X server of this run's own (Xvfb) when there is no display, for the window's measurements:
+// its pid (0 when none was started), DISPLAY set to it. False when no display can be had.
+bool EnsureDisplay(pid_t* xvfb) {
+  *xvfb = 0;
+  if (const char* d = std::getenv("DISPLAY"); d && *d) return true;
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                   "-screen",   "0",          "1280x1024x24",
+                                   "-nolisten", "tcp"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (spawned != 0) return false;
+  if (number.empty()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return false;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  *xvfb = pid;
+  return true;
+}
+
+// The window's measurements: this program again with --window, on the display (or an Xvfb of
+// its own) through SDL's X11 driver.
+int RunOnWindow(const Options& o) {
+  pid_t xvfb = 0;
+  if (!EnsureDisplay(&xvfb)) {
+    std::printf("\nNo X display and no Xvfb to start: the window's measurements are left out.\n");
+    return 0;
+  }
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::fflush(stdout);
+  std::vector<std::string> args = {"cinder-bench", "--window"};
+  if (o.brief) args.push_back("--short");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 1;
+  const std::string self = SelfFolder() + "/cinder-bench";
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  if (xvfb) {
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Textures decode as in the game, on the OpenGL device and on the one that draws nothing.
   ScriptedPlatform::SetDefaultPngDecoder(DecodePng);
   Options options;
-  std::string child;
+  bool headlessOnly = false;
+  std::string child, soakKey;
+  int soakFrames = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--short") == 0) {
       options.brief = true;
+    } else if (std::strcmp(argv[i], "--window") == 0) {
+      options.window = true;
+    } else if (std::strcmp(argv[i], "--headless") == 0) {
+      headlessOnly = true;
     } else if (std::strcmp(argv[i], "--child") == 0 && i + 1 < argc) {
       child = argv[++i];
     } else if (std::strcmp(argv[i], "--plot-data") == 0 && i + 1 < argc) {
       options.plotData = argv[++i];
     } else if (std::strcmp(argv[i], "--soak") == 0 && i + 2 < argc) {
-      const std::string key = argv[i + 1];
-      return Soak(key, std::max(1, std::atoi(argv[i + 2])));
+      soakKey = argv[i + 1];
+      soakFrames = std::max(1, std::atoi(argv[i + 2]));
+      i += 2;
     } else {
       std::fprintf(stderr,
-                   "usage: cinder-bench [--short] [--plot-data FILE] | --soak SCENE FRAMES\n");
+                   "usage: cinder-bench [--short] [--headless | --window] [--plot-data FILE] | "
+                   "--soak SCENE FRAMES\n");
       return 2;
     }
   }
+  onWindow = options.window;
   if (!child.empty()) return RunChild(child, options.brief);
-  return Bench(options).Run();
+  if (!soakKey.empty()) return Soak(soakKey, soakFrames);
+  if (options.window) {
+    pid_t xvfb = 0;
+    if (!EnsureDisplay(&xvfb)) return 1;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int status = Bench(options).Run();
+    if (xvfb) {
+      kill(xvfb, SIGTERM);
+      waitpid(xvfb, nullptr, 0);
+    }
+    return status;
+  }
+  const int headless = Bench(options).Run();
+  if (headlessOnly) return headless;
+  const int window = RunOnWindow(options);
+  return headless != 0 ? headless : window;
 }

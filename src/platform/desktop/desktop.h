@@ -24,6 +24,10 @@ std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceP
 // is copied before its swap); without it the frames take exactly the game's presentation path.
 std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames = true);
 
+// The same on a shown window of the video driver SDL picks (an X11 window where there is a
+// display): frames presented as the game presents them to a player, for the benchmarks.
+std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height);
+
 // Whether an OpenGL device hands its rasteriser only the triangles of a mesh that may be drawn
 // (drawable_triangles.h); on unless switched off, which changes nothing drawn. Any other device
 // is left as it is.

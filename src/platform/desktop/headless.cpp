@@ -6,8 +6,10 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/gl_device.h"
 
-std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames) {
-  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+namespace {
+
+std::unique_ptr<GraphicsDevice> DeviceOnNewWindow(int width, int height, uint32_t shown,
+                                                  bool readFrames) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "Cinder Hollow: SDL video does not start: %s\n", SDL_GetError());
     return nullptr;
@@ -18,7 +20,7 @@ std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_Window* window =
-      SDL_CreateWindow("Cinder Hollow", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      SDL_CreateWindow("Cinder Hollow", 0, 0, width, height, SDL_WINDOW_OPENGL | shown);
   if (!window) {
     std::fprintf(stderr, "Cinder Hollow: cannot create the window: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -29,4 +31,23 @@ std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool
   params.backBufferHeight = height;
   params.windowed = true;
   return CreateGlDeviceOwningWindow(window, params, readFrames);
+}
+
+}  // namespace
+
+std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames) {
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  return DeviceOnNewWindow(width, height, SDL_WINDOW_HIDDEN, readFrames);
+}
+
+std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height) {
+  std::unique_ptr<GraphicsDevice> d = DeviceOnNewWindow(width, height, SDL_WINDOW_SHOWN, false);
+  if (d) {
+    // Let the window manager (if any) and the server map it before the first frame is timed.
+    for (int i = 0; i < 10; ++i) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  }
+  return d;
 }
