@@ -13,6 +13,7 @@
 #include "firing/firing.h"
 #include "firing/range.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "platform/decode/png_writer.h"
 #include "platform/desktop/desktop.h"
 #include "platform/keys.h"
@@ -56,6 +57,25 @@ class FiringRender : public ::testing::Test {
     Screenshot shot;
     CaptureFrame(*graphicsDevice, &shot);
     return shot;
+  }
+
+  // Within 3 levels on the mean, and under 1 % of the pixels more than 32 levels off.
+  static void ExpectSamePicture(const Screenshot& a, const Screenshot& b) {
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    double sum = 0;
+    size_t farOff = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+      int most = 0;
+      for (size_t c = 0; c < 3; ++c) {
+        const int d = std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
+        sum += d;
+        most = std::max(most, d);
+      }
+      if (most > 32) ++farOff;
+    }
+    const double pixels = double(a.rgba.size() / 4);
+    EXPECT_LE(sum / (3 * pixels), 3.0);
+    EXPECT_LT(farOff / pixels, 0.01);
   }
 
   ScriptedGame game{kSettings, true, [](const DeviceParams& params) {
@@ -124,21 +144,46 @@ TEST_F(FiringRender, HeavyFireInTheHalfResolutionLayerKeepsThePicture) {
   EXPECT_GT(Shots.shots.size(), 5u);
   // Without the layer both frames would be the same fragments: the shots' own are a quarter.
   EXPECT_LT(halfFragments, fullFragments * 0.8);
-  ASSERT_EQ(full.rgba.size(), half.rgba.size());
-  double sum = 0;
-  size_t farOff = 0;
-  for (size_t i = 0; i < full.rgba.size(); i += 4) {
-    int most = 0;
-    for (size_t c = 0; c < 3; ++c) {
-      const int d = std::abs(int(full.rgba[i + c]) - int(half.rgba[i + c]));
-      sum += d;
-      most = std::max(most, d);
-    }
-    if (most > 32) ++farOff;
-  }
-  const double pixels = double(full.rgba.size() / 4);
-  EXPECT_LE(sum / (3 * pixels), 3.0);
-  EXPECT_LT(farOff / pixels, 0.01);
+  ExpectSamePicture(full, half);
+}
+
+// Dense fire: 150 flames from the weapon's muzzle, spread over their lives and held there. Past
+// some screens of fill the layer is drawn at a quarter of the resolution from the next frame
+// on; the picture stays within the same bounds of the frame at full resolution.
+TEST_F(FiringRender, DenseFlamesInTheQuarterLayerKeepThePicture) {
+  const Matrix muzzle = MuzzleMatrix(static_cast<int8_t>(playerWeapon.channelEmitters[0][0]), 0);
+  for (int i = 0; i < 150; ++i) SpawnShot(3, muzzle);
+  for (size_t i = 0; i < Shots.shots.size(); ++i)
+    Shots.shots[i].travelled = static_cast<float>(i + 1) / 151.0f *
+                               shotTypes[static_cast<size_t>(Shots.shots[i].type)].range;
+  const float threshold = halfResolutionShotScreens;
+  halfResolutionShotScreens = FLT_MAX;
+  game.platform.MoveMouse(200, 0);  // looked at from beside their stream, not from inside it
+  game.Pass(0);  // the flames' first frame
+  graphicsDevice->CountFragments(true);
+  game.Pass(0);
+  const Screenshot full = Frame();
+  const int64_t fullFragments = graphicsDevice->FragmentsLastFrame();
+  halfResolutionShotScreens = 0;
+  game.Pass(0);  // at half resolution: the layer has not seen this fill before
+  const int64_t halfFragments = graphicsDevice->FragmentsLastFrame();
+  game.Pass(0);
+  const Screenshot quarter = Frame();
+  const int64_t quarterFragments = graphicsDevice->FragmentsLastFrame();
+  graphicsDevice->CountFragments(false);
+  halfResolutionShotScreens = threshold;
+  std::filesystem::create_directories(CINDER_TEST_OUTPUT);
+  WritePng(std::string(CINDER_TEST_OUTPUT) + "/dense_flames_full.png", full.rgba, full.width,
+           full.height);
+  WritePng(std::string(CINDER_TEST_OUTPUT) + "/dense_flames_quarter.png", quarter.rgba,
+           quarter.width, quarter.height);
+
+  EXPECT_EQ(Shots.shots.size(), 150u);
+  // The flames are most of the fragments: a quarter of them in the half layer, a sixteenth in
+  // the quarter one, beside the rest of the frame's.
+  EXPECT_LT(halfFragments, fullFragments * 0.4);
+  EXPECT_LT(quarterFragments, halfFragments * 0.6);
+  ExpectSamePicture(full, quarter);
 }
 
 // The test range: turned towards the stand at 25, walked a little towards it and looked at from

@@ -116,6 +116,8 @@ void Device::Flush() {
     glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);  // orphan
     streamOffset_ = 0;
   }
+  if (layer_.open && key.mode == GL_TRIANGLES && !key.pretransformed)
+    AddLayerFill(pending_.data(), pending_.size());
   glBufferSubData(GL_ARRAY_BUFFER, streamOffset_, bytes, pending_.data());
   glDrawArrays(key.mode, static_cast<GLint>(streamOffset_ / sizeof(StreamVertex)),
                static_cast<GLsizei>(pending_.size()));

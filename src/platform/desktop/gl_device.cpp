@@ -160,13 +160,16 @@ Device::~Device() {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colourRb_);
     glDeleteRenderbuffers(1, &depthRb_);
-    GLuint framebuffers[] = {layer_.fbo, layer_.depthCopyFbo};
-    glDeleteFramebuffers(2, framebuffers);
-    GLuint textures[] = {layer_.colour, layer_.depthCopy, atlas_.id};
-    glDeleteTextures(3, textures);
-    glDeleteRenderbuffers(1, &layer_.depth);
+    for (const LayerLevel& level : layer_.levels) {
+      glDeleteFramebuffers(1, &level.fbo);
+      glDeleteTextures(1, &level.colour);
+      glDeleteRenderbuffers(1, &level.depth);
+      if (level.reduce) glDeleteProgram(level.reduce);
+    }
+    glDeleteFramebuffers(1, &layer_.depthCopyFbo);
+    GLuint textures[] = {layer_.depthCopy, atlas_.id};
+    glDeleteTextures(2, textures);
     glDeleteVertexArrays(1, &layer_.emptyVao);
-    if (layer_.reduce) glDeleteProgram(layer_.reduce);
     if (layer_.composite) glDeleteProgram(layer_.composite);
     for (GLsync& fence : inFlight_)
       if (fence) glDeleteSync(fence);

@@ -88,6 +88,7 @@ GLuint BuildFixedFunctionProgram(FixedVariant variant);
 // unit uDepth, uScale the frame's size over the layer's), and the layer laid over the frame (its
 // colour texture on unit uLayer, uInvSize one over the frame's size).
 GLuint BuildDepthReduceProgram();
+GLuint BuildDepthReduceQuarterProgram();
 GLuint BuildLayerCompositeProgram();
 
 }  // namespace gl

@@ -357,16 +357,28 @@ class Device : public GraphicsDevice {
   std::vector<StreamVertex> pending_;
   std::vector<StreamVertex> scratch_;
 
-  // The half-resolution layer: its colour and depth, the frame's depth copied for reducing, the
-  // two passes' programs. Made when first asked for.
-  struct Layer {
-    bool open = false, failed = false;
+  // The layer of dense blended geometry: its colour and depth at half the frame's width and
+  // height and at a quarter, the frame's depth copied for reducing, the passes' programs. Made
+  // when first asked for. Each layer is drawn at the level its predecessor's fill asks for.
+  struct LayerLevel {
     int width = 0, height = 0;
     GLuint fbo = 0, colour = 0, depth = 0;
+    GLuint reduce = 0;
+  };
+  struct Layer {
+    bool open = false, failed = false;
+    LayerLevel levels[2];  // half, quarter
+    int level = 0;         // of the open layer
+    // The screens the triangles drawn into the layer cover (projected, cut to the screen's
+    // bounds, overlaps counted each time): of the open layer, and of the last one closed.
+    double fill = 0, lastFill = 0;
     GLuint depthCopyFbo = 0, depthCopy = 0;
     GLenum depthCopyFormat = 0;
-    GLuint reduce = 0, composite = 0, emptyVao = 0;
+    GLuint composite = 0, emptyVao = 0;
   } layer_;
+  // Past this many screens of fill, a layer is drawn at a quarter of the width and height.
+  static constexpr double kQuarterLayerScreens = 48;
+  void AddLayerFill(const StreamVertex* v, size_t count);
 
   // The frames handed to the driver and not yet known to be drawn, oldest first.
   static constexpr int kFramesInFlight = 2;

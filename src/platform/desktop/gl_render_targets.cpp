@@ -1,6 +1,8 @@
 // The OpenGL device's render targets: the frame drawn straight into the window or into an
 // offscreen framebuffer, and the layer of half the resolution that dense blended geometry is
-// drawn into and that is laid over the frame.
+// drawn into (at a quarter of the resolution when it is denser still) and that is laid over
+// the frame.
+#include <cmath>
 #include <cstdio>
 
 #include "platform/desktop/gl_device_internal.h"
@@ -53,11 +55,14 @@ void Device::ChooseFrameTarget() {
 // layer gives what drawing into the frame would have, with the layer's resolution.
 
 bool Device::MakeLayer() {
-  if (layer_.fbo) return true;
+  if (layer_.levels[0].fbo) return true;
   if (layer_.failed) return false;
   layer_.failed = true;  // until everything below is made
-  layer_.width = (params_.backBufferWidth + 1) / 2;
-  layer_.height = (params_.backBufferHeight + 1) / 2;
+  for (int i = 0; i < 2; ++i) {
+    const int d = 2 << i;
+    layer_.levels[i].width = (params_.backBufferWidth + d - 1) / d;
+    layer_.levels[i].height = (params_.backBufferHeight + d - 1) / d;
+  }
   if (!MakeLayerPrograms()) return false;
   glGenVertexArrays(1, &layer_.emptyVao);
   GLenum depthType = GL_UNSIGNED_INT;
@@ -70,13 +75,18 @@ bool Device::MakeLayer() {
 
 bool Device::MakeLayerPrograms() {
   const int w = params_.backBufferWidth, h = params_.backBufferHeight;
-  layer_.reduce = BuildDepthReduceProgram();
+  LayerLevel& half = layer_.levels[0];
+  LayerLevel& quarter = layer_.levels[1];
+  half.reduce = BuildDepthReduceProgram();
+  quarter.reduce = BuildDepthReduceQuarterProgram();
   layer_.composite = BuildLayerCompositeProgram();
-  if (!layer_.reduce || !layer_.composite) return false;
-  glUseProgram(layer_.reduce);
-  glUniform1i(glGetUniformLocation(layer_.reduce, "uDepth"), 1);
-  glUniform2f(glGetUniformLocation(layer_.reduce, "uScale"), float(w) / float(layer_.width),
-              float(h) / float(layer_.height));
+  if (!half.reduce || !quarter.reduce || !layer_.composite) return false;
+  glUseProgram(half.reduce);
+  glUniform1i(glGetUniformLocation(half.reduce, "uDepth"), 1);
+  glUniform2f(glGetUniformLocation(half.reduce, "uScale"), float(w) / float(half.width),
+              float(h) / float(half.height));
+  glUseProgram(quarter.reduce);
+  glUniform1i(glGetUniformLocation(quarter.reduce, "uDepth"), 1);
   glUseProgram(layer_.composite);
   glUniform1i(glGetUniformLocation(layer_.composite, "uLayer"), 1);
   glUniform2f(glGetUniformLocation(layer_.composite, "uInvSize"), 1.0f / float(w), 1.0f / float(h));
@@ -117,15 +127,17 @@ void Device::MakeLayerTextures(bool withStencil, GLenum depthType) {
   glTexImage2D(GL_TEXTURE_2D, 0, layer_.depthCopyFormat, w, h, 0,
                withStencil ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT, depthType, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glGenTextures(1, &layer_.colour);
-  glBindTexture(GL_TEXTURE_2D, layer_.colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layer_.width, layer_.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  for (LayerLevel& level : layer_.levels) {
+    glGenTextures(1, &level.colour);
+    glBindTexture(GL_TEXTURE_2D, level.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenRenderbuffers(1, &level.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, level.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, level.width, level.height);
+  }
   glActiveTexture(GL_TEXTURE0);
-  glGenRenderbuffers(1, &layer_.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, layer_.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, layer_.width, layer_.height);
 }
 
 // Whether both of the layer's framebuffers are complete; the frame's target is bound after.
@@ -138,11 +150,13 @@ bool Device::MakeLayerFramebuffers(bool withStencil) {
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glGenFramebuffers(1, &layer_.fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_.colour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, layer_.depth);
-  complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  for (LayerLevel& level : layer_.levels) {
+    glGenFramebuffers(1, &level.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, level.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, level.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, level.depth);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
   return complete;
 }
@@ -165,8 +179,13 @@ void Device::BeginHalfResolution() {
     glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
     return;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
-  glViewport(0, 0, layer_.width, layer_.height);
+  // The level: a quarter once the last layer's fill was past the mark, so that a steady stream
+  // of dense fire stays at one level.
+  layer_.level = layer_.lastFill > kQuarterLayerScreens ? 1 : 0;
+  layer_.fill = 0;
+  const LayerLevel& level = layer_.levels[layer_.level];
+  glBindFramebuffer(GL_FRAMEBUFFER, level.fbo);
+  glViewport(0, 0, level.width, level.height);
   Blend(false, GL_ONE, GL_ZERO);
   Depth(true);
   Cull(false);
@@ -175,7 +194,7 @@ void Device::BeginHalfResolution() {
   glBindTexture(GL_TEXTURE_2D, layer_.depthCopy);
   glBindSampler(1, nearestSampler_);
   glActiveTexture(GL_TEXTURE0);
-  DrawWholeTarget(layer_.reduce);
+  DrawWholeTarget(level.reduce);
   glDepthFunc(GL_LEQUAL);
   layer_.open = true;
 }
@@ -199,6 +218,7 @@ bool Device::LayerTakes(bool overlay) const {
 void Device::CloseLayer() {
   if (!layer_.open) return;
   layer_.open = false;
+  layer_.lastFill = layer_.fill;
   const int w = params_.backBufferWidth, h = params_.backBufferHeight;
   glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
   glViewport(0, 0, w, h);
@@ -206,10 +226,47 @@ void Device::CloseLayer() {
   Depth(false);
   Cull(false);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, layer_.colour);
+  glBindTexture(GL_TEXTURE_2D, layer_.levels[layer_.level].colour);
   glBindSampler(1, linearSampler_);
   glActiveTexture(GL_TEXTURE0);
   DrawWholeTarget(layer_.composite);
+}
+
+// The screens a batch of the game's triangles covers, each projected with the device's
+// transforms and its area cut to the screen's bounds (the smaller of its own area and that of
+// its bounding box inside the screen); a triangle with a corner at or behind the eye counts as
+// a whole screen.
+void Device::AddLayerFill(const StreamVertex* v, size_t count) {
+  const Matrix m = transforms_[0] * transforms_[1] * transforms_[2];
+  double screens = 0;
+  for (size_t k = 0; k + 2 < count; k += 3) {
+    float x[3], y[3];
+    bool behind = false;
+    for (int c = 0; c < 3; ++c) {
+      const StreamVertex& p = v[k + static_cast<size_t>(c)];
+      const float cx = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+      const float cy = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+      const float cw = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+      if (!(cw > 1e-6f)) {
+        behind = true;
+        break;
+      }
+      x[c] = cx / cw;
+      y[c] = cy / cw;
+    }
+    if (behind) {
+      screens += 1;
+      continue;
+    }
+    const double area =
+        0.5 * std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+    const double w = std::min(1.0f, std::max({x[0], x[1], x[2]})) -
+                     std::max(-1.0f, std::min({x[0], x[1], x[2]}));
+    const double h = std::min(1.0f, std::max({y[0], y[1], y[2]})) -
+                     std::max(-1.0f, std::min({y[0], y[1], y[2]}));
+    if (w > 0 && h > 0) screens += std::min(area, w * h) / 4;  // the screen is 2 x 2
+  }
+  layer_.fill += screens;
 }
 
 void Device::DrawWholeTarget(GLuint program) {

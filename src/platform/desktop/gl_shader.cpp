@@ -212,6 +212,23 @@ void main() {
 }
 )";
 
+// The same at a quarter of the frame's width and height: the farthest of the four by four frame
+// pixels under each layer pixel (those inside the frame where a side is not a multiple of four).
+const char* const kDepthReduceQuarterSource = R"(
+uniform sampler2D uDepth;
+out vec4 fragColour;
+
+void main() {
+  ivec2 last = textureSize(uDepth, 0) - 1;
+  ivec2 p = ivec2(gl_FragCoord.xy) * 4;
+  float d = 0.0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) d = max(d, texelFetch(uDepth, min(p + ivec2(x, y), last), 0).r);
+  gl_FragDepth = d;
+  fragColour = vec4(0.0);
+}
+)";
+
 // The layer over the frame, filtered: its colour is already multiplied by its coverage, which is
 // 1 - the product of (1 - alpha) of what it holds.
 const char* const kLayerCompositeSource = R"(
@@ -265,6 +282,10 @@ GLuint BuildFixedFunctionProgram(FixedVariant variant) {
 
 GLuint BuildDepthReduceProgram() {
   return BuildProgram(kWholeTargetSource, kDepthReduceSource);
+}
+
+GLuint BuildDepthReduceQuarterProgram() {
+  return BuildProgram(kWholeTargetSource, kDepthReduceQuarterSource);
 }
 
 GLuint BuildLayerCompositeProgram() {
