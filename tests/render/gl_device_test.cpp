@@ -624,6 +624,43 @@ TEST_F(GlDevice, FontsDrawAndMeasureAtTheirCellHeight) {
   EXPECT_LT(greenRight, 12);  // cut at the rectangle's right edge
 }
 
+// A font draws a text it drew lately from the quads it built then: frame after frame, the text
+// drawn by a font that has drawn it (and its neighbours, each differing in one argument) is the
+// text a font new to it draws.
+TEST_F(GlDevice, TextsDrawnAgainAreTheTextsLaidOutAnew) {
+  struct Call {
+    const char* text;
+    Rect rect;
+    uint32_t flags, colour;
+  } calls[] = {
+      {"Ammo 25", {4, 4, 60, 20}, kTextLeft, 0xFFFFFFFF},
+      {"Ammo 25", {4, 4, 60, 20}, kTextLeft, 0xFF00FF00},   // another colour
+      {"Ammo 25", {4, 30, 60, 46}, kTextLeft, 0xFFFFFFFF},  // another place
+      {"Ammo 25", {4, 4, 60, 20}, kTextRight, 0xFFFFFFFF},  // another alignment
+      {"Ammo 26", {4, 4, 60, 20}, kTextLeft, 0xFFFFFFFF},   // another text
+      {"Ammo 25", {4, 4, 20, 20}, kTextLeft, 0xFFFFFFFF},   // clipped shorter
+      {"Ammo 25", {4, 4, 60, 20}, kTextLeft, 0xFFFFFFFF},   // the first again
+  };
+  auto warm = device_->CreateFont("Arial", 12, false);
+  for (int round = 0; round < 2; ++round) {
+    for (const Call& c : calls) {
+      SCOPED_TRACE(testing::Message() << c.text << " round " << round);
+      std::vector<Screenshot> frames;
+      for (Font* font : {warm.get(), static_cast<Font*>(nullptr)}) {
+        std::unique_ptr<Font> fresh;
+        if (!font) font = (fresh = device_->CreateFont("Arial", 12, false)).get();
+        GameStates();
+        device_->ClearColour(0xFF000000);
+        Rect r = c.rect;
+        font->DrawText(c.text, -1, &r, c.flags, c.colour);
+        frames.push_back(Finish());
+        ASSERT_TRUE(device_->BeginScene());
+      }
+      EXPECT_EQ(frames[0].rgba, frames[1].rgba);
+    }
+  }
+}
+
 TEST_F(GlDevice, CentredTextSitsInTheMiddleOfItsRectangle) {
   auto small = device_->CreateFont("Courier", 10, true);
   GameStates();

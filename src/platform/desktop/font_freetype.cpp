@@ -174,6 +174,17 @@ class FreeTypeFont : public Font {
     else if (single && (flags & kTextBottom))
       y = bottom - lineHeight;
     const Viewport vp = DeviceViewport(link_.device);
+    OverlayBatch batch;
+    batch.texture = GlyphAtlas(link_.device);
+    batch.texMode = TexMode::Coverage;
+    batch.nearest = true;
+    // A text drawn as it was drawn lately (most of a screen's texts, frame after frame) is drawn
+    // from the quads built then: the glyphs stay where they are in the atlas while this font
+    // holds it, so the same arguments give the same quads.
+    if (const LaidOut* kept = FindLaidOut(s, *rect, flags, colour, vp)) {
+      SubmitOverlay(link_.device, batch, kept->quads.data(), kept->quads.size());
+      return totalHeight;
+    }
     const bool clip = !(flags & kTextNoClip);
     quads_.clear();
     for (const auto& l : lines) {
@@ -194,15 +205,59 @@ class FreeTypeFont : public Font {
       }
       y += lineHeight;
     }
-    OverlayBatch batch;
-    batch.texture = GlyphAtlas(link_.device);
-    batch.texMode = TexMode::Coverage;
-    batch.nearest = true;
     SubmitOverlay(link_.device, batch, quads_.data(), quads_.size());
+    KeepLaidOut(std::move(s), *rect, flags, colour, vp);
     return totalHeight;
   }
 
  private:
+  // A text as drawn, with its arguments: what the font keeps of its latest texts.
+  struct LaidOut {
+    std::string text;
+    Rect rect;
+    uint32_t flags = 0, colour = 0;
+    Viewport vp;
+    std::vector<StreamVertex> quads;
+    uint64_t used = 0;
+    bool Same(const std::string& t, const Rect& r, uint32_t f, uint32_t c,
+              const Viewport& v) const {
+      return flags == f && colour == c && rect.left == r.left && rect.top == r.top &&
+             rect.right == r.right && rect.bottom == r.bottom && vp.x == v.x && vp.y == v.y &&
+             vp.width == v.width && vp.height == v.height && text == t;
+    }
+  };
+  static constexpr size_t kLaidOutKept = 48;
+
+  const LaidOut* FindLaidOut(const std::string& t, const Rect& r, uint32_t f, uint32_t c,
+                             const Viewport& v) {
+    ++uses_;
+    for (LaidOut& k : laidOut_)
+      if (k.Same(t, r, f, c, v)) {
+        k.used = uses_;
+        return &k;
+      }
+    return nullptr;
+  }
+
+  // Keeps quads_ as the layout of these arguments, in place of the one used longest ago once
+  // the font keeps its most.
+  void KeepLaidOut(std::string t, const Rect& r, uint32_t f, uint32_t c, const Viewport& v) {
+    LaidOut* slot = nullptr;
+    if (laidOut_.size() < kLaidOutKept) {
+      slot = &laidOut_.emplace_back();
+    } else {
+      slot = &*std::min_element(laidOut_.begin(), laidOut_.end(),
+                                [](const LaidOut& a, const LaidOut& b) { return a.used < b.used; });
+    }
+    slot->text = std::move(t);
+    slot->rect = r;
+    slot->flags = f;
+    slot->colour = c;
+    slot->vp = v;
+    slot->quads.assign(quads_.begin(), quads_.end());
+    slot->used = uses_;
+  }
+
   void SetCellHeight() {
     const double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 2048;
     double asc = face_->ascender, desc = -face_->descender;
@@ -365,6 +420,8 @@ class FreeTypeFont : public Font {
   FT_Face face_ = nullptr;
   Glyph glyphs_[256];
   std::vector<StreamVertex> quads_;
+  std::vector<LaidOut> laidOut_;
+  uint64_t uses_ = 0;
 };
 
 }  // namespace
