@@ -41,13 +41,5 @@ std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool
 }
 
 std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height) {
-  std::unique_ptr<GraphicsDevice> d = DeviceOnNewWindow(width, height, SDL_WINDOW_SHOWN, false);
-  if (d) {
-    // Let the window manager (if any) and the server map it before the first frame is timed.
-    for (int i = 0; i < 10; ++i) {
-      SDL_PumpEvents();
-      SDL_Delay(5);
-    }
-  }
-  return d;
+  return DeviceOnNewWindow(width, height, SDL_WINDOW_SHOWN, false);
 }
