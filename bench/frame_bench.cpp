@@ -127,9 +127,14 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 // Whether this process draws on shown X11 windows instead of headless ones (--window).
 bool onWindow = false;
 
-std::unique_ptr<GraphicsDevice> MakeDevice(int width, int height) {
-  return onWindow ? CreateShownWindowDevice(width, height)
-                  : CreateHeadlessDevice(width, height, false);
+// Where a device's window goes on the screen. The windows of one run lie side by side, so that
+// none hides another: the server copies each frame into the window only where it is visible.
+enum class Place { Game, Probe, Empty };
+
+std::unique_ptr<GraphicsDevice> MakeDevice(int width, int height, Place place = Place::Game) {
+  if (!onWindow) return CreateHeadlessDevice(width, height, false);
+  const int x = place == Place::Empty ? width : 0, y = place == Place::Game ? height : 0;
+  return CreateShownWindowDevice(width, height, x, y);
 }
 
 // The settings the game ships with, as far as the frames go: the tests' window with the test
@@ -333,7 +338,7 @@ class FloorProbe {
  public:
   bool Init(double share) {
     share_ = static_cast<float>(std::clamp(share, 0.0, 1.0));
-    device_ = MakeDevice(kWidth, kHeight);
+    device_ = MakeDevice(kWidth, kHeight, Place::Probe);
     if (!device_) return false;
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
@@ -490,7 +495,7 @@ struct Yardstick {
   double floorShare = 1;
   bool Init() {
     floorShare = FloorShare();
-    empty = MakeDevice(kWidth, kHeight);
+    empty = MakeDevice(kWidth, kHeight, Place::Empty);
     if (!empty || !probe.Init(floorShare)) return false;
     for (int i = 0; i < 5; ++i) {
       probe.Frame();
@@ -527,6 +532,39 @@ Rounds Alternate(Yardstick& y, const Options& o, const std::function<void()>& fr
     r.seconds.push_back(subject);
   }
   return r;
+}
+
+// What the game's window shows once the device's frames are drawn: the share of its pixels that
+// are not the sky's clear colour, as the X server holds them (ImageMagick's import), so that a
+// frame timed is a frame shown. -1 when it cannot be read.
+double ShownShare(GraphicsDevice* device) {
+  device->WaitForFrames();
+  const std::string file = "/tmp/cinder-bench-shown-" + std::to_string(getpid()) + ".png";
+  char crop[64];
+  std::snprintf(crop, sizeof crop, "%dx%d+0+%d", kWidth, kHeight, kHeight);
+  std::vector<std::string> args = {"import", "-window", "root", "-crop", crop, "+repage", file};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 1;
+  if (posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  waitpid(pid, &status, 0);
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error;
+  const bool read = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                    ReadPng(file.c_str(), &rgba, &w, &h, &error) && w > 0 && h > 0;
+  std::remove(file.c_str());
+  if (!read) return -1;
+  const int sky[3] = {(kSkyColour >> 16) & 0xFF, (kSkyColour >> 8) & 0xFF, kSkyColour & 0xFF};
+  size_t covered = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    bool isSky = true;
+    for (int c = 0; c < 3; ++c) isSky = isSky && std::abs(rgba[i + c] - sky[c]) <= 2;
+    covered += !isSky;
+  }
+  return static_cast<double>(covered) / (static_cast<double>(w) * h);
 }
 
 // Fragments of one frame of the subject, in screens.
@@ -680,6 +718,7 @@ struct SceneResult {
   double screens = -1;
   int draws = 0;
   size_t shots = 0;
+  double shown = -1;  // on a window: the share of it not sky after the rounds
   LayerEffect layer;
   std::vector<double>
       choice;  // frame rate with the drawable triangles chosen / without, a round each
@@ -879,6 +918,7 @@ class Bench {
       if (!Usable(game, s.key)) return r;
       r.gpu = Alternate(
           yard_, o_, [&] { game.Frame(); }, game.device(), o_.gpuFrames(), true);
+      if (o_.window) r.shown = ShownShare(game.device());
       r.screens = FragmentScreens(game.device(), [&] { game.Frame(); });
       r.draws = game.device()->DrawCallsLastFrame();
       r.shots = Shots.shots.size();
@@ -1143,12 +1183,16 @@ class Bench {
         o_.window ? "X11 window's" : "headless", kWidth, kHeight, 100 * yard_.floorShare);
     std::printf(
         "| scene | frame rate / floor probe's | frame rate / empty loop's | fragments (screens) | "
-        "draw calls | shots in flight |\n|---|---|---|---|---|---|\n");
+        "draw calls | shots in flight |%s\n|---|---|---|---|---|---|%s\n",
+        o_.window ? " shown: not sky |" : "", o_.window ? "---|" : "");
     for (size_t i = 0; i < Scenes().size(); ++i) {
       const SceneResult& r = results_[i];
-      std::printf("| %s | %s | %s | %.2f | %d | %zu |\n", Scenes()[i].title,
+      std::printf("| %s | %s | %s | %.2f | %d | %zu |", Scenes()[i].title,
                   Show(SpreadOf(r.gpu.perProbe)).c_str(), Show(SpreadOf(r.gpu.perEmpty)).c_str(),
                   r.screens, r.draws, r.shots);
+      if (o_.window && r.shown >= 0) std::printf(" %.0f %% |", 100 * r.shown);
+      if (o_.window && r.shown < 0) std::printf(" - |");
+      std::printf("\n");
     }
     if (o_.window) {
       PrintSweep();  // the layer's table only: the sweep is headless
@@ -1315,7 +1359,7 @@ bool EnsureDisplay(pid_t* xvfb) {
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                   "-screen",   "0",          "1280x1024x24",
+                                   "-screen",   "0",          "2048x1536x24",
                                    "-nolisten", "tcp"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

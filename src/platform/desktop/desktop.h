@@ -25,8 +25,9 @@ std::unique_ptr<GraphicsDevice> CreateGlDevice(SDL_Window* window, const DeviceP
 std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames = true);
 
 // The same on a shown window of the video driver SDL picks (an X11 window where there is a
-// display): frames presented as the game presents them to a player, for the benchmarks.
-std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height);
+// display), its top left corner at x, y of the screen: frames presented as the game presents
+// them to a player, for the benchmarks.
+std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height, int x, int y);
 
 // Whether an OpenGL device hands its rasteriser only the triangles of a mesh that may be drawn
 // (drawable_triangles.h); on unless switched off, which changes nothing drawn. Any other device

@@ -8,8 +8,8 @@
 
 namespace {
 
-std::unique_ptr<GraphicsDevice> DeviceOnNewWindow(int width, int height, uint32_t shown,
-                                                  bool readFrames) {
+std::unique_ptr<GraphicsDevice> DeviceOnNewWindow(int width, int height, int x, int y,
+                                                  uint32_t shown, bool readFrames) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "Cinder Hollow: SDL video does not start: %s\n", SDL_GetError());
     return nullptr;
@@ -20,7 +20,7 @@ std::unique_ptr<GraphicsDevice> DeviceOnNewWindow(int width, int height, uint32_
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_Window* window =
-      SDL_CreateWindow("Cinder Hollow", 0, 0, width, height, SDL_WINDOW_OPENGL | shown);
+      SDL_CreateWindow("Cinder Hollow", x, y, width, height, SDL_WINDOW_OPENGL | shown);
   if (!window) {
     std::fprintf(stderr, "Cinder Hollow: cannot create the window: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -37,9 +37,9 @@ std::unique_ptr<GraphicsDevice> DeviceOnNewWindow(int width, int height, uint32_
 
 std::unique_ptr<GraphicsDevice> CreateHeadlessDevice(int width, int height, bool readFrames) {
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  return DeviceOnNewWindow(width, height, SDL_WINDOW_HIDDEN, readFrames);
+  return DeviceOnNewWindow(width, height, 0, 0, SDL_WINDOW_HIDDEN, readFrames);
 }
 
-std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height) {
-  return DeviceOnNewWindow(width, height, SDL_WINDOW_SHOWN, false);
+std::unique_ptr<GraphicsDevice> CreateShownWindowDevice(int width, int height, int x, int y) {
+  return DeviceOnNewWindow(width, height, x, y, SDL_WINDOW_SHOWN, false);
 }
