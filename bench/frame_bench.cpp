@@ -303,6 +303,18 @@ void EmptyFrame(GraphicsDevice& d) {
   d.Present();
 }
 
+// The share of an RGBA picture's pixels that are not the sky's clear colour.
+double NotSkyShare(const std::vector<uint8_t>& rgba) {
+  const int sky[3] = {(kSkyColour >> 16) & 0xFF, (kSkyColour >> 8) & 0xFF, kSkyColour & 0xFF};
+  size_t covered = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    bool isSky = true;
+    for (int c = 0; c < 3; ++c) isSky = isSky && std::abs(rgba[i + c] - sky[c]) <= 2;
+    covered += !isSky;
+  }
+  return rgba.size() < 4 ? 0 : static_cast<double>(covered) / static_cast<double>(rgba.size() / 4);
+}
+
 // The share of the screen the ground and what stands on it cover in the game's first frame
 // (firing at start, the pixels that are not the sky's clear colour), read back from a headless
 // device: the floor probe covers as much.
@@ -319,15 +331,8 @@ double FloorShare() {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   if (!device->ReadFrame(&rgba, &w, &h) || w <= 0 || h <= 0) return 1;
-  const int sky[3] = {(kSkyColour >> 16) & 0xFF, (kSkyColour >> 8) & 0xFF, kSkyColour & 0xFF};
-  size_t covered = 0;
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    bool isSky = true;
-    for (int c = 0; c < 3; ++c) isSky = isSky && std::abs(rgba[i + c] - sky[c]) <= 2;
-    covered += !isSky;
-  }
   game.Stop();
-  return static_cast<double>(covered) / (static_cast<double>(w) * h);
+  return NotSkyShare(rgba);
 }
 
 // The floor texture over the bottom of the screen, as much of it as the game's ground covers
@@ -557,14 +562,7 @@ double ShownShare(GraphicsDevice* device) {
                     ReadPng(file.c_str(), &rgba, &w, &h, &error) && w > 0 && h > 0;
   std::remove(file.c_str());
   if (!read) return -1;
-  const int sky[3] = {(kSkyColour >> 16) & 0xFF, (kSkyColour >> 8) & 0xFF, kSkyColour & 0xFF};
-  size_t covered = 0;
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    bool isSky = true;
-    for (int c = 0; c < 3; ++c) isSky = isSky && std::abs(rgba[i + c] - sky[c]) <= 2;
-    covered += !isSky;
-  }
-  return static_cast<double>(covered) / (static_cast<double>(w) * h);
+  return NotSkyShare(rgba);
 }
 
 // Fragments of one frame of the subject, in screens.
