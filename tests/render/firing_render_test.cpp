@@ -159,7 +159,7 @@ TEST_F(FiringRender, DenseFlamesInTheQuarterLayerKeepThePicture) {
   const float threshold = halfResolutionShotScreens;
   halfResolutionShotScreens = FLT_MAX;
   game.platform.MoveMouse(200, 0);  // looked at from beside their stream, not from inside it
-  game.Pass(0);  // the flames' first frame
+  game.Pass(0);                     // the flames' first frame
   graphicsDevice->CountFragments(true);
   game.Pass(0);
   const Screenshot full = Frame();
