@@ -1,6 +1,8 @@
 #include "firing/firing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "firing/range.h"
 #include "firing/shots.h"
@@ -13,6 +15,7 @@
 #include "state/game_state.h"
 #include "state/graphics.h"
 #include "state/settings.h"
+#include "ui/widgets.h"
 
 FiringData FiringState;
 
@@ -79,6 +82,84 @@ Matrix MuzzleMatrix(int8_t e, uint8_t c) {
   return muzzle * PartChainMatrix(weapon, static_cast<uint32_t>(e)) * weapon.world;
 }
 
+Vec3 AimPoint() {
+  const Vec3 eye = Camera.cameraEye;
+  const Vec3 toTarget = Camera.cameraTarget - eye;
+  const float near = Vec3Length(toTarget);
+  if (!(near > 0)) return Camera.cameraTarget;
+  const Vec3 d = toTarget * (1.0f / near);
+  // Only what lies beyond the player counts: the character stands at the screen's centre.
+  float best = kAimFarDistance;
+  if (floorMeshTop != std::numeric_limits<float>::lowest() && d.y < 0) {
+    const float t = (floorMeshTop * kFloorScale - eye.y) / d.y;
+    if (t > near && t < best) best = t;
+  }
+  if (rangeEnabled) {
+    const Vec3 from = eye + d * near;
+    float share = 0;
+    if (FirstPlateCrossed(from, eye + d * best, &share) >= 0) best = near + share * (best - near);
+  }
+  return eye + d * best;
+}
+
+float AimHeading() {
+  // The heading the walking gives for a step along the camera's look (towards the target).
+  const float x = -Camera.cameraOffset.x, z = -Camera.cameraOffset.z;
+  const float length = std::sqrt(x * x + z * z);
+  if (!(length > 0)) return Camera.playerHeading;
+  const float vx = x / length, vz = z / length;
+  if (vz < -0.9999f) return 0;
+  if (vz > 0.9999f) return maths::kPi;
+  return (-vx < 0 ? -1.0f : 1.0f) * std::acos(-vz);
+}
+
+Matrix AimedMuzzle(const Matrix& muzzle, const Vec3& target) {
+  const Vec3 axes[3] = {{muzzle.m[0][0], muzzle.m[0][1], muzzle.m[0][2]},
+                        {muzzle.m[1][0], muzzle.m[1][1], muzzle.m[1][2]},
+                        {muzzle.m[2][0], muzzle.m[2][1], muzzle.m[2][2]}};
+  const Vec3 at{muzzle.m[3][0], muzzle.m[3][1], muzzle.m[3][2]};
+  const Vec3 to = target - at;
+  if (!(Vec3Length(to) > 1e-6f) || !(Vec3Length(axes[1]) > 0)) return muzzle;
+  const Vec3 u = Vec3Normalize(axes[1]);
+  const Vec3 w = Vec3Normalize(to);
+  const float c = std::clamp(Vec3Dot(u, w), -1.0f, 1.0f);
+  Vec3 k = Vec3Cross(u, w);
+  float s = Vec3Length(k);
+  if (s < 1e-7f) {
+    if (c > 0) return muzzle;
+    // Straight back: half a turn about the muzzle's own x axis.
+    k = Vec3Normalize(axes[0]);
+    s = 0;
+  } else {
+    k = k * (1.0f / s);
+  }
+  // Rodrigues' rotation of each axis about k by the angle between u and w.
+  auto turn = [&](const Vec3& v) {
+    return v * c + Vec3Cross(k, v) * s + k * (Vec3Dot(k, v) * (1.0f - c));
+  };
+  return MatrixFromRows(turn(axes[0]), turn(axes[1]), turn(axes[2]), at);
+}
+
+void DrawCrosshair() {
+  if (!aimEnabled || GameState.consoleOpen || GameState.menuOpen || GameState.pauseOpen) return;
+  const int32_t cx = screenWidth / 2, cy = screenHeight / 2;
+  const ColorF dark{0.05f, 0.05f, 0.05f, 0.85f};
+  const ColorF light{1.0f, 1.0f, 0.9f, 1.0f};
+  // Four arms with a gap at the centre and a dot, each drawn dark and a pixel wider first.
+  constexpr int32_t kGap = 4, kArm = 9;
+  const int32_t arms[4][4] = {{cx - kGap - kArm, cy, cx - kGap, cy},
+                              {cx + kGap, cy, cx + kGap + kArm, cy},
+                              {cx, cy - kGap - kArm, cx, cy - kGap},
+                              {cx, cy + kGap, cx, cy + kGap + kArm}};
+  for (const auto& a : arms) {
+    const int32_t ex = a[0] == a[2] ? 0 : 1, ey = a[1] == a[3] ? 0 : 1;
+    DrawLine(a[0] - ex, a[1] - ey, a[2] + ex, a[3] + ey, 4, dark);
+  }
+  DrawLine(cx - 2, cy, cx + 2, cy, 4, dark);
+  for (const auto& a : arms) DrawLine(a[0], a[1], a[2], a[3], 2, light);
+  DrawLine(cx - 1, cy, cx + 1, cy, 2, light);
+}
+
 void FireChannel(uint8_t c) {
   if (c > 2) return;
   Weapon& weapon = playerWeapon;
@@ -97,11 +178,14 @@ void FireChannel(uint8_t c) {
   if (source.ammo == 0) return;
   if (source.ammo != -1) --source.ammo;
   weapon.cooldown[c] = CooldownTicks(weapon.interval[c], FrameStep);
+  const Vec3 aim = aimEnabled ? AimPoint() : Vec3{};
   for (uint8_t entry : weapon.channelEmitters[c]) {
     int8_t e = static_cast<int8_t>(entry);
     if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size()) continue;
-    if (weapon.parts[static_cast<size_t>(e)].enabled)
-      SpawnShot(weapon.channelType[c], MuzzleMatrix(e, c), static_cast<int8_t>(c));
+    if (!weapon.parts[static_cast<size_t>(e)].enabled) continue;
+    const Matrix muzzle = MuzzleMatrix(e, c);
+    SpawnShot(weapon.channelType[c], aimEnabled ? AimedMuzzle(muzzle, aim) : muzzle,
+              static_cast<int8_t>(c));
   }
 }
 
@@ -109,6 +193,12 @@ namespace {
 
 // The character, the held weapon, firing and the shots: only while the character is shown.
 void RunPlayerStep() {
+  const bool firing = !GameState.pauseOpen && !GameState.menuOpen &&
+                      (FrameInput.leftButton != ButtonUp || FrameInput.rightButton != ButtonUp ||
+                       FrameInput.middleButton != ButtonUp);
+  // Aiming: the character faces the camera's way at once, so that no shot leaves towards the
+  // camera; walking turns it as before while no button is held.
+  if (aimEnabled && firing) Camera.playerHeading = AimHeading();
   Matrix turn = MatrixRotationY(Camera.playerHeading);
   Vec3 feet = Camera.cameraTarget + Vec3{0.0f, -2.0f, 0.0f};
   graphicsDevice->SetTransform(TransformKind::World, MatrixScaling(1.0f, 1.0f, 1.0f) * turn *
@@ -148,4 +238,5 @@ void RunFiringFrame() {
   if (rangeEnabled) RunRangeFrame();
   if (FiringState.playerModel == 1) RunPlayerStep();
   if (rangeEnabled) DrawRangeReadout();
+  DrawCrosshair();
 }

@@ -22,5 +22,18 @@ void FireChannel(uint8_t channel);
 // frame's milliseconds x 0.0001), in frames: 8 for an interval of 5 at 16 ms, and about
 // interval x 25.6 ms at any steady frame rate.
 float CooldownTicks(float interval, float frameStep);
+// Aiming (aimEnabled): the point under the screen's centre, the first of the range's plates and
+// the floor that the camera's ray meets beyond the player, else the point kAimFarDistance along
+// the ray from the eye.
+inline constexpr float kAimFarDistance = 1000.0f;
+Vec3 AimPoint();
+// The heading (playerHeading's measure) that faces the camera's horizontal look direction.
+float AimHeading();
+// The muzzle turned about its own point so that its +Y axis (the way shots fly) runs towards
+// target; its scale is kept. A target at the muzzle point leaves it as it is.
+Matrix AimedMuzzle(const Matrix& muzzle, const Vec3& target);
+// The crosshair at the screen's centre, in the 2D pass; nothing while an overlay is open or
+// aiming is off.
+void DrawCrosshair();
 // World transform of the emitter's muzzle (slot 0), or of the emitter itself without slots.
 Matrix MuzzleMatrix(int8_t emitterIndex, uint8_t channel);

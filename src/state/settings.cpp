@@ -8,7 +8,6 @@
 #include "platform/content_budget.h"
 #include "platform/decode/ini.h"
 #include "platform/files.h"
-#include "platform/decode/ini.h"
 #include "platform/platform.h"
 
 int32_t screenWidth = 0;
@@ -18,6 +17,7 @@ bool debugFlag = true;
 char versionText[32] = "v0.9 P.ALPHA";
 bool logEnabled = false;
 bool rangeEnabled = false;
+bool aimEnabled = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -71,6 +71,7 @@ void LoadSettingsFrom(const IniFile& ini) {
   ini.GetString("global", "version", current, versionText, sizeof versionText);
   logEnabled = ini.GetInt("settings", "log", logEnabled ? 1 : 0) != 0;
   rangeEnabled = ini.GetInt("settings", "range", 0) != 0;
+  aimEnabled = ini.GetInt("settings", "aim", 0) != 0;
 }
 
 void ResetSettings() {
@@ -81,6 +82,7 @@ void ResetSettings() {
   std::strcpy(versionText, "v0.9 P.ALPHA");
   logEnabled = false;
   rangeEnabled = false;
+  aimEnabled = false;
 }
 
 void LoadSettings() {

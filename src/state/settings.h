@@ -18,6 +18,10 @@ extern bool logEnabled;
 // The test range of the firing phase is shown ("range" in section "settings"; 0 when missing, so
 // the firing phase is the plain one). The console's "\range" switches it.
 extern bool rangeEnabled;
+// Firing aims where the camera looks ("aim" in section "settings"; 0 when missing): while a fire
+// button is held the character turns to the camera's horizontal look and shots fly towards the
+// point under the screen's centre, which a crosshair marks.
+extern bool aimEnabled;
 
 // The largest width or height of the window and back buffer, whatever the settings or the
 // desktop say.

@@ -1,4 +1,4 @@
-// settings.ini for a windowed 1024 x 768 start with the start-up log and the test range on.
+// settings.ini for a windowed 1024 x 768 start with the start-up log the test range and aiming on.
 #include "generator.h"
 
 namespace assets {
@@ -26,6 +26,10 @@ bool WriteSettings(const std::string& path) {
       "; 1: the test range: five targets ahead of the start and a readout of hits (the console's\n"
       "; \\range command switches it); 0 or no key: no range.\n"
       "range=1\n"
+      "; 1: aim where the camera looks: while a fire button is held the character turns to the\n"
+      "; camera's way and shots fly to the point under the crosshair at the screen's centre;\n"
+      "; 0 or no key: shots leave the way the character faces, no crosshair.\n"
+      "aim=1\n"
       "\n"
       "[global]\n"
       "; Version text shown in the pause menu (at most 31 characters).\n"
