@@ -40,6 +40,7 @@ class FiringRender : public ::testing::Test {
   void TearDown() override {
     Shots.shots.clear();
     rangeEnabled = false;
+    aimEnabled = false;
   }
 
   void Hold(int button, int frames) {
@@ -203,6 +204,23 @@ TEST_F(FiringRender, RangeWithAStruckPlateAndTheReadout) {
   EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
   EXPECT_GT(RangeState.rangeTargets[1].flashMs, 0.0f);
   EXPECT_TRUE(Matches("firing_range"));
+}
+
+// Aiming from the start position: the camera turned onto the nearest plate, the character turned
+// its way at the first shot, sparks and the laser on that plate, and the crosshair at the centre
+// with its dark outline over the character and the sky.
+TEST_F(FiringRender, AimedAtTheNearestPlateWithTheCrosshair) {
+  rangeEnabled = true;
+  aimEnabled = true;
+  game.platform.MoveMouse(-124, 0);
+  game.Passes(2);
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  Hold(key::kMiddleMouse, 30);
+  game.platform.SetKeyHeld(key::kLeftMouse, false);
+  EXPECT_GT(RangeState.rangeReadout[0].hits, 0u);
+  EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
+  EXPECT_GT(RangeState.rangeTargets[0].flashMs, 0.0f);
+  EXPECT_TRUE(Matches("firing_aimed"));
 }
 
 }  // namespace

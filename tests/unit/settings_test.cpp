@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "state/log.h"
 #include "platform/decode/ini.h"
+#include "state/log.h"
 #include "support/scripted_game.h"
 
 namespace {
@@ -89,6 +89,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTable, ::testing::ValuesIn(kSettingsCase
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+// The game's own additions are off unless their key turns them on.
+TEST(AddedSettings, OffWhenMissingOnForNonZero) {
+  struct Case {
+    const char* ini;
+    bool range, aim;
+  };
+  for (const Case& c :
+       {Case{"[settings]\n", false, false}, Case{"[settings]\naim=1\n", false, true},
+        Case{"[settings]\naim=0\nrange=2\n", true, false},
+        Case{"[global]\naim=1\n", false, false}}) {
+    SCOPED_TRACE(c.ini);
+    ScriptedGame game(c.ini);
+    LoadSettings();
+    EXPECT_EQ(rangeEnabled, c.range);
+    EXPECT_EQ(aimEnabled, c.aim);
+  }
+  ResetSettings();
+}
 
 // A size the desktop cannot show gives the desktop's size, and no side is ever above 8192, each
 // with a message.
