@@ -182,10 +182,13 @@ void FireChannel(uint8_t c) {
   for (uint8_t entry : weapon.channelEmitters[c]) {
     int8_t e = static_cast<int8_t>(entry);
     if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size()) continue;
-    if (!weapon.parts[static_cast<size_t>(e)].enabled) continue;
+    const WeaponPart& part = weapon.parts[static_cast<size_t>(e)];
+    if (!part.enabled) continue;
+    // A barrel put on this button by hand fires its own shots, from the channel's ammunition.
+    const int32_t type =
+        part.fireButton == kFireButtonByType ? weapon.channelType[c] : part.emitterType;
     const Matrix muzzle = MuzzleMatrix(e, c);
-    SpawnShot(weapon.channelType[c], aimEnabled ? AimedMuzzle(muzzle, aim) : muzzle,
-              static_cast<int8_t>(c));
+    SpawnShot(type, aimEnabled ? AimedMuzzle(muzzle, aim) : muzzle, static_cast<int8_t>(c));
   }
 }
 

@@ -157,8 +157,12 @@ int8_t RemoveSelectedPart() {
     weapon.parts.erase(weapon.parts.begin() + r);
     FixIndicesAfterErase(weapon, r);
     for (int channel = 0; channel < kChannelCount; ++channel) {
-      if (!weapon.channelEmitters[channel].empty()) {
-        BindChannel(static_cast<uint8_t>(channel), weapon.channelEmitters[channel][0]);
+      // Rebound from its first emitter of the channel's own type: one put on the button by hand
+      // keeps its own type out of the channel's.
+      for (uint8_t e : weapon.channelEmitters[channel]) {
+        if (weapon.parts[e].fireButton != kFireButtonByType) continue;
+        BindChannel(static_cast<uint8_t>(channel), e);
+        break;
       }
     }
     if (r == weapon.selectedPart) return static_cast<int8_t>(p);
@@ -205,6 +209,38 @@ void SelectPart(uint32_t partIndex, int32_t slotIndex) {
   }
 }
 
+namespace {
+
+// The emitters put on a button by hand join its channel's list and leave every other; a channel
+// that holds only such emitters takes its interval from the first of them.
+void ApplyFireButtons(Weapon& weapon) {
+  for (size_t c = 0; c < kChannelCount; ++c) {
+    std::vector<uint8_t>& list = weapon.channelEmitters[c];
+    std::erase_if(list, [&](uint8_t e) {
+      const int8_t b = e < weapon.parts.size() ? weapon.parts[e].fireButton : kFireButtonByType;
+      return b != kFireButtonByType && b != static_cast<int8_t>(c);
+    });
+    bool byType = false;
+    for (uint8_t e : list)
+      if (e < weapon.parts.size() && weapon.parts[e].fireButton == kFireButtonByType) byType = true;
+    for (size_t i = 0; i < weapon.parts.size(); ++i) {
+      const WeaponPart& part = weapon.parts[i];
+      if (part.kind != PartEmitter || part.fireButton != static_cast<int8_t>(c)) continue;
+      if (std::find(list.begin(), list.end(), static_cast<uint8_t>(i)) == list.end())
+        list.push_back(static_cast<uint8_t>(i));
+    }
+    std::sort(list.begin(), list.end());
+    if (!byType) {
+      for (uint8_t e : list) {
+        weapon.interval[c] = static_cast<float>(weapon.parts[e].fireInterval);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool BindChannel(uint8_t channel, uint32_t emitterIndex) {
   Weapon& weapon = playerWeapon;
   if (channel >= kChannelCount) return false;
@@ -217,14 +253,45 @@ bool BindChannel(uint8_t channel, uint32_t emitterIndex) {
   weapon.channelType[channel] = type;
   for (size_t i = 0; i < weapon.parts.size(); ++i) {
     WeaponPart& part = weapon.parts[i];
-    if (part.kind == PartEmitter && part.emitterType == type) {
+    if (part.kind == PartEmitter && part.emitterType == type &&
+        part.fireButton == kFireButtonByType) {
       weapon.channelEmitters[channel].push_back(static_cast<uint8_t>(i));
       part.enabled = true;
     } else if (part.kind == PartSource && part.supplyType == type) {
       weapon.channelSources[channel].push_back(static_cast<uint8_t>(i));
     }
   }
+  ApplyFireButtons(weapon);
   return true;
+}
+
+void SetFireButton(uint32_t partIndex, int8_t button) {
+  Weapon& weapon = playerWeapon;
+  if (partIndex >= weapon.parts.size() || weapon.parts[partIndex].kind != PartEmitter) return;
+  if (button < kFireButtonByType || button >= kChannelCount) return;
+  WeaponPart& part = weapon.parts[partIndex];
+  const int8_t was = part.fireButton;
+  part.fireButton = button;
+  // Put on a button, it is switched on, as binding a channel switches its barrels on.
+  if (button >= 0) part.enabled = true;
+  if (button == kFireButtonByType && was != kFireButtonByType) {
+    // Back with its type: it joins the channel of its type as the workshop's enabling does.
+    for (uint8_t c = 0; c < kChannelCount; ++c) {
+      if (weapon.channelType[c] == part.emitterType) {
+        BindChannel(c, partIndex);
+        return;
+      }
+    }
+  }
+  ApplyFireButtons(weapon);
+}
+
+int8_t FiringButtonOf(const Weapon& weapon, uint32_t partIndex) {
+  for (int8_t c = 0; c < kChannelCount; ++c) {
+    for (uint8_t e : weapon.channelEmitters[static_cast<size_t>(c)])
+      if (e == partIndex) return c;
+  }
+  return kFireButtonNone;
 }
 
 Matrix PartChainMatrix(const Weapon& weapon, uint32_t partIndex) {

@@ -50,7 +50,11 @@ struct WeaponPart {
   bool selected = false;
   bool hoverMark = false;
   Vec3 worldPos;  // origin in world space, rewritten by every drawing of the weapon
+  // Emitter: the mouse button (firing channel 0..2) it fires with, kFireButtonNone, or
+  // kFireButtonByType: the channel whose shot type it shares, as BindChannel finds it.
+  int8_t fireButton = -2;
 };
+inline constexpr int8_t kFireButtonByType = -2, kFireButtonNone = -1;
 
 // What a slot marker shows; its number is also the index of its icon.
 enum MarkerCode : int32_t {
@@ -118,7 +122,7 @@ template <class Visitor>
 void VisitFields(WeaponPart& r, Visitor&& v) {
   auto& [kind, isRoot, markA, markB, enabled, markC, subset, partId, slots, parentSlot, parentIndex,
          supplyType, emitterType, fireInterval, markD, spareA, spareB, ammo, ammoLimit, selected,
-         hoverMark, worldPos] = r;
+         hoverMark, worldPos, fireButton] = r;
   v("kind", kind, fields::Within{PartSource, PartScope});
   v("isRoot", isRoot);
   v("markA", markA);
@@ -141,6 +145,8 @@ void VisitFields(WeaponPart& r, Visitor&& v) {
   v("selected", selected);
   v("hoverMark", hoverMark);
   v("worldPos", worldPos);
+  v("fireButton", fireButton, fields::Optional<int8_t>{kFireButtonByType},
+    fields::Within{kFireButtonByType, kChannelCount - 1});
 }
 
 template <class Visitor>
@@ -216,6 +222,12 @@ int8_t RemoveSelectedPart();
 void SelectPart(uint32_t partIndex, int32_t slotIndex);
 // Binds channel 0..2 to the shot type of the part at emitterIndex and rebuilds its lists.
 bool BindChannel(uint8_t channel, uint32_t emitterIndex);
+// Puts the emitter at partIndex on a mouse button (channel 0..2), on none, or back to its shot
+// type's channel (kFireButtonByType), and rebuilds the channels' emitter lists. Put on a button
+// it is enabled. It fires its own shot type there, from the channel's first source and cooldown.
+void SetFireButton(uint32_t partIndex, int8_t button);
+// The button an emitter fires with now: its channel (0..2) or kFireButtonNone.
+int8_t FiringButtonOf(const Weapon& weapon, uint32_t partIndex);
 // The slot transforms from the part's frame up to the root's, without the weapon's placement.
 Matrix PartChainMatrix(const Weapon& weapon, uint32_t partIndex);
 // Part frame to world space (includes the weapon's world matrix).

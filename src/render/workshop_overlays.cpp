@@ -129,6 +129,15 @@ void DrawWorkshopOverlays(Weapon& weapon, uint32_t partIndex, const Vec3& eye,
   const WeaponPart& part = weapon.parts[partIndex];
   if (part.kind == PartEmitter) {
     std::strcpy(textBuffer, part.enabled ? "Enabled" : "Disabled");
+    if (bindingsEnabled) {
+      static const char* const kButtonNames[kChannelCount] = {"left", "right", "middle"};
+      const int8_t b = FiringButtonOf(weapon, partIndex);
+      std::strcat(textBuffer, b < 0 ? ", no button" : ", ");
+      if (b >= 0) {
+        std::strcat(textBuffer, kButtonNames[b]);
+        std::strcat(textBuffer, " button");
+      }
+    }
     const float tw = 5.0f * static_cast<float>(std::strlen(textBuffer));
     const Vec2 label = ProjectToScreen(LabelAnchor(weapon, part));
     DrawPanel(label.x + 20, label.y + 40, Trunc(tw + 39), 20, 2, kLabelFill, kWhite);

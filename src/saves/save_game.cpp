@@ -155,6 +155,12 @@ class Node {
 
   const std::string& path() const { return path_; }
 
+  // False only when this is an object without the key (anything else is read, and faults, as
+  // operator[] says).
+  bool Has(const char* key) const {
+    return !json_ || !json_->is_object() || json_->find(key) != json_->end();
+  }
+
   Node operator[](const char* key) const {
     const std::string path = path_.empty() ? key : path_ + "." + key;
     if (!json_) return {nullptr, path, ctx_};
@@ -303,6 +309,15 @@ class Reader {
 
   template <class T, class... Rules>
   void operator()(const char* key, T& field, const Rules&... rules) {
+    Read(nodes_.back()[key], field, rules...);
+  }
+  template <class T, class U, class... Rules>
+  void operator()(const char* key, T& field, const fields::Optional<U>& missing,
+                  const Rules&... rules) {
+    if (!nodes_.back().Has(key)) {
+      field = static_cast<T>(missing.value);
+      return;
+    }
     Read(nodes_.back()[key], field, rules...);
   }
   fields::Scope<Reader> Nest(const char* key) {

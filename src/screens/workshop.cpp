@@ -95,6 +95,22 @@ void ToggleEmitter() {
   }
 }
 
+// The selected barrel onto the next mouse button: left, right, middle, none, left again. A
+// barrel that comes to its own shot type's button goes back to being bound by its type.
+void CycleFireButton() {
+  if (Workshop.workshopSelection < 0 ||
+      static_cast<size_t>(Workshop.workshopSelection) >= playerWeapon.parts.size())
+    return;
+  const uint32_t index = static_cast<uint32_t>(Workshop.workshopSelection);
+  const WeaponPart& part = playerWeapon.parts[index];
+  if (part.kind != PartEmitter) return;
+  const int8_t now = FiringButtonOf(playerWeapon, index);
+  const int8_t next = now == kChannelCount - 1 ? kFireButtonNone : static_cast<int8_t>(now + 1);
+  const bool ownType =
+      next >= 0 && playerWeapon.channelType[static_cast<size_t>(next)] == part.emitterType;
+  SetFireButton(index, ownType ? kFireButtonByType : next);
+}
+
 void AttachCandidate() {
   if (SlotChoice.freeSlots.empty()) return;
   const uint8_t slot = SlotChoice.freeSlots[static_cast<size_t>(
@@ -166,6 +182,8 @@ ScreenButton buttons[] = {
     Flat("nextPartButton", "N", ByPreview, -42, 21, "Next part", NextCandidate),
     Flat("previousPartButton", "P", ByPreview, -42, 1, "Previous part", PreviousCandidate),
     Flat("enableButton", "<", ByEmitterLabel, 60, 40, "Enable", ToggleEmitter, "Disable"),
+    // Shown with the bindings setting only.
+    Flat("fireButtonButton", "B", ByEmitterLabel, 81, 40, "Mouse button", CycleFireButton),
 };
 
 // The buttons by one anchor at (x + dx + right, y + dy), added in that order; every button
@@ -173,13 +191,14 @@ ScreenButton buttons[] = {
 void PlaceAndDraw(WorkshopAnchor anchor, float x, float y, float right, bool altTooltip) {
   for (ScreenButton& b : buttons) {
     if (b.anchor != anchor) continue;
+    if (b.onClick == CycleFireButton && !bindingsEnabled) continue;
     b.button.enabled = true;
     b.button.x = x + b.dx + right;
     b.button.y = y + b.dy;
     DrawScreenButton(b);
   }
   for (const ScreenButton& b : buttons)
-    if (b.anchor == anchor) DrawScreenTooltip(b, altTooltip);
+    if (b.anchor == anchor && b.button.enabled) DrawScreenTooltip(b, altTooltip);
 }
 
 // Where the overlays found the selected part, the preview and the emitter's label this frame.

@@ -8,7 +8,9 @@
 //
 //   v("key", field)           a saved field under its key in the save document, checked by the
 //   v("key", field, rule...)  rules its type gives (a whole number within its type, a finite
-//                             float, three floats for a Vec3 ...) and by the rules named
+//                             float, three floats for a Vec3 ...) and by the rules named;
+//                             fields::Optional{value} first lets a save without the key load
+//                             the field as that value (fields added after saves were made)
 //   auto s = v.Nest("key");   the fields listed while s lives go into the object "key"
 //   auto s = v.Row("key", i, n);
 //                             ... into entry i of the list "key" of n objects (the weapon's
@@ -44,6 +46,12 @@ struct Entries {
 struct OneOf {
   std::span<const int32_t> values;
   const char* what;
+};
+// A field that older saves lack: a save without its key loads it as value; the rules after it
+// check it where it is there. Always the first rule of its field.
+template <class T>
+struct Optional {
+  T value;
 };
 // A pointer saved as a flag: true for target, false for null.
 template <class T>

@@ -18,6 +18,7 @@ char versionText[32] = "v0.9 P.ALPHA";
 bool logEnabled = false;
 bool rangeEnabled = false;
 bool aimEnabled = false;
+bool bindingsEnabled = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -72,6 +73,7 @@ void LoadSettingsFrom(const IniFile& ini) {
   logEnabled = ini.GetInt("settings", "log", logEnabled ? 1 : 0) != 0;
   rangeEnabled = ini.GetInt("settings", "range", 0) != 0;
   aimEnabled = ini.GetInt("settings", "aim", 0) != 0;
+  bindingsEnabled = ini.GetInt("settings", "bindings", 0) != 0;
 }
 
 void ResetSettings() {
@@ -83,6 +85,7 @@ void ResetSettings() {
   logEnabled = false;
   rangeEnabled = false;
   aimEnabled = false;
+  bindingsEnabled = false;
 }
 
 void LoadSettings() {

@@ -22,6 +22,9 @@ extern bool rangeEnabled;
 // button is held the character turns to the camera's horizontal look and shots fly towards the
 // point under the screen's centre, which a crosshair marks.
 extern bool aimEnabled;
+// The workshop names the mouse button each barrel fires with and lets it be changed ("bindings"
+// in section "settings"; 0 when missing: the barrels keep to their shot type's button).
+extern bool bindingsEnabled;
 
 // The largest width or height of the window and back buffer, whatever the settings or the
 // desktop say.

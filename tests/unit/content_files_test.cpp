@@ -247,6 +247,7 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/log", "1"},
                                                        {"settings/range", "1"},
                                                        {"settings/aim", "1"},
+                                                       {"settings/bindings", "1"},
                                                        {"global/version", "v0.9 P.ALPHA"}};
   EXPECT_EQ(values, expected);
 }

@@ -707,3 +707,59 @@ TEST_F(FiringFrame, NoPlayerModelDrawsFiresAndMovesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any barrel on any mouse button: the Tesla coil of the starting weapon, which shares no channel
+// with a shot type of its own, fires its coil shots from each button it is put on, and from none
+// when it is on no button; the other barrels keep their buttons.
+TEST_F(FiringFrame, TheTeslaCoilFiresFromWhicheverButtonItIsOn) {
+  uint32_t coil = 0;
+  for (uint32_t i = 0; i < playerWeapon.parts.size(); ++i)
+    if (playerWeapon.parts[i].kind == PartEmitter && playerWeapon.parts[i].emitterType == 2)
+      coil = i;
+  ASSERT_NE(coil, 0u) << "the starting weapon has a Tesla coil";
+  EXPECT_EQ(FiringButtonOf(playerWeapon, coil), kFireButtonNone);
+  const int mouse[3] = {key::kLeftMouse, key::kRightMouse, key::kMiddleMouse};
+  auto coilShotsFrom = [&](int button) {
+    Shots.shots.clear();
+    for (float& c : playerWeapon.cooldown) c = 0;
+    game.platform.SetKeyHeld(button, true);
+    game.Pass();
+    game.platform.SetKeyHeld(button, false);
+    int n = 0;
+    for (const Shot& s : Shots.shots) n += s.type == 2 ? 1 : 0;
+    return n;
+  };
+  const auto typesBefore = playerWeapon.channelType;
+  for (int8_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    SetFireButton(coil, c);
+    EXPECT_EQ(FiringButtonOf(playerWeapon, coil), c);
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(coilShotsFrom(mouse[b]), b == c ? 1 : 0) << b;
+    // The button's own barrels still fire their own shots with it.
+    EXPECT_FALSE(playerWeapon.channelEmitters[static_cast<size_t>(c)].size() < 2);
+  }
+  EXPECT_EQ(playerWeapon.channelType, typesBefore);
+  SetFireButton(coil, kFireButtonNone);
+  for (int b = 0; b < 3; ++b) EXPECT_EQ(coilShotsFrom(mouse[b]), 0) << b;
+  Shots.shots.clear();
+}
+
+// A barrel moved off its type's button and back is bound by its type again, and the channels
+// are exactly as before.
+TEST_F(FiringFrame, ABarrelMovedAwayAndBackLeavesTheChannelsAsTheyWere) {
+  const auto emitters = playerWeapon.channelEmitters;
+  const auto intervals = playerWeapon.interval;
+  const uint32_t rifle = emitters[0].at(0);
+  SetFireButton(rifle, 2);
+  EXPECT_TRUE(playerWeapon.channelEmitters[0].empty());
+  EXPECT_EQ(FiringButtonOf(playerWeapon, rifle), 2);
+  SetFireButton(rifle, kFireButtonNone);
+  EXPECT_EQ(FiringButtonOf(playerWeapon, rifle), kFireButtonNone);
+  SetFireButton(rifle, kFireButtonByType);
+  EXPECT_EQ(playerWeapon.channelEmitters, emitters);
+  EXPECT_EQ(playerWeapon.interval, intervals);
+}
+
+}  // namespace

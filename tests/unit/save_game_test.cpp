@@ -59,7 +59,7 @@ std::string Describe() {
       << p.subset << ' ' << p.partId << ' ' << p.parentSlot << ' ' << p.parentIndex << ' '
       << p.supplyType << ' ' << p.emitterType << ' ' << int(p.fireInterval) << ' ' << int(p.markD)
       << ' ' << p.spareA << ' ' << p.spareB << ' ' << p.ammo << ' ' << p.ammoLimit << ' '
-      << p.selected << p.hoverMark << ' ';
+      << p.selected << p.hoverMark << ' ' << int(p.fireButton) << ' ';
     v3(p.worldPos);
     for (const AttachSlot& s : p.slots) {
       o << "[";
@@ -144,7 +144,8 @@ void ChangeTheGame() {
   SelectPart(5, 4);
   AddPart(PartItem("Fuel tank").part, 0);
   BindChannel(1, 7);
-  SelectPart(3, -1);  // the scope goes
+  SetFireButton(7, kFireButtonNone);  // the new flamethrower barrel on no button
+  SelectPart(3, -1);                  // the scope goes
   SelectPart(static_cast<uint32_t>(RemoveSelectedPart()), -1);
   ASSERT_EQ(playerWeapon.parts.size(), 8u);
   playerWeapon.parts[5].enabled = false;  // the assault rifle barrel, now part 5
@@ -406,6 +407,39 @@ TEST_F(SaveGameTest, TheSubsetCountsMatchThePartDefinitions) {
   EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].modelSubset + 1, kToolSubsets);  // the pickaxe
 }
 
+// Saves written before barrels had a mouse button of their own: every part loads bound by its
+// shot type, and the channels are the ones saved.
+TEST_F(SaveGameTest, ASaveWithoutFireButtonsLoadsTheBarrelsOnTheirTypesButtons) {
+  ChangeTheGame();
+  SetFireButton(7, kFireButtonByType);  // back with its type, as an old save could only have it
+  const Weapon before = playerWeapon;
+  Json doc = Json::parse(WriteSaveText());
+  int erased = 0;
+  std::function<void(Json&)> strip = [&](Json& j) {
+    if (j.is_object()) {
+      erased += static_cast<int>(j.erase("fireButton"));
+      for (auto& [key, value] : j.items()) strip(value);
+    } else if (j.is_array()) {
+      for (Json& e : j) strip(e);
+    }
+  };
+  strip(doc);
+  ASSERT_GT(erased, 10);
+  SetUpContent();
+  WriteFile(Saves() / "save.json", doc.dump());
+  const SaveOutcome outcome = LoadGame();
+  ASSERT_EQ(outcome.status, SaveStatus::Ok) << outcome.reason;
+  ASSERT_EQ(playerWeapon.parts.size(), before.parts.size());
+  for (size_t i = 0; i < before.parts.size(); ++i) {
+    EXPECT_EQ(playerWeapon.parts[i].fireButton, kFireButtonByType) << i;
+    EXPECT_EQ(playerWeapon.parts[i].enabled, before.parts[i].enabled) << i;
+  }
+  EXPECT_EQ(playerWeapon.channelEmitters, before.channelEmitters);
+  EXPECT_EQ(playerWeapon.channelSources, before.channelSources);
+  EXPECT_EQ(playerWeapon.channelType, before.channelType);
+  SetUpContent();
+}
+
 // Each broken save: the load refuses it, names the field, and the game stays exactly as it was.
 TEST_F(SaveGameTest, BrokenSavesLeaveTheGameAsItWasAndNameTheFault) {
   ChangeTheGame();
@@ -433,6 +467,8 @@ TEST_F(SaveGameTest, BrokenSavesLeaveTheGameAsItWasAndNameTheFault) {
       {"playerInventory.slots[0].count: 2147483648 is not within",
        [](Json& d) { d["playerInventory"]["slots"][0]["count"] = 2147483648LL; }},
       {"gamePhase: 2 is not within 0 to 1", [](Json& d) { d["gamePhase"] = 2; }},
+      {"weapon.parts[1].fireButton: 3 is not within -2 to 2",
+       [](Json& d) { d["weapon"]["parts"][1]["fireButton"] = 3; }},
       {"weapon.parts: has 0 entries", [](Json& d) { d["weapon"]["parts"] = Json::array(); }},
       {"weapon.parts: has 128 entries, not 1 to 127",
        [](Json& d) {
