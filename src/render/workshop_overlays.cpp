@@ -138,7 +138,12 @@ void DrawWorkshopOverlays(Weapon& weapon, uint32_t partIndex, const Vec3& eye,
         std::strcat(textBuffer, " button");
       }
     }
-    const float tw = 5.0f * static_cast<float>(std::strlen(textBuffer));
+    float tw = 5.0f * static_cast<float>(std::strlen(textBuffer));
+    // The longer label with the button is measured, so that the panel holds it ("Enabled"
+    // alone is about as wide as the rule above makes room for).
+    if (bindingsEnabled && fontLarge)
+      tw = std::max(
+          tw, static_cast<float>(MeasureText(fontLarge, textBuffer, std::strlen(textBuffer)) - 35));
     const Vec2 label = ProjectToScreen(LabelAnchor(weapon, part));
     DrawPanel(label.x + 20, label.y + 40, Trunc(tw + 39), 20, 2, kLabelFill, kWhite);
     DrawLine(Trunc(label.x), Trunc(label.y), Trunc(label.x + 20), Trunc(label.y + 20), 3, kWhiteF);

@@ -12,6 +12,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/graphics.h"
+#include "state/settings.h"
 #include "support/image_compare.h"
 #include "support/scripted_game.h"
 
@@ -77,6 +78,19 @@ TEST_F(WorkshopRender, LaserBarrelWithItsLabel) {
   Turn(196);
   Select(8);
   EXPECT_TRUE(Matches("workshop_laser_label"));
+}
+
+// With the bindings setting the Tesla coil, put on the middle button, says so on its label, and
+// the B button stands beside the enable button.
+TEST_F(WorkshopRender, TeslaCoilOnTheMiddleButtonWithItsLabel) {
+  bindingsEnabled = true;
+  Turn(196);
+  Select(10);
+  ASSERT_EQ(playerWeapon.parts[10].emitterType, 2);
+  SetFireButton(10, 2);
+  Settle();
+  EXPECT_TRUE(Matches("workshop_coil_middle_button"));
+  bindingsEnabled = false;
 }
 
 TEST_F(WorkshopRender, WeaponFromFourSides) {
