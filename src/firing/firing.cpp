@@ -158,6 +158,17 @@ void DrawCrosshair() {
   DrawLine(cx - 2, cy, cx + 2, cy, 4, dark);
   for (const auto& a : arms) DrawLine(a[0], a[1], a[2], a[3], 2, light);
   DrawLine(cx - 1, cy, cx + 1, cy, 2, light);
+  if (!rangeEnabled || !(RangeState.hitMarkerMs > 0)) return;
+  // A plate was struck: four warm diagonal ticks round the cross while its plate glows.
+  const ColorF warm{1.0f, 0.55f, 0.15f, 1.0f};
+  constexpr int32_t kIn = 7, kOut = 13;
+  for (int sx : {-1, 1})
+    for (int sy : {-1, 1})
+      DrawLine(cx + sx * (kIn - 1), cy + sy * (kIn - 1), cx + sx * (kOut + 1), cy + sy * (kOut + 1),
+               5, dark);
+  for (int sx : {-1, 1})
+    for (int sy : {-1, 1})
+      DrawLine(cx + sx * kIn, cy + sy * kIn, cx + sx * kOut, cy + sy * kOut, 3, warm);
 }
 
 void FireChannel(uint8_t c) {

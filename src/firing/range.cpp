@@ -279,6 +279,7 @@ void RunRangeFrame() {
   const float ms = ElapsedMs();
   for (RangeTarget& target : RangeState.rangeTargets)
     target.flashMs = std::max(0.0f, target.flashMs - ms);
+  RangeState.hitMarkerMs = std::max(0.0f, RangeState.hitMarkerMs - ms);
   // The hit rate's clock: whole slices that passed are emptied as it comes round to them.
   RangeState.sliceMs += ms;
   for (int passed = 0; RangeState.sliceMs >= kHitRateSliceMs; ++passed) {
@@ -363,6 +364,7 @@ void CountRangeShot(int channel) {
 void CountRangeHit(int channel, int target, bool laser) {
   if (target >= 0 && target < kRangeTargets)
     RangeState.rangeTargets[target].flashMs = kPlateFlashMs;
+  RangeState.hitMarkerMs = kPlateFlashMs;
   const bool counted = channel >= 0 && channel < kRangeChannels;
   if (!laser || !counted || RangeState.rangeReadout[channel].laserPlate != target)
     PlayShotSound(targetHitSound);

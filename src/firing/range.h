@@ -50,6 +50,8 @@ struct RangeData {
   // The hit rate's ring of slices: the slice now being filled and the time spent in it.
   int currentSlice = 0;
   float sliceMs = 0;
+  // Time left of the hit marker at the crosshair (aiming): any plate struck restarts it.
+  float hitMarkerMs = 0;
 };
 
 extern RangeData RangeState;

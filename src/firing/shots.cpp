@@ -398,6 +398,8 @@ class ShotBatch {
     shapes_.Reset(markerQuadMesh);
     toClip_ = graphicsDevice->GetTransform(TransformKind::View) *
               graphicsDevice->GetTransform(TransformKind::Projection);
+    projectionScale_ = graphicsDevice->GetTransform(TransformKind::Projection).m[1][1];
+    viewportHeight_ = graphicsDevice->GetViewport().height;
     quad_.clear();
     if (markerQuadMesh) {
       const MeshData& mesh = markerQuadMesh->Data();
@@ -413,15 +415,28 @@ class ShotBatch {
       quad_ = {quad_[0], quad_[1], quad_[2], quad_[5]};
     screens_ = 0;
   }
-  // The beam quad of DrawBeam, from a to b turned towards the viewer.
-  void Beam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width) {
+  // The beam quad of DrawBeam, from a to b turned towards the viewer. With a floor, each end is
+  // at least as wide as two pixels where it lies.
+  void Beam(Texture* texture, const Vec3& a, const Vec3& b, const Vec3& viewer, float width,
+            bool floor = false) {
     Vec3 d = b - a;
     float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    float h = width / 2.0f;
+    float ha = width / 2.0f, hb = ha;
+    if (floor) {
+      ha = std::max(ha, PixelSize(a));
+      hb = std::max(hb, PixelSize(b));
+    }
     Matrix frame = BeamMatrix(d, viewer - a, a);
     const WorldVertex quad[4] = {
-        {length, h, 0, 0, 0}, {length, -h, 0, 1, 0}, {0, -h, 0, 1, 1}, {0, h, 0, 0, 1}};
+        {length, hb, 0, 0, 0}, {length, -hb, 0, 1, 0}, {0, -ha, 0, 1, 1}, {0, ha, 0, 0, 1}};
     Quad(texture, quad, frame);
+  }
+  // The world length one pixel of the screen spans at p (0 behind the eye).
+  float PixelSize(const Vec3& p) const {
+    const ClipPoint c = ToClip(p, toClip_);
+    const float scale = std::fabs(projectionScale_) * static_cast<float>(viewportHeight_);
+    if (!(c.w > 0) || !(scale > 0)) return 0;
+    return 2.0f * c.w / scale;
   }
   // Subset 0 of the marker quad mesh under the transform, cut to what its texture can show.
   void Billboard(Texture* texture, const Matrix& transform) {
@@ -494,6 +509,8 @@ class ShotBatch {
   std::vector<Run> runs_;
   BillboardShapes shapes_;
   Matrix toClip_;
+  float projectionScale_ = 0;
+  int viewportHeight_ = 0;
   // Subset 0 of the marker quad: its four corners in order, or three corners a triangle.
   std::vector<Vec3> quad_;
   float screens_ = 0;
@@ -583,7 +600,8 @@ void UpdateAndDrawShots(const Vec3& eye) {
   SortShots(eye);
   const float step = FrameStep * 1000.0f;
   const bool range = rangeEnabled;
-  const float quadHalf = range ? QuadHalfSize() : 0.0f;
+  const bool floor = visibleShotsEnabled;
+  const float quadHalf = range || floor ? QuadHalfSize() : 0.0f;
   shotBatch.Begin();
   const BillboardFacing facing({0, 1, 0});
   const Matrix turn = MatrixRotationY(maths::kPi);
@@ -602,9 +620,16 @@ void UpdateAndDrawShots(const Vec3& eye) {
     if (t.look == LookBeam) {
       // Mostly the range tested up to the drawn end: that point is not worked out twice.
       const Vec3 q = tested.along == drawnEnd ? tested.point : PointOf(0, drawnEnd, 0, shot.launch);
-      shotBatch.Beam(t.texture, shot.position, q, eye, t.width);
+      if (floor && shot.type == kSparkShot && shot.travelled > 0) {
+        // The trail: the way it came, up to a third of its streak, thinner, drawn under it.
+        const float back = std::min(shot.travelled, t.length / 3.0f);
+        const Vec3 from = PointOf(0, shot.travelled - back, 0, shot.launch);
+        shotBatch.Beam(t.texture, from, shot.position, eye, t.width * 0.6f, true);
+      }
+      shotBatch.Beam(t.texture, shot.position, q, eye, t.width, floor);
     } else if (t.look == LookBillboard) {
       float s = t.width * shot.travelled * 0.1f;
+      if (floor && quadHalf > 0) s = std::max(s, shotBatch.PixelSize(shot.position) / quadHalf);
       shotBatch.Billboard(t.texture, MatrixScaling(s, s, s) * turn * facing.At(eye, shot.position));
       if (range) FlameMeetsPlates(shot, s * quadHalf);
     }

@@ -19,6 +19,7 @@ bool logEnabled = false;
 bool rangeEnabled = false;
 bool aimEnabled = false;
 bool bindingsEnabled = false;
+bool visibleShotsEnabled = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -74,6 +75,7 @@ void LoadSettingsFrom(const IniFile& ini) {
   rangeEnabled = ini.GetInt("settings", "range", 0) != 0;
   aimEnabled = ini.GetInt("settings", "aim", 0) != 0;
   bindingsEnabled = ini.GetInt("settings", "bindings", 0) != 0;
+  visibleShotsEnabled = ini.GetInt("settings", "visible_shots", 0) != 0;
 }
 
 void ResetSettings() {
@@ -86,6 +88,7 @@ void ResetSettings() {
   rangeEnabled = false;
   aimEnabled = false;
   bindingsEnabled = false;
+  visibleShotsEnabled = false;
 }
 
 void LoadSettings() {

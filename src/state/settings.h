@@ -25,6 +25,9 @@ extern bool aimEnabled;
 // The workshop names the mouse button each barrel fires with and lets it be changed ("bindings"
 // in section "settings"; 0 when missing: the barrels keep to their shot type's button).
 extern bool bindingsEnabled;
+// Shots stay visible ("visible_shots" in section "settings"; 0 when missing): every beam and
+// billboard covers at least 2 x 2 pixels at any distance, and a rifle spark draws a short trail.
+extern bool visibleShotsEnabled;
 
 // The largest width or height of the window and back buffer, whatever the settings or the
 // desktop say.

@@ -41,6 +41,7 @@ class FiringRender : public ::testing::Test {
     Shots.shots.clear();
     rangeEnabled = false;
     aimEnabled = false;
+    visibleShotsEnabled = false;
   }
 
   void Hold(int button, int frames) {
@@ -221,6 +222,18 @@ TEST_F(FiringRender, AimedAtTheNearestPlateWithTheCrosshair) {
   EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
   EXPECT_GT(RangeState.rangeTargets[0].flashMs, 0.0f);
   EXPECT_TRUE(Matches("firing_aimed"));
+}
+
+// Sparks flying far down the range with the floor on their size, seen from the side: every
+// streak at least two pixels wide however far it is, each with its trail.
+TEST_F(FiringRender, FarSparksStayVisible) {
+  aimEnabled = true;
+  visibleShotsEnabled = true;
+  Hold(key::kLeftMouse, 43);  // fired level, to the point far along the camera's ray
+  EXPECT_GE(Shots.shots.size(), 2u);
+  game.platform.MoveMouse(-110, -25);  // the camera swings aside to see them recede
+  game.Passes(1);
+  EXPECT_TRUE(Matches("firing_far_sparks"));
 }
 
 }  // namespace

@@ -57,8 +57,13 @@ std::string WeaponProblem() {
           return Format("channel %ld list %ld is not ascending at %ld", c, list,
                         static_cast<long>(k));
         const WeaponPart& p = w.parts[static_cast<size_t>(index)];
-        const bool fits = list == 0 ? p.kind == PartEmitter && p.emitterType == w.channelType[c]
-                                    : p.kind == PartSource && p.supplyType == w.channelType[c];
+        // A barrel put on a button by hand belongs to that button's channel whatever its type,
+        // and to no other.
+        const bool byType = p.fireButton == kFireButtonByType;
+        const bool fits = list == 0
+                              ? p.kind == PartEmitter &&
+                                    (byType ? p.emitterType == w.channelType[c] : p.fireButton == c)
+                              : p.kind == PartSource && p.supplyType == w.channelType[c];
         if (!fits) return Format("channel %ld lists part %ld of another kind or type", c, index);
       }
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "firing/firing.h"
 #include "firing/range.h"
@@ -216,6 +217,103 @@ TEST_F(Aim, TheCrosshairMarksTheCentreOnlyWhileNothingIsOpen) {
   GameState.consoleOpen = false;
   aimEnabled = false;
   EXPECT_EQ(crossAtCentre(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen points of the shots' quads drawn since the calls were cleared: six vertices a quad
+// (corners 0 1 2 0 2 3, the far end's two first), projected to pixels.
+std::vector<Vec2> DrawnCorners(const RecordingDevice& device) {
+  const Matrix toClip = Camera.viewMatrix * Camera.projectionMatrix;
+  std::vector<Vec2> out;
+  for (const RecordedCall* c : device.Find(Kind::DrawPrimitives))
+    for (size_t k = 0; k + 4 < c->data.size(); k += 5) {
+      const Vec3 p = Vec3TransformCoord({c->data[k], c->data[k + 1], c->data[k + 2]}, toClip);
+      out.push_back({(p.x + 1) * 512.0f, (1 - p.y) * 384.0f});
+    }
+  return out;
+}
+
+float Distance(const Vec2& a, const Vec2& b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// A spark far down the range is a hair's width on the screen; with the floor each end of its
+// streak (and of its trail) is at least 2 pixels wide. A flame near the eye keeps its own size.
+TEST_F(Aim, EveryShotCoversAtLeastTwoPixels) {
+  aimEnabled = false;
+  auto sparkWidths = [&](bool floor) {
+    visibleShotsEnabled = floor;
+    Shots.shots.clear();
+    Shot spark;
+    spark.type = 0;
+    spark.travelled = 128;
+    spark.launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
+                   MatrixTranslation(0, 2, 600);
+    Shots.shots.push_back(spark);
+    game.device()->ClearCalls();
+    UpdateAndDrawShots(Camera.cameraEye);
+    const std::vector<Vec2> corners = DrawnCorners(*game.device());
+    std::vector<float> widths;
+    for (size_t q = 0; q + 5 < corners.size(); q += 6) {
+      widths.push_back(Distance(corners[q], corners[q + 1]));
+      widths.push_back(Distance(corners[q + 2], corners[q + 5]));
+    }
+    return widths;
+  };
+  const std::vector<float> plain = sparkWidths(false);
+  ASSERT_EQ(plain.size(), 2u);  // one streak
+  for (float w : plain) EXPECT_LT(w, 1.0f);
+  const std::vector<float> floored = sparkWidths(true);
+  ASSERT_EQ(floored.size(), 4u);  // the trail and the streak
+  for (float w : floored) EXPECT_GE(w, 1.99f);
+
+  // A flame a few units ahead of the eye is far larger than the floor: unchanged by it.
+  auto flameCorners = [&](bool floor) {
+    visibleShotsEnabled = floor;
+    Shots.shots.clear();
+    Shot flame;
+    flame.type = 3;
+    flame.travelled = 40;
+    flame.launch = MatrixTranslation(0, 2, -2);
+    Shots.shots.push_back(flame);
+    game.device()->ClearCalls();
+    UpdateAndDrawShots(Camera.cameraEye);
+    return DrawnCorners(*game.device());
+  };
+  const std::vector<Vec2> flamePlain = flameCorners(false), flameFloored = flameCorners(true);
+  ASSERT_FALSE(flamePlain.empty());
+  ASSERT_EQ(flamePlain.size(), flameFloored.size());
+  for (size_t k = 0; k < flamePlain.size(); ++k) {
+    EXPECT_EQ(flamePlain[k].x, flameFloored[k].x);
+    EXPECT_EQ(flamePlain[k].y, flameFloored[k].y);
+  }
+  visibleShotsEnabled = false;
+  Shots.shots.clear();
+}
+
+// A struck plate shows the hit marker round the crosshair for as long as the plate glows.
+TEST_F(Aim, AHitShowsTheMarkerForItsTime) {
+  auto warmTicks = [&] {
+    int n = 0;
+    for (const RecordedCall* c : game.device()->Find(Kind::LineDraw))
+      if (c->data.size() == 4 && c->data[0] != c->data[2] && c->data[1] != c->data[3] &&
+          std::fabs(c->data[0] - 512) < 20 && std::fabs(c->data[1] - 384) < 20)
+        ++n;
+    return n;
+  };
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  EXPECT_EQ(warmTicks(), 0);
+  CountRangeHit(0, 0);
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass(100));
+  EXPECT_EQ(warmTicks(), 8);  // four ticks, each with its outline
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass(60));
+  EXPECT_EQ(warmTicks(), 0);
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/range", "1"},
                                                        {"settings/aim", "1"},
                                                        {"settings/bindings", "1"},
+                                                       {"settings/visible_shots", "1"},
                                                        {"global/version", "v0.9 P.ALPHA"}};
   EXPECT_EQ(values, expected);
 }

@@ -303,6 +303,7 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {"nextPartButton", 0, 0, 21, 20, false, "N", {}},
       {"previousPartButton", 0, 0, 21, 20, false, "P", {}},
       {"enableButton", 0, 0, 21, 20, false, "<", {}},
+      {"fireButtonButton", 0, 0, 21, 20, false, "B", {}},
       {"storeButton", 419, 0, 20, 20, true, "Store", store},
       {"abandonButton", 440, 0, 20, 20, true, "Abandon", {"abandon_1.png", "abandon_2.png"}},
       {"lootButton", 822, 0, 20, 20, true, "Loot", loot},
