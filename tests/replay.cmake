@@ -22,6 +22,11 @@ if(TARGET cinder-replay)
            WORKING_DIRECTORY ${CINDER_REPLAY_GAME})
   set_tests_properties(replay.pause PROPERTIES ENVIRONMENT "${CINDER_REPLAY_ENV}")
 
+  add_test(NAME replay.round
+           COMMAND cinder-replay ${CINDER_REPLAYS}/round.replay --device recording
+                   --out ${CINDER_REPLAY_OUT}/round
+           WORKING_DIRECTORY ${CINDER_REPLAY_GAME})
+  set_tests_properties(replay.round PROPERTIES ENVIRONMENT "${CINDER_REPLAY_ENV}")
   add_test(NAME replay.bad_script
            COMMAND ${CMAKE_COMMAND} "-DCOMMAND=$<TARGET_FILE:cinder-replay>;${CINDER_REPLAYS}/bad.replay"
                    -DWORKDIR=${CINDER_REPLAY_GAME}

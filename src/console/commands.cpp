@@ -148,10 +148,16 @@ void ChestCommand() {
   OpenChest(testChest);
 }
 
-// "\range" with a switch shows or hides the test range; "\range reset" clears its readout.
+// "\range" with a switch shows or hides the test range; "\range reset" clears its readout;
+// "\range round" shows the range and arms a timed round.
 void RangeCommand() {
   if (ConsoleCommandState.consoleArg1 == "reset") {
     ResetRangeReadout();
+    return;
+  }
+  if (ConsoleCommandState.consoleArg1 == "round") {
+    rangeEnabled = true;
+    StartRangeRound();
     return;
   }
   rangeEnabled = ParseConsoleBool();

@@ -15,6 +15,7 @@
 #include "ui/widgets.h"
 
 RangeData RangeState;
+RoundRecordsData RoundRecords;
 
 namespace {
 
@@ -259,6 +260,7 @@ void SetUpRange() {
 
 void ResetRange() {
   RangeState = {};
+  RoundRecords = {};
   ClearPlateSpans();
 }
 
@@ -275,11 +277,33 @@ float RecentHitRate(int channel) {
   return static_cast<float>(sum) / (kHitRateSlices * kHitRateSliceMs / 1000.0f);
 }
 
+namespace {
+
+// The round's time is up: its score is kept as the build's best when it beats it.
+void FinishRound() {
+  RangeState.roundRunning = false;
+  RangeState.roundOver = true;
+  const uint32_t build = RangeState.roundBuild;
+  for (RoundBest& b : RoundRecords.roundBest) {
+    if (b.build != build) continue;
+    b.score = std::max(b.score, RangeState.roundScore);
+    return;
+  }
+  if (RoundRecords.roundBest.size() < kMaxRoundBuilds)
+    RoundRecords.roundBest.push_back({build, RangeState.roundScore});
+}
+
+}  // namespace
+
 void RunRangeFrame() {
   const float ms = ElapsedMs();
   for (RangeTarget& target : RangeState.rangeTargets)
     target.flashMs = std::max(0.0f, target.flashMs - ms);
   RangeState.hitMarkerMs = std::max(0.0f, RangeState.hitMarkerMs - ms);
+  if (RangeState.roundRunning) {
+    RangeState.roundMs += ms;
+    if (RangeState.roundMs >= kRoundMs) FinishRound();
+  }
   // The hit rate's clock: whole slices that passed are emptied as it comes round to them.
   RangeState.sliceMs += ms;
   for (int passed = 0; RangeState.sliceMs >= kHitRateSliceMs; ++passed) {
@@ -359,11 +383,57 @@ void CountRangeShot(int channel) {
   if (channel < 0 || channel >= kRangeChannels) return;
   ChannelReadout& r = RangeState.rangeReadout[channel];
   if (r.fired < UINT32_MAX) ++r.fired;
+  if (!RangeState.roundArmed) return;
+  // The round starts with its first shot, for the build that fires it.
+  RangeState.roundArmed = false;
+  RangeState.roundRunning = true;
+  RangeState.roundMs = 0;
+  RangeState.roundBuild = RoundBuildHash(playerWeapon);
+  for (auto& channelTimes : RangeState.lastScoredMs)
+    for (float& t : channelTimes) t = -1;
 }
 
-void CountRangeHit(int channel, int target, bool laser) {
+void StartRangeRound() {
+  RangeState.roundArmed = true;
+  RangeState.roundRunning = false;
+  RangeState.roundOver = false;
+  RangeState.roundMs = 0;
+  RangeState.roundScore = 0;
+}
+
+uint32_t RoundBuildHash(const Weapon& weapon) {
+  uint32_t h = 2166136261u;  // FNV-1a over the build's numbers
+  auto add = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xFFu)) * 16777619u;
+  };
+  for (uint32_t i = 0; i < weapon.parts.size(); ++i) {
+    const WeaponPart& p = weapon.parts[i];
+    add(p.kind);
+    add(p.partId);
+    add(p.parentIndex);
+    add(p.parentSlot);
+    add(p.kind == PartEmitter ? static_cast<uint32_t>(FiringButtonOf(weapon, i) + 2) : 0);
+  }
+  return h;
+}
+
+int32_t RoundBestOf(uint32_t build) {
+  for (const RoundBest& b : RoundRecords.roundBest)
+    if (b.build == build) return b.score;
+  return -1;
+}
+
+void CountRangeHit(int channel, int target, bool laser, bool flame) {
   if (target >= 0 && target < kRangeTargets)
     RangeState.rangeTargets[target].flashMs = kPlateFlashMs;
+  if (RangeState.roundRunning && target >= 0 && target < kRangeTargets && channel >= 0 &&
+      channel < kRangeChannels) {
+    float& last = RangeState.lastScoredMs[channel][target];
+    if (flame || last < 0 || RangeState.roundMs - last >= kRoundScoreGapMs) {
+      RangeState.roundScore += static_cast<int32_t>(kStands[target].z);
+      if (!flame) last = RangeState.roundMs;
+    }
+  }
   RangeState.hitMarkerMs = kPlateFlashMs;
   const bool counted = channel >= 0 && channel < kRangeChannels;
   if (!laser || !counted || RangeState.rangeReadout[channel].laserPlate != target)
@@ -413,4 +483,24 @@ void DrawRangeReadout() {
     }
     line(c + 1, kText);
   }
+  if (!RangeState.roundArmed && !RangeState.roundRunning && !RangeState.roundOver) return;
+  const uint32_t build =
+      RangeState.roundArmed ? RoundBuildHash(playerWeapon) : RangeState.roundBuild;
+  const int32_t best = RoundBestOf(build);
+  char bestText[24] = "none yet";
+  if (best >= 0) std::snprintf(bestText, sizeof bestText, "%d", best);
+  if (RangeState.roundArmed) {
+    std::snprintf(textBuffer, sizeof textBuffer, "Round: 30 s from your first shot  best %s",
+                  bestText);
+  } else if (RangeState.roundRunning) {
+    std::snprintf(textBuffer, sizeof textBuffer, "Round: %4.1f s left  score %d  best %s",
+                  std::max(0.0f, (kRoundMs - RangeState.roundMs) / 1000.0f), RangeState.roundScore,
+                  bestText);
+  } else {
+    std::snprintf(textBuffer, sizeof textBuffer, "Round over: score %d  best %s",
+                  RangeState.roundScore, bestText);
+  }
+  DrawPanel(kLeft - 6, kTop + (kRangeChannels + 2) * kLine + 4, kWidth, kLine + 4, 2,
+            ColorF{0.25f, 0.1f, 0, 170.0f / 255.0f}, 0x80000000u);
+  line(kRangeChannels + 1, kTitle);
 }

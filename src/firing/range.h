@@ -3,8 +3,12 @@
 // does. It is there while rangeEnabled is set (settings.ini "range", the console's "\range").
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/maths.h"
+#include "state/fields.h"
+
+struct Weapon;
 
 inline constexpr int kRangeTargets = 5;
 inline constexpr int kRangeChannels = 3;
@@ -52,7 +56,51 @@ struct RangeData {
   float sliceMs = 0;
   // Time left of the hit marker at the crosshair (aiming): any plate struck restarts it.
   float hitMarkerMs = 0;
+  // The timed round ("\range round"): armed until the first shot, then running for kRoundMs.
+  bool roundArmed = false, roundRunning = false, roundOver = false;
+  float roundMs = 0;  // time since the round's first shot
+  int32_t roundScore = 0;
+  uint32_t roundBuild = 0;  // RoundBuildHash of the weapon the round started with
+  // When each channel last scored on each plate (round time), for the 128 ms rule.
+  float lastScoredMs[kRangeChannels][kRangeTargets] = {};
 };
+
+// The timed round: 30 s from the first shot; each plate struck scores its distance in units.
+inline constexpr float kRoundMs = 30000.0f;
+// A spark or laser frame on a plate scores at most once in this time for its channel and plate.
+inline constexpr float kRoundScoreGapMs = 128.0f;
+inline constexpr size_t kMaxRoundBuilds = 1000;
+
+// The best round of one build (RoundBuildHash), kept in the save.
+struct RoundBest {
+  uint32_t build = 0;
+  int32_t score = 0;
+};
+template <class Visitor>
+void VisitFields(RoundBest& r, Visitor&& v) {
+  auto& [build, score] = r;
+  v("build", build);
+  v("score", score, fields::Within{0, INT32_MAX});
+}
+struct RoundRecordsData {
+  std::vector<RoundBest> roundBest;  // one entry per build that finished a round
+};
+// Saves made before rounds existed have no list: no best score yet.
+template <class Visitor>
+void VisitFields(RoundRecordsData& r, Visitor&& v) {
+  auto& [roundBest] = r;
+  v("roundBest", roundBest, fields::Optional<std::vector<RoundBest>>{{}},
+    fields::Entries{0, kMaxRoundBuilds});
+}
+extern RoundRecordsData RoundRecords;
+
+// Arms a round: it starts with the next shot of a channel ("\range round").
+void StartRangeRound();
+// A short hash of a build: its parts (kind, part, place on the tree, turn-free) and which
+// button each barrel fires with.
+uint32_t RoundBuildHash(const Weapon& weapon);
+// The best finished round of the build, or -1.
+int32_t RoundBestOf(uint32_t build);
 
 extern RangeData RangeState;
 
@@ -83,6 +131,8 @@ uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip);
 void CountRangeShot(int channel);
 // A plate struck: counted for the channel, the plate flashes and the hit sound plays (for the
 // laser only when its beam comes onto that plate, not in every frame it stays there).
-void CountRangeHit(int channel, int target, bool laser = false);
+// While a round runs the hit scores (a flame's each time; a spark's or laser's once in 128 ms
+// for its channel and plate).
+void CountRangeHit(int channel, int target, bool laser = false, bool flame = false);
 // One laser beam drawn this frame, ending on plate `target` or on none (-1).
 void CountLaserBeam(int channel, int target);

@@ -577,7 +577,7 @@ void FlameMeetsPlates(Shot& shot, float halfSize) {
   for (int k = 0; k < kRangeTargets; ++k) {
     if (!(reached & (1u << k))) continue;
     shot.platesHit |= static_cast<uint8_t>(1u << k);
-    CountRangeHit(shot.channel, k);
+    CountRangeHit(shot.channel, k, false, /*flame=*/true);
   }
 }
 

@@ -216,9 +216,13 @@ namespace {
 void ApplyFireButtons(Weapon& weapon) {
   for (size_t c = 0; c < kChannelCount; ++c) {
     std::vector<uint8_t>& list = weapon.channelEmitters[c];
+    // Out go barrels put on another button, and those that came back to their type from this
+    // button when the channel is of another type.
     std::erase_if(list, [&](uint8_t e) {
-      const int8_t b = e < weapon.parts.size() ? weapon.parts[e].fireButton : kFireButtonByType;
-      return b != kFireButtonByType && b != static_cast<int8_t>(c);
+      if (e >= weapon.parts.size()) return false;
+      const WeaponPart& part = weapon.parts[e];
+      if (part.fireButton == kFireButtonByType) return part.emitterType != weapon.channelType[c];
+      return part.fireButton != static_cast<int8_t>(c);
     });
     bool byType = false;
     for (uint8_t e : list)

@@ -468,7 +468,8 @@ void CheckWeapon(const Node& n, const Weapon* w) {
                                                        : "selectedPart is not selected");
     }
   }
-  // Channel lists: ascending part indices of emitters (sources) of the channel's shot type.
+  // Channel lists: ascending part indices of emitters (sources) of the channel's shot type, and
+  // of the barrels put on the channel's button.
   for (size_t c = 0; c < kChannelCount; ++c) {
     for (int list = 0; list < 2; ++list) {
       const std::vector<uint8_t>& entries =
@@ -482,19 +483,25 @@ void CheckWeapon(const Node& n, const Weapon* w) {
         }
         if (k > 0 && entries[k - 1] >= entries[k]) e.Fail("the list is not ascending");
         const WeaponPart& p = w->parts[entries[k]];
-        const bool fits = list == 0 ? p.kind == PartEmitter && p.emitterType == w->channelType[c]
-                                    : p.kind == PartSource && p.supplyType == w->channelType[c];
+        // A barrel put on a button by hand belongs to that button's channel whatever its type.
+        const bool byType = p.fireButton == kFireButtonByType;
+        const bool fits =
+            list == 0 ? p.kind == PartEmitter && (byType ? p.emitterType == w->channelType[c]
+                                                         : p.fireButton == static_cast<int8_t>(c))
+                      : p.kind == PartSource && p.supplyType == w->channelType[c];
         if (!fits)
           e.Fail("part " + std::to_string(entries[k]) + " is not " +
-                 (list == 0 ? "an emitter" : "a source") + " of the channel's shot type");
+                 (list == 0 ? "an emitter of the channel's shot type or button"
+                            : "a source of the channel's shot type"));
       }
     }
   }
 }
 
 // The members of the document in their order; the records' lists fill them in.
-constexpr const char* kDocumentOrder[] = {"gamePhase", "money",    "player",          "camera",
-                                          "weapon",    "workshop", "playerInventory", "testChest"};
+constexpr const char* kDocumentOrder[] = {"gamePhase",       "money",     "player",
+                                          "camera",          "weapon",    "workshop",
+                                          "playerInventory", "testChest", "roundBest"};
 
 bool ReadDocument(const Json& doc, SavedGame* s, ReadContext* ctx) {
   const Node root(&doc, "", ctx);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "firing/range.h"
 #include "model/chest.h"
 #include "model/inventory.h"
 #include "model/weapon.h"
@@ -38,13 +39,14 @@ struct SavedGame {
   SlotChoiceData SlotChoice;
   PlayerItemsData PlayerItems;
   Chest testChest;
+  RoundRecordsData RoundRecords;
 };
 
 // The saved records as one list, in the order they are read, over a SavedGame or over the
 // running game's records (LiveRecords); f is called with each record, which VisitFields walks.
 template <class Records, class F>
 void EachSavedRecord(Records& g, F&& f) {
-  auto& [gameState, camera, weapon, workshop, slotChoice, playerItems, chest] = g;
+  auto& [gameState, camera, weapon, workshop, slotChoice, playerItems, chest, roundRecords] = g;
   f(gameState);
   f(camera);
   f(weapon);
@@ -52,6 +54,7 @@ void EachSavedRecord(Records& g, F&& f) {
   f(slotChoice);
   f(playerItems);
   f(chest);
+  f(roundRecords);
 }
 
 // The running game's saved records, as SavedGame holds them.
@@ -63,6 +66,7 @@ struct LiveRecords {
   SlotChoiceData& slotChoice = SlotChoice;
   PlayerItemsData& playerItems = PlayerItems;
   Chest& chest = testChest;
+  RoundRecordsData& roundRecords = RoundRecords;
 };
 
 // The running game as a save document.

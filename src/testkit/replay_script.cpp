@@ -247,6 +247,10 @@ const Field kFields[] = {
        for (const ChannelReadout& r : RangeState.rangeReadout) hits += r.hits;
        return Int(hits);
      }},
+    {"roundScore", [](const FieldContext&) { return Int(RangeState.roundScore); }},
+    {"roundRunning", [](const FieldContext&) { return Bool(RangeState.roundRunning); }},
+    {"roundBest",
+     [](const FieldContext&) { return Int(RoundBestOf(RoundBuildHash(playerWeapon))); }},
     {"playerModel", [](const FieldContext&) { return Int(FiringState.playerModel); }},
     {"playerX", [](const FieldContext&) { return Real(Camera.playerPosition.x); }},
     {"playerY", [](const FieldContext&) { return Real(Camera.playerPosition.y); }},

@@ -49,6 +49,14 @@ class FiringRender : public ::testing::Test {
     game.Passes(frames);
     game.platform.SetKeyHeld(button, false);
   }
+  // The rifle and the laser held together for 30 frames; both hit plates.
+  void FireRifleAndLaserOnPlates() {
+    game.platform.SetKeyHeld(key::kLeftMouse, true);
+    Hold(key::kMiddleMouse, 30);
+    game.platform.SetKeyHeld(key::kLeftMouse, false);
+    EXPECT_GT(RangeState.rangeReadout[0].hits, 0u);
+    EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
+  }
   testing::AssertionResult Matches(const std::string& name) {
     Screenshot shot;
     if (!graphicsDevice || !CaptureFrame(*graphicsDevice, &shot))
@@ -198,11 +206,7 @@ TEST_F(FiringRender, RangeWithAStruckPlateAndTheReadout) {
   Hold('W', 40);
   game.platform.MoveMouse(-110, -20);
   game.Passes(2);
-  game.platform.SetKeyHeld(key::kLeftMouse, true);
-  Hold(key::kMiddleMouse, 30);
-  game.platform.SetKeyHeld(key::kLeftMouse, false);
-  EXPECT_GT(RangeState.rangeReadout[0].hits, 0u);
-  EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
+  FireRifleAndLaserOnPlates();
   EXPECT_GT(RangeState.rangeTargets[1].flashMs, 0.0f);
   EXPECT_TRUE(Matches("firing_range"));
 }
@@ -215,11 +219,7 @@ TEST_F(FiringRender, AimedAtTheNearestPlateWithTheCrosshair) {
   aimEnabled = true;
   game.platform.MoveMouse(-124, 0);
   game.Passes(2);
-  game.platform.SetKeyHeld(key::kLeftMouse, true);
-  Hold(key::kMiddleMouse, 30);
-  game.platform.SetKeyHeld(key::kLeftMouse, false);
-  EXPECT_GT(RangeState.rangeReadout[0].hits, 0u);
-  EXPECT_GT(RangeState.rangeReadout[2].hits, 0u);
+  FireRifleAndLaserOnPlates();
   EXPECT_GT(RangeState.rangeTargets[0].flashMs, 0.0f);
   EXPECT_TRUE(Matches("firing_aimed"));
 }
@@ -234,6 +234,22 @@ TEST_F(FiringRender, FarSparksStayVisible) {
   game.platform.MoveMouse(-110, -25);  // the camera swings aside to see them recede
   game.Passes(1);
   EXPECT_TRUE(Matches("firing_far_sparks"));
+}
+
+// A timed round under way, aimed at the nearest plate: the readout's round line with the time
+// left, the score and the build's best, the crosshair with the hit marker.
+TEST_F(FiringRender, ARoundUnderWay) {
+  rangeEnabled = true;
+  aimEnabled = true;
+  RoundRecords.roundBest.push_back({RoundBuildHash(playerWeapon), 1234});
+  StartRangeRound();
+  game.platform.MoveMouse(-124, 0);
+  game.Passes(2);
+  FireRifleAndLaserOnPlates();
+  EXPECT_TRUE(RangeState.roundRunning);
+  EXPECT_GT(RangeState.roundScore, 0);
+  EXPECT_TRUE(Matches("firing_round"));
+  RoundRecords = {};
 }
 
 }  // namespace

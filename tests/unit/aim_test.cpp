@@ -244,18 +244,21 @@ float Distance(const Vec2& a, const Vec2& b) {
 // streak (and of its trail) is at least 2 pixels wide. A flame near the eye keeps its own size.
 TEST_F(Aim, EveryShotCoversAtLeastTwoPixels) {
   aimEnabled = false;
-  auto sparkWidths = [&](bool floor) {
+  // One shot alone drawn with the floor on or off: the screen corners of its quads.
+  auto drawnAlone = [&](const Shot& shot, bool floor) {
     visibleShotsEnabled = floor;
-    Shots.shots.clear();
-    Shot spark;
-    spark.type = 0;
-    spark.travelled = 128;
-    spark.launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
-                   MatrixTranslation(0, 2, 600);
-    Shots.shots.push_back(spark);
+    Shots.shots.assign(1, shot);
     game.device()->ClearCalls();
     UpdateAndDrawShots(Camera.cameraEye);
-    const std::vector<Vec2> corners = DrawnCorners(*game.device());
+    return DrawnCorners(*game.device());
+  };
+  Shot spark;
+  spark.type = 0;
+  spark.travelled = 128;
+  spark.launch = MatrixScaling(0.15f, 0.15f, 0.15f) * MatrixRotationX(1.5707964f) *
+                 MatrixTranslation(0, 2, 600);
+  auto sparkWidths = [&](bool floor) {
+    const std::vector<Vec2> corners = drawnAlone(spark, floor);
     std::vector<float> widths;
     for (size_t q = 0; q + 5 < corners.size(); q += 6) {
       widths.push_back(Distance(corners[q], corners[q + 1]));
@@ -271,18 +274,11 @@ TEST_F(Aim, EveryShotCoversAtLeastTwoPixels) {
   for (float w : floored) EXPECT_GE(w, 1.99f);
 
   // A flame a few units ahead of the eye is far larger than the floor: unchanged by it.
-  auto flameCorners = [&](bool floor) {
-    visibleShotsEnabled = floor;
-    Shots.shots.clear();
-    Shot flame;
-    flame.type = 3;
-    flame.travelled = 40;
-    flame.launch = MatrixTranslation(0, 2, -2);
-    Shots.shots.push_back(flame);
-    game.device()->ClearCalls();
-    UpdateAndDrawShots(Camera.cameraEye);
-    return DrawnCorners(*game.device());
-  };
+  Shot flame;
+  flame.type = 3;
+  flame.travelled = 40;
+  flame.launch = MatrixTranslation(0, 2, -2);
+  auto flameCorners = [&](bool floor) { return drawnAlone(flame, floor); };
   const std::vector<Vec2> flamePlain = flameCorners(false), flameFloored = flameCorners(true);
   ASSERT_FALSE(flamePlain.empty());
   ASSERT_EQ(flamePlain.size(), flameFloored.size());

@@ -13,6 +13,7 @@
 
 #include "console/commands.h"
 #include "firing/shots.h"
+#include "model/weapon.h"
 #include "platform/frame_stats.h"
 #include "platform/keys.h"
 #include "state/content.h"
@@ -362,6 +363,54 @@ TEST_F(Range, ShotSoundsStayWithinSixteenVoices) {
     game.platform.SetKeyHeld(vk, false);
   ASSERT_TRUE(game.Pass());
   EXPECT_FALSE(laserHumSound.voice->Started()) << "the hum goes on after the laser stopped";
+}
+
+}  // namespace
+
+namespace {
+
+// The timed round: armed by "\range round", started by the first shot, scoring each plate's
+// distance (a spark's or laser's once in 128 ms for its channel and plate, a flame's every time),
+// over after 30 s, its score then the build's best; a better round raises it, a worse one not.
+TEST_F(Range, ARoundScoresDistancesForThirtySecondsAndKeepsTheBest) {
+  rangeEnabled = false;
+  RunConsoleCommand("\\range round");
+  EXPECT_TRUE(rangeEnabled) << "a round shows the range";
+  EXPECT_TRUE(RangeState.roundArmed);
+  CountRangeHit(0, 1);  // before the first shot: no score
+  EXPECT_EQ(RangeState.roundScore, 0);
+  CountRangeShot(0);
+  ASSERT_TRUE(RangeState.roundRunning);
+  CountRangeHit(0, 1);
+  CountRangeHit(0, 1);  // the same plate in the same 128 ms
+  CountRangeHit(2, 1);  // another channel
+  EXPECT_EQ(RangeState.roundScore, 50);
+  for (int f = 0; f < 8; ++f) RunRangeFrame();  // 8 x 16 ms
+  CountRangeHit(0, 1);
+  CountRangeHit(1, 0, false, /*flame=*/true);
+  CountRangeHit(1, 0, false, /*flame=*/true);
+  CountRangeHit(0, 4);
+  EXPECT_EQ(RangeState.roundScore, 50 + 25 + 12 + 12 + 200);
+  const int32_t score = RangeState.roundScore;
+  while (RangeState.roundRunning) RunRangeFrame();
+  EXPECT_NEAR(RangeState.roundMs, kRoundMs, 16.0f);
+  CountRangeHit(0, 3);  // after the time: not counted
+  EXPECT_EQ(RangeState.roundScore, score);
+  const uint32_t build = RoundBuildHash(playerWeapon);
+  EXPECT_EQ(RoundBestOf(build), score);
+
+  // A worse round leaves the best; another build has its own.
+  StartRangeRound();
+  CountRangeShot(0);
+  while (RangeState.roundRunning) RunRangeFrame();
+  EXPECT_EQ(RoundBestOf(build), score);
+  const uint32_t rifle = playerWeapon.channelEmitters[0].at(0);
+  SetFireButton(rifle, 2);
+  EXPECT_NE(RoundBuildHash(playerWeapon), build);
+  EXPECT_EQ(RoundBestOf(RoundBuildHash(playerWeapon)), -1);
+  SetFireButton(rifle, kFireButtonByType);
+  EXPECT_EQ(RoundBuildHash(playerWeapon), build);
+  RoundRecords = {};
 }
 
 }  // namespace

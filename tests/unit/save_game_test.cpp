@@ -144,7 +144,7 @@ void ChangeTheGame() {
   SelectPart(5, 4);
   AddPart(PartItem("Fuel tank").part, 0);
   BindChannel(1, 7);
-  SetFireButton(7, kFireButtonNone);  // the new flamethrower barrel on no button
+  SetFireButton(7, 0);  // the new flamethrower barrel on the left button, beside the rifle's
   SelectPart(3, -1);                  // the scope goes
   SelectPart(static_cast<uint32_t>(RemoveSelectedPart()), -1);
   ASSERT_EQ(playerWeapon.parts.size(), 8u);
@@ -411,7 +411,10 @@ TEST_F(SaveGameTest, TheSubsetCountsMatchThePartDefinitions) {
 // shot type, and the channels are the ones saved.
 TEST_F(SaveGameTest, ASaveWithoutFireButtonsLoadsTheBarrelsOnTheirTypesButtons) {
   ChangeTheGame();
-  SetFireButton(7, kFireButtonByType);  // back with its type, as an old save could only have it
+  // Back with its type, as an old save could only have it.
+  for (uint32_t i = 0; i < playerWeapon.parts.size(); ++i)
+    if (playerWeapon.parts[i].fireButton != kFireButtonByType)
+      SetFireButton(i, kFireButtonByType);
   const Weapon before = playerWeapon;
   Json doc = Json::parse(WriteSaveText());
   int erased = 0;
@@ -469,6 +472,10 @@ TEST_F(SaveGameTest, BrokenSavesLeaveTheGameAsItWasAndNameTheFault) {
       {"gamePhase: 2 is not within 0 to 1", [](Json& d) { d["gamePhase"] = 2; }},
       {"weapon.parts[1].fireButton: 3 is not within -2 to 2",
        [](Json& d) { d["weapon"]["parts"][1]["fireButton"] = 3; }},
+      // The second flamethrower barrel (part 6 once the scope is gone) listed on the left
+      // button while it says it is on the right.
+      {"weapon.channels[0].emitters[1]: part 6 is not an emitter of the channel's shot type",
+       [](Json& d) { d["weapon"]["parts"][6]["fireButton"] = 1; }},
       {"weapon.parts: has 0 entries", [](Json& d) { d["weapon"]["parts"] = Json::array(); }},
       {"weapon.parts: has 128 entries, not 1 to 127",
        [](Json& d) {
