@@ -429,7 +429,7 @@ void CountRangeHit(int channel, int target, bool laser, bool flame) {
   if (RangeState.roundRunning && target >= 0 && target < kRangeTargets && channel >= 0 &&
       channel < kRangeChannels) {
     float& last = RangeState.lastScoredMs[channel][target];
-    if (flame || last < 0 || RangeState.roundMs - last >= kRoundScoreGapMs) {
+    if (flame || last < 0 || RangeState.roundMs - last >= kRoundScoreGapMs - kRoundScoreSlackMs) {
       RangeState.roundScore += static_cast<int32_t>(kStands[target].z);
       if (!flame) last = RangeState.roundMs;
     }

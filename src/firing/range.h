@@ -67,8 +67,11 @@ struct RangeData {
 
 // The timed round: 30 s from the first shot; each plate struck scores its distance in units.
 inline constexpr float kRoundMs = 30000.0f;
-// A spark or laser frame on a plate scores at most once in this time for its channel and plate.
+// A spark or laser frame on a plate scores at most once in this time for its channel and plate;
+// the rifle fires every 128 ms, and hits that frame timing brings up to half a 16 ms frame early
+// still count as the next one.
 inline constexpr float kRoundScoreGapMs = 128.0f;
+inline constexpr float kRoundScoreSlackMs = 8.0f;
 inline constexpr size_t kMaxRoundBuilds = 1000;
 
 // The best round of one build (RoundBuildHash), kept in the save.

@@ -385,7 +385,12 @@ TEST_F(Range, ARoundScoresDistancesForThirtySecondsAndKeepsTheBest) {
   CountRangeHit(0, 1);  // the same plate in the same 128 ms
   CountRangeHit(2, 1);  // another channel
   EXPECT_EQ(RangeState.roundScore, 50);
-  for (int f = 0; f < 8; ++f) RunRangeFrame();  // 8 x 16 ms
+  for (int f = 0; f < 7; ++f) RunRangeFrame();  // 112 ms: still within the gap
+  CountRangeHit(0, 1);
+  EXPECT_EQ(RangeState.roundScore, 50);
+  FrameStep = 0.0010f;  // a 10 ms frame: 122 ms, a hit that timing brought a little early
+  RunRangeFrame();
+  FrameStep = 0.0016f;
   CountRangeHit(0, 1);
   CountRangeHit(1, 0, false, /*flame=*/true);
   CountRangeHit(1, 0, false, /*flame=*/true);
