@@ -145,7 +145,7 @@ void ChangeTheGame() {
   AddPart(PartItem("Fuel tank").part, 0);
   BindChannel(1, 7);
   SetFireButton(7, 0);  // the new flamethrower barrel on the left button, beside the rifle's
-  SelectPart(3, -1);                  // the scope goes
+  SelectPart(3, -1);    // the scope goes
   SelectPart(static_cast<uint32_t>(RemoveSelectedPart()), -1);
   ASSERT_EQ(playerWeapon.parts.size(), 8u);
   playerWeapon.parts[5].enabled = false;  // the assault rifle barrel, now part 5
@@ -413,8 +413,7 @@ TEST_F(SaveGameTest, ASaveWithoutFireButtonsLoadsTheBarrelsOnTheirTypesButtons) 
   ChangeTheGame();
   // Back with its type, as an old save could only have it.
   for (uint32_t i = 0; i < playerWeapon.parts.size(); ++i)
-    if (playerWeapon.parts[i].fireButton != kFireButtonByType)
-      SetFireButton(i, kFireButtonByType);
+    if (playerWeapon.parts[i].fireButton != kFireButtonByType) SetFireButton(i, kFireButtonByType);
   const Weapon before = playerWeapon;
   Json doc = Json::parse(WriteSaveText());
   int erased = 0;
