@@ -34,8 +34,10 @@ void SetCursorFree(bool free) {
 }
 
 void ReadMouseDevice() {
+  // A read that gives nothing (the window in the background) is no motion: kept, the last
+  // motion would turn the camera again on every frame until the focus came back.
   MouseMotion motion;
-  if (!CurrentPlatform().ReadMouseMotion(&motion)) return;
+  if (!CurrentPlatform().ReadMouseMotion(&motion)) motion = MouseMotion{};
   FrameInput.mouseDeltaX = motion.dx;
   FrameInput.mouseDeltaY = motion.dy;
   FrameInput.mouseWheel = motion.wheel;

@@ -19,7 +19,7 @@ void InitInput();
 void UpdateFrameInput();
 // Free (visible, moving) or captured (hidden, still) cursor; relative motion arrives in both.
 void SetCursorFree(bool free);
-// The per-pass read of the mouse device into the motion fields; a failed read keeps them.
+// The per-pass read of the mouse device into the motion fields; a failed read gives no motion.
 void ReadMouseDevice();
 // Shutdown: gives the cursor back.
 void ReleaseInput();
