@@ -30,6 +30,13 @@ struct CpuSampler {
 };
 CpuSampler sampler;
 
+// The clock time at which the frame clock stopped; paused while the window is hidden.
+struct ClockPause {
+  bool paused = false;
+  int32_t since = 0;
+};
+ClockPause clockPause;
+
 // Difference of two time counters; signed, so a counter that went backwards gives a negative
 // share rather than a wrapped one.
 double Delta(uint64_t now, uint64_t before) {
@@ -62,6 +69,20 @@ void UpdateFrameStats() {
     if (framesPerSecond < minFramesPerSecond) minFramesPerSecond = framesPerSecond;
     if (framesPerSecond > maxFramesPerSecond) maxFramesPerSecond = framesPerSecond;
   }
+}
+
+void PauseFrameClock() {
+  if (clockPause.paused) return;
+  clockPause.paused = true;
+  clockPause.since = CurrentPlatform().ClockMs();
+}
+
+void ResumeFrameClock() {
+  if (!clockPause.paused) return;
+  clockPause.paused = false;
+  const int32_t hidden = CurrentPlatform().ClockMs() - clockPause.since;
+  frameClock += hidden;
+  nextRateTime += hidden;
 }
 
 int16_t SampleCpuUsage() {
@@ -106,4 +127,5 @@ void ResetFrameStats() {
   workingSetBytes = 0;
   totalPhysicalBytes = 0;
   sampler = CpuSampler{};
+  clockPause = ClockPause{};
 }

@@ -28,6 +28,12 @@ extern uint64_t totalPhysicalBytes;
 // First thing of every pass: memory figures, time step, frame rate.
 void UpdateFrameStats();
 
+// While the window is hidden no frame is drawn: the frame clock stops at the first hidden pass
+// and goes on from where it stopped when drawing resumes, so the first frame after a hidden or
+// minimised period does not step by the whole hidden time. Both are idempotent.
+void PauseFrameClock();
+void ResumeFrameClock();
+
 // Processor use of the game in percent of all processors; the previous result while 200 ms or
 // less have passed since the last sample or when the times cannot be read; -1 until a second
 // sample exists.
