@@ -1,5 +1,6 @@
 #include "app/game_main.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/frame.h"
@@ -10,6 +11,7 @@
 #include "content/sounds.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "state/content.h"
@@ -69,6 +71,11 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
   return 0;
 }
 
+int WindowPlace(int wanted, int size, int desktop) {
+  if (desktop <= 0 || wanted + size <= desktop) return wanted;
+  return std::max(desktop - size, 0);
+}
+
 bool GameStartup() {
   lastMessage = Message{};
   ResetGame();
@@ -85,10 +92,12 @@ bool GameStartup() {
   } finish;
   WindowParams window;
   window.title = "Cinder Hollow";
-  window.x = 50;
-  window.y = 20;
   window.width = screenWidth;
   window.height = screenHeight;
+  int desktopWidth = 0, desktopHeight = 0;
+  CurrentPlatform().DesktopSize(&desktopWidth, &desktopHeight);
+  window.x = WindowPlace(50, window.width, desktopWidth);
+  window.y = WindowPlace(20, window.height, desktopHeight);
   window.fullscreen = fullscreen;
   if (!CurrentPlatform().CreateMainWindow(window)) {
     std::fprintf(stderr, "Cinder Hollow: no window could be opened\n");
@@ -122,9 +131,11 @@ bool RunLoopPass() {
   if (lastMessage.message == kMsgQuit) return false;
   // Frames nobody can see are not drawn: a hidden or minimised window waits for its messages.
   if (!platform.WindowShown()) {
+    PauseFrameClock();
     platform.WaitForMessage(kHiddenWaitMs);
     return true;
   }
+  ResumeFrameClock();
   ReadMouseDevice();
   RunFrame();
   return true;
