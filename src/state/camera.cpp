@@ -69,6 +69,16 @@ void KeepEyeAboveFloor() {
   AimOrbit();
 }
 
+// The firing eye from the target and the orbit. Where no pitch keeps it above the floor (the
+// target lies farther below the floor than the orbit reaches: a player put there by \y or a
+// save) the eye is lifted onto the limit, looking down at the target, and the view follows it.
+Vec3 FiringEye() {
+  Vec3 eye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  if (floorMeshTop == std::numeric_limits<float>::lowest()) return eye;
+  eye.y = std::max(eye.y, floorMeshTop * kFloorScale + kEyeAboveFloor);
+  return eye;
+}
+
 // Movement on the ground plane by W A S D, 30 x s per key, relative to the viewing direction.
 // Two keys at right angles move as far as one; opposite keys cancel.
 Vec3 MoveOnGround(const Vec3& position, float yaw, float s) {
@@ -147,7 +157,7 @@ void UpdateFiringCamera() {
                                 7.5f * FrameStep, 100 * FrameStep);
   Camera.playerPosition = Camera.cameraTarget = moved;
   KeepEyeAboveFloor();
-  Camera.cameraEye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  Camera.cameraEye = FiringEye();
   SetView(Camera.cameraEye, Camera.cameraTarget);
   SetProjection();
 }
@@ -156,7 +166,7 @@ void PlaceFiringCamera() {
   AimOrbit();
   Camera.cameraTarget = Camera.playerPosition;
   KeepEyeAboveFloor();
-  Camera.cameraEye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  Camera.cameraEye = FiringEye();
   SetView(Camera.cameraEye, Camera.cameraTarget);
   SetProjection();
 }
