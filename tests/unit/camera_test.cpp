@@ -193,6 +193,31 @@ TEST_F(CameraTest, TheFiringEyeStaysAboveTheFloor) {
   EXPECT_LT(Camera.cameraEye.y, -10.0f);
 }
 
+// The limit holds wherever the player stands, however the position was set (the console's \y,
+// a save): under the floor, farther than the orbit reaches, the eye still stays above it.
+TEST_F(CameraTest, TheFiringEyeStaysAboveTheFloorWhereverThePlayerIs) {
+  for (float y : {-5.0f, -20.0f, -50.0f, -500.0f}) {
+    for (float zoom : {0.2f, 0.5f, 1.2f}) {
+      SCOPED_TRACE(testing::Message() << "player at y " << y << ", zoom " << zoom);
+      ResetCameras();
+      floorMeshTop = 0.0f;
+      Camera.cameraZoom = zoom;
+      Camera.playerPosition = {0, y, 0};
+      PlaceFiringCamera();
+      EXPECT_GE(Camera.cameraEye.y, 0.5f - 1e-3f);
+      for (int frame = 0; frame < 20; ++frame) {
+        FrameInput.mouseDeltaY = frame < 10 ? -40 : 40;
+        UpdateFiringCamera();
+        EXPECT_GE(Camera.cameraEye.y, 0.5f - 1e-3f) << "frame " << frame;
+        // The view is drawn from that eye.
+        Matrix inverse;
+        ASSERT_TRUE(MatrixInverse(&inverse, nullptr, Camera.viewMatrix));
+        EXPECT_NEAR(inverse.m[3][1], Camera.cameraEye.y, 1e-3f);
+      }
+    }
+  }
+}
+
 TEST_F(CameraTest, MouseTurnsTheWorkshopCameraOnlyWithTheRightButtonButTheWheelAlwaysZooms) {
   struct Case {
     bool workshop;

@@ -2,7 +2,9 @@
 
 #include "app/frame.h"
 #include "app/game_main.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
+#include "state/camera.h"
 #include "state/game_state.h"
 #include "support/game_buttons.h"
 #include "support/scripted_game.h"
@@ -134,6 +136,11 @@ TEST(Loop, AHiddenWindowWaitsForMessagesInsteadOfDrawing) {
   game.platform.SetWindowShown(true);
   ASSERT_TRUE(RunLoopPass());
   EXPECT_EQ(game.device()->presents(), presents + 1);
+  // The frame clock stopped while nothing was drawn: the first frame after the hidden 2 s does
+  // not step by them, and the next one steps as long as it took.
+  EXPECT_LT(FrameStep, 0.0016f);
+  ASSERT_TRUE(game.Pass(16));
+  EXPECT_FLOAT_EQ(FrameStep, 0.0016f);
   game.platform.SetWindowShown(false);
   game.platform.QueueMessage(kMsgDestroy);
   EXPECT_FALSE(RunLoopPass());
@@ -157,6 +164,7 @@ TEST(Loop, StartUpStopsWhenNoWindowCanBeOpened) {
 
 TEST(Loop, WindowIsTheConfiguredSizeAtItsPlace) {
   ScriptedGame game;
+  game.platform.SetDesktopSize(1920, 1080);
   ASSERT_TRUE(game.Start());
   const WindowParams& w = game.platform.window();
   EXPECT_STREQ(w.title, "Cinder Hollow");
@@ -168,6 +176,25 @@ TEST(Loop, WindowIsTheConfiguredSizeAtItsPlace) {
   EXPECT_EQ(game.device()->params().backBufferWidth, 1024);
   EXPECT_TRUE(game.device()->params().windowed);
   EXPECT_TRUE(game.platform.mouseCaptured());  // the game starts with the cursor captured
+}
+
+// A window that would reach past the desktop at (50, 20) is moved so that it fits.
+TEST(Loop, AWindowThatWouldNotFitAtItsPlaceIsMovedOntoTheDesktop) {
+  struct Case {
+    int desktopW, desktopH, x, y;
+  } cases[] = {{1024, 768, 0, 0}, {1060, 780, 36, 12}, {1074, 788, 50, 20}, {800, 600, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.desktopW << "x" << c.desktopH);
+    ScriptedGame game;
+    game.platform.SetDesktopSize(c.desktopW, c.desktopH);
+    ASSERT_TRUE(game.Start());
+    const WindowParams& w = game.platform.window();
+    EXPECT_EQ(w.x, c.x);
+    EXPECT_EQ(w.y, c.y);
+    EXPECT_LE(w.x + w.width, c.desktopW);
+    EXPECT_LE(w.y + w.height, c.desktopH);
+    game.Stop();
+  }
 }
 
 TEST(Input, ButtonStatesFollowThePassesNotTheEvents) {
@@ -214,11 +241,19 @@ TEST(Input, CursorAndMouseMotion) {
   game.Pass();
   EXPECT_EQ(FrameInput.cursorX, 300);
   EXPECT_EQ(FrameInput.mouseDeltaX, 2);
-  // Without the focus the previous motion stays.
+  // Without the focus a read gives nothing: no motion, so the camera stays where it is.
+  game.platform.MoveMouse(20, 0, 120);
+  game.Pass();
+  EXPECT_EQ(FrameInput.mouseDeltaX, 20);
+  const float yaw = Camera.cameraYaw, zoom = Camera.cameraZoom;
   game.platform.SetFocused(false);
   game.platform.MoveMouse(9, 9);
-  game.Pass();
-  EXPECT_EQ(FrameInput.mouseDeltaX, 2);
+  game.Passes(60);
+  EXPECT_EQ(FrameInput.mouseDeltaX, 0);
+  EXPECT_EQ(FrameInput.mouseDeltaY, 0);
+  EXPECT_EQ(FrameInput.mouseWheel, 0);
+  EXPECT_EQ(Camera.cameraYaw, yaw);
+  EXPECT_EQ(Camera.cameraZoom, zoom);
 }
 
 TEST(WindowProc, KeyRouting) {
