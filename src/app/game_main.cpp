@@ -54,6 +54,9 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
           OpenConsole();
           break;
         case KeyRoute::Console:
+          // A key typed into the console line is the line's: a short press of it must not
+          // reach the game's polled keys (E, the arrows, Ctrl) once Enter has closed the line.
+          if (GameState.consoleOpen) CurrentPlatform().KeyPressTaken(vk);
           ConsoleKeyDown(vk);
           break;
       }

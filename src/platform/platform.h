@@ -54,6 +54,10 @@ class Platform {
   // cursor in client pixels.
   virtual bool IsKeyHeld(int virtualKey) = 0;
   virtual void CursorPosition(int* x, int* y) = 0;
+  // The key-down message just handed out (message code virtualKey) was taken as text (the
+  // console line): the key answers held only while it really is, not through a platform that
+  // keeps short presses for the next query.
+  virtual void KeyPressTaken(int /*virtualKey*/) {}
 
   // Mouse device: captured (cursor hidden and still, only relative motion) or free. Reading
   // returns false, leaving *out alone, when the window does not have the focus.

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -65,6 +66,8 @@ class ScriptedPlatform : public Platform {
   const WindowParams& window() const { return window_; }
   bool windowCreated() const { return windowCreated_; }
   size_t pendingMessages() const { return queue_.size(); }
+  // The key-downs the game reported taken as text (KeyPressTaken), in order.
+  const std::vector<int>& takenKeys() const { return takenKeys_; }
   int waits() const { return waits_; }
   // The recording device made by the default factory (null otherwise or before creation).
   RecordingDevice* recording() const { return recording_; }
@@ -80,6 +83,7 @@ class ScriptedPlatform : public Platform {
     if (queue_.empty()) AdvanceClock(timeoutMs);
   }
   bool IsKeyHeld(int virtualKey) override;
+  void KeyPressTaken(int virtualKey) override { takenKeys_.push_back(virtualKey); }
   void CursorPosition(int* x, int* y) override;
   void SetMouseCaptured(bool captured) override;
   bool ReadMouseMotion(MouseMotion* out) override;
@@ -101,6 +105,7 @@ class ScriptedPlatform : public Platform {
   RecordingDevice* recording_ = nullptr;
   std::deque<Message> queue_;
   std::set<int> held_;
+  std::vector<int> takenKeys_;
   int cursorX_ = 0, cursorY_ = 0;
   int bufferW_ = 0, bufferH_ = 0;  // the device's back buffer once created
   MouseMotion pendingMotion_;

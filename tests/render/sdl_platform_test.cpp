@@ -406,6 +406,43 @@ TEST_F(DesktopPlatformTest, ShortPressesAreHeldForOneQuery) {
   EXPECT_FALSE(platform_->IsKeyHeld('W'));
 }
 
+// A key-down the game takes as text (the console line) is no short press: typed with Enter in
+// one drain, E, an arrow or Ctrl would otherwise act in the frame after the console closed. A
+// key-down it does not take answers as before.
+TEST_F(DesktopPlatformTest, KeysTakenAsTextAreNoShortPress) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Tap {
+    const char* what;
+    SDL_Scancode scancode;
+    std::vector<int> codes;  // what the game polls for the key
+  } taps[] = {{"E", SDL_SCANCODE_E, {'E'}},
+              {"Left", SDL_SCANCODE_LEFT, {0x25}},
+              {"left Ctrl", SDL_SCANCODE_LCTRL, {0xA2, 0x11}}};
+  for (const Tap& tap : taps) {
+    SCOPED_TRACE(tap.what);
+    PushKey(SDL_KEYDOWN, tap.scancode);
+    PushKey(SDL_KEYUP, tap.scancode);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    Message m;
+    while (platform_->PeekMessage(&m))
+      if (m.message == kMsgKeyDown) platform_->KeyPressTaken(static_cast<int>(m.wParam));
+    for (int code : tap.codes) EXPECT_FALSE(platform_->IsKeyHeld(code)) << code;
+    EXPECT_FALSE(platform_->IsKeyHeld(0x0D));
+    // Not taken: the short press is seen once.
+    PushKey(SDL_KEYDOWN, tap.scancode);
+    PushKey(SDL_KEYUP, tap.scancode);
+    Drain();
+    for (int code : tap.codes) EXPECT_TRUE(platform_->IsKeyHeld(code)) << code;
+  }
+  // Taking another key's code leaves a press alone.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_W);
+  Message m;
+  while (platform_->PeekMessage(&m)) platform_->KeyPressTaken('Q');
+  EXPECT_TRUE(platform_->IsKeyHeld('W'));
+}
+
 // Motion and wheel while the window is in the background are dropped, with what was left unread
 // when the focus went: the camera does not jump when it comes back.
 TEST_F(DesktopPlatformTest, MotionInTheBackgroundIsDropped) {

@@ -299,6 +299,39 @@ TEST(WindowProc, ShiftAndTheConsoleKey) {
   EXPECT_TRUE(GameState.consoleOpen);
 }
 
+// A key-down that goes to the open console line is reported taken, so the platform does not
+// hand its short press to the game's polled keys; with the console closed no key is taken.
+TEST(WindowProc, KeysTypedIntoTheConsoleAreTakenFromTheGame) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  game.platform.PressKey('E', 'e');
+  game.Pass();
+  game.platform.ReleaseKey('E');
+  EXPECT_TRUE(game.platform.takenKeys().empty());
+  EXPECT_TRUE(GameState.menuOpen) << "E opens the menu in the firing phase";
+  WindowProc(kMsgKeyDown, key::kEscape, 0);
+  ASSERT_FALSE(GameState.menuOpen);
+
+  game.platform.PressKey(key::kBackslash, '\\');
+  game.platform.TypeText("give pickax");
+  game.Pass();
+  ASSERT_TRUE(GameState.consoleOpen);
+  const int typed[] = {'E', key::kLeft, key::kLeftControl};
+  for (int vk : typed) {
+    game.platform.PressKey(vk, vk == 'E' ? 'e' : 0);
+    game.platform.ReleaseKey(vk);
+  }
+  game.platform.PressKey(key::kEnter, key::kEnter);
+  game.platform.ReleaseKey(key::kEnter);
+  game.Pass();
+  EXPECT_FALSE(GameState.consoleOpen);
+  EXPECT_EQ(game.platform.takenKeys(),
+            (std::vector<int>{'E', key::kLeft, key::kControl, key::kEnter}));
+  game.Pass();
+  EXPECT_FALSE(GameState.menuOpen);
+}
+
 // Every case of the Escape transition, the first matching one only.
 struct EscapeCase {
   const char* name;

@@ -83,7 +83,14 @@ class DesktopPlatform : public Platform {
     }
     if (queue_.empty()) Pump();
     if (!queue_.empty()) {
-      *out = queue_.front();
+      *out = queue_.front().message;
+      // A key's press counts from the handing out of its key-down, so that the game can still
+      // take it back (KeyPressTaken) before the drain ends.
+      lastPressVk_ = queue_.front().pressVk;
+      if (lastPressVk_ != 0) {
+        Pressed(lastPressVk_);
+        Pressed(MessageCodeOf(lastPressVk_));
+      }
       queue_.pop_front();
       return true;
     }
@@ -143,6 +150,12 @@ class DesktopPlatform : public Platform {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     return latched || KeyHeldInState(state, count, vk);
+  }
+
+  void KeyPressTaken(int code) override {
+    if (lastPressVk_ == 0 || MessageCodeOf(lastPressVk_) != code) return;
+    Unpressed(lastPressVk_);
+    Unpressed(code);
   }
 
   // In back-buffer pixels: a full-screen window shows the back buffer stretched over the desktop.
@@ -224,18 +237,19 @@ class DesktopPlatform : public Platform {
           break;
         case SDL_KEYDOWN: {
           int vk = VirtualKeyOf(e.key.keysym.scancode);
-          if (vk != 0 && !e.key.repeat) {
-            Pressed(vk);
-            Pressed(MessageCodeOf(vk));
-          }
+          const bool press = vk != 0 && !e.key.repeat;
           bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
           if (alt) {
             // Alt combinations are system keys: Alt+F4 closes the window, others do nothing.
+            if (press) {
+              Pressed(vk);
+              Pressed(MessageCodeOf(vk));
+            }
             if (vk == key::kF4) Destroy();
             break;
           }
           if (vk == 0) break;
-          Push(kMsgKeyDown, static_cast<uint64_t>(MessageCodeOf(vk)));
+          Push(kMsgKeyDown, static_cast<uint64_t>(MessageCodeOf(vk)), press ? vk : 0);
           // Control characters that text input does not deliver.
           if (vk == key::kBackspace || vk == key::kTab || vk == key::kEnter || vk == key::kEscape)
             Push(kMsgChar, static_cast<uint64_t>(vk));
@@ -271,7 +285,9 @@ class DesktopPlatform : public Platform {
     if (X11WindowGone()) Destroy();
   }
 
-  void Push(uint32_t message, uint64_t wParam) { queue_.push_back(Message{message, wParam, 0}); }
+  void Push(uint32_t message, uint64_t wParam, int pressVk = 0) {
+    queue_.push_back(Queued{Message{message, wParam, 0}, pressVk});
+  }
 
   void Destroy() {
     if (destroyed_) return;
@@ -282,6 +298,9 @@ class DesktopPlatform : public Platform {
   void Pressed(int code) {
     if (code > 0 && code < kCodes) pressed_[static_cast<size_t>(code)] = true;
   }
+  void Unpressed(int code) {
+    if (code > 0 && code < kCodes) pressed_[static_cast<size_t>(code)] = false;
+  }
 
   // The presses of the drain that ends now are what the frame after it sees; older ones expire.
   void EndDrain() {
@@ -291,7 +310,13 @@ class DesktopPlatform : public Platform {
 
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
-  std::deque<Message> queue_;
+  // A waiting message, and for a key-down that is a new press the key it presses.
+  struct Queued {
+    Message message;
+    int pressVk = 0;
+  };
+  std::deque<Queued> queue_;
+  int lastPressVk_ = 0;  // the key pressed by the key-down handed out last, or 0
   bool destroyPending_ = false;
   bool quitPending_ = false;
   int quitCode_ = 0;
