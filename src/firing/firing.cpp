@@ -65,13 +65,13 @@ void DrawFloor() {
 
 }  // namespace
 
-float CooldownTicks(float interval, float frameStep) {
+float CooldownTicks(float interval, float frameMs) {
   // The cooldown counts frames (one tick a frame, taken by the weapon's drawing). At the
   // reference 16 ms frame an interval of 5 is 8 ticks, 128 ms between shots; giving the ticks as
   // interval x the frame's milliseconds / 10 would also make them longer as the frames are, so
   // the time between shots would grow with the square of the frame time. Each interval unit is
-  // 25.6 ms at any steady frame rate instead; frames under 1 ms count as 1 ms.
-  return interval * 2.56f / std::max(frameStep * 1000.0f, 0.1f);
+  // 25.6 ms at any steady frame rate instead (128 / 5, formed so that 5 gives exactly 128).
+  return interval * 128.0f / 5.0f / std::max(frameMs, 0.1f);
 }
 
 Matrix MuzzleMatrix(int8_t e, uint8_t c) {
@@ -188,7 +188,12 @@ void FireChannel(uint8_t c) {
   WeaponPart& source = weapon.parts[static_cast<size_t>(p)];
   if (source.ammo == 0) return;
   if (source.ammo != -1) --source.ammo;
-  weapon.cooldown[c] = CooldownTicks(weapon.interval[c], FrameStep);
+  // The ticks follow the mean of the last frames, not the one that fires (with uneven frames
+  // that one alone sets the rate), and the part of a tick by which this shot came late is
+  // carried into the next cooldown, up to one frame: a held button then keeps its rate on
+  // average, and one let go for a while fires no burst when it is held again.
+  const float late = std::max(weapon.cooldown[c], -1.0f);
+  weapon.cooldown[c] = CooldownTicks(weapon.interval[c], SmoothedFrameMs()) + late;
   const Vec3 aim = aimEnabled ? AimPoint() : Vec3{};
   for (uint8_t entry : weapon.channelEmitters[c]) {
     int8_t e = static_cast<int8_t>(entry);

@@ -37,6 +37,32 @@ struct ClockPause {
 };
 ClockPause clockPause;
 
+// The last kSmoothedFrames pass durations, a ring, and their sum.
+struct RecentFrames {
+  bool started = false;  // the first pass, which counts the whole start-up, is no sample
+  int32_t ms[kSmoothedFrames] = {};
+  int count = 0;
+  int next = 0;
+  int32_t sum = 0;
+};
+RecentFrames recentFrames;
+
+void NoteFrameDuration(int64_t elapsedMs) {
+  const int32_t ms = static_cast<int32_t>(std::min<int64_t>(elapsedMs, kSmoothedFrameCapMs));
+  RecentFrames& r = recentFrames;
+  if (!r.started) {
+    r.started = true;
+    return;
+  }
+  if (r.count == kSmoothedFrames)
+    r.sum -= r.ms[r.next];
+  else
+    ++r.count;
+  r.ms[r.next] = ms;
+  r.sum += ms;
+  r.next = (r.next + 1) % kSmoothedFrames;
+}
+
 // Difference of two time counters; signed, so a counter that went backwards gives a negative
 // share rather than a wrapped one.
 double Delta(uint64_t now, uint64_t before) {
@@ -56,6 +82,7 @@ void UpdateFrameStats() {
   frameClock = platform.ClockMs();
   int64_t elapsed = std::llabs(static_cast<int64_t>(frameClock) - previous);
   FrameStep = static_cast<float>(static_cast<double>(elapsed) * 0.0001);
+  NoteFrameDuration(elapsed);
 
   int64_t late = static_cast<int64_t>(frameClock) - nextRateTime;
   if (late > 0) {
@@ -69,6 +96,11 @@ void UpdateFrameStats() {
     if (framesPerSecond < minFramesPerSecond) minFramesPerSecond = framesPerSecond;
     if (framesPerSecond > maxFramesPerSecond) maxFramesPerSecond = framesPerSecond;
   }
+}
+
+float SmoothedFrameMs() {
+  const RecentFrames& r = recentFrames;
+  return r.count == 0 ? kReferenceFrameMs : static_cast<float>(r.sum) / static_cast<float>(r.count);
 }
 
 void PauseFrameClock() {
@@ -128,4 +160,5 @@ void ResetFrameStats() {
   totalPhysicalBytes = 0;
   sampler = CpuSampler{};
   clockPause = ClockPause{};
+  recentFrames = RecentFrames{};
 }

@@ -25,6 +25,15 @@ extern std::vector<int16_t> cpuHistory;
 extern uint32_t workingSetBytes;
 extern uint64_t totalPhysicalBytes;
 
+// The mean duration in milliseconds of the last kSmoothedFrames passes (each counted up to
+// kSmoothedFrameCapMs; the first pass, the start-up, not at all; kReferenceFrameMs before there
+// is one): a frame duration that does not follow one uneven frame, for rates counted in frames
+// (the firing cooldowns).
+constexpr int kSmoothedFrames = 16;
+constexpr int32_t kSmoothedFrameCapMs = 250;
+constexpr float kReferenceFrameMs = 16.0f;
+float SmoothedFrameMs();
+
 // First thing of every pass: memory figures, time step, frame rate.
 void UpdateFrameStats();
 

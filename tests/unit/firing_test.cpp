@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "firing/shots.h"
 #include "model/weapon.h"
@@ -71,10 +73,13 @@ class Firing : public ::testing::Test {
   }
   void TearDown() override { Shots.shots.clear(); }
 
-  // One firing frame's worth of the weapon: the cooldown tick of the drawing, then the button.
-  int HoldFor(int frames, uint8_t channel = 0) {
+  // One firing frame's worth of the weapon: the frame's clock step as the frame statistics
+  // measure it, the cooldown tick of the drawing, then the button.
+  int HoldFor(int frames, uint8_t channel = 0, int frameMs = 16) {
     int fired = 0;
     for (int i = 0; i < frames; ++i) {
+      game.platform.AdvanceClock(frameMs);
+      UpdateFrameStats();
       DrawWeapon(playerWeapon, false, false, {0, 0, 0}, MatrixIdentity());
       size_t before = Shots.shots.size();
       FireChannel(channel);
@@ -96,34 +101,95 @@ TEST_F(Firing, IntervalFiveAtSixteenMillisecondsFiresEveryEighthFrame) {
   EXPECT_EQ(Shots.shots.size(), 4u * 2u);     // both emitters, one unit each time
 }
 
-// The time between shots stays about 128 ms for an interval of 5 whatever the steady frame
-// duration, and at 16 ms frames the cadence is exactly every eighth frame.
-TEST_F(Firing, IntervalFiveKeepsItsTimeBetweenShotsAtAnyFrameRate) {
+// A held button's rate in shots per second for an interval of 5 (one shot per 128 ms, 7.8125
+// a second) under frame durations in ms that repeat (steady, alternating) or are drawn from a
+// fixed sequence. Steady rates from 10 to 1,000 frames a second hold within 5 %, uneven ones
+// within 10 %; the cooldown counts frames, so a shot is never more than one a frame.
+TEST_F(Firing, IntervalFiveKeepsItsRateAtAnyFrameRateAndUnevenFrames) {
   struct Case {
-    int frameMs;
-    int framesBetweenShots;
-  } cases[] = {{4, 32}, {16, 8}, {25, 6}, {33, 4}, {50, 3}};
+    const char* what;
+    std::vector<int> pattern;  // frame durations in ms, repeated; empty: random 8 to 24 ms
+    double tolerance;
+  } cases[] = {
+      {"steady 1 ms (1000 a second)", {1}, 0.05},
+      {"steady 2 ms", {2}, 0.05},
+      {"steady 4 ms", {4}, 0.05},
+      {"steady 7 ms", {7}, 0.05},
+      {"steady 16 ms", {16}, 0.05},
+      {"steady 25 ms", {25}, 0.05},
+      {"steady 33 ms", {33}, 0.05},
+      {"steady 50 ms", {50}, 0.05},
+      {"steady 70 ms", {70}, 0.05},
+      {"steady 100 ms (10 a second)", {100}, 0.05},
+      {"0 and 1 ms alternating", {0, 1}, 0.10},
+      {"1 and 31 ms alternating", {1, 31}, 0.10},
+      {"random 8 to 24 ms", {}, 0.10},
+      {"3, 3, 3 and 55 ms", {3, 3, 3, 55}, 0.10},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.frameMs << " ms frames");
+    SCOPED_TRACE(c.what);
     InstallSmallWeapon(-1, 5);
-    Shots.shots.clear();
-    // As the frame statistics measure it.
-    FrameStep = static_cast<float>(static_cast<double>(c.frameMs) * 0.0001);
-    std::vector<int> firedAt;
-    for (int frame = 0; frame < 4 * c.framesBetweenShots; ++frame)
-      if (HoldFor(1)) firedAt.push_back(frame);
-    ASSERT_EQ(firedAt.size(), 4u);
-    for (size_t i = 1; i < firedAt.size(); ++i)
-      EXPECT_EQ(firedAt[i] - firedAt[i - 1], c.framesBetweenShots);
-    const int ms = c.framesBetweenShots * c.frameMs;
-    EXPECT_GE(ms, 128);
-    EXPECT_LE(ms, 128 + c.frameMs);  // the first frame at or after 128 ms
+    ResetFrameStats();
+    uint32_t seed = 12345;
+    int64_t elapsedMs = 0, frames = 0, shots = 0;
+    size_t step = 0;
+    while (elapsedMs < 60000) {  // a minute of holding
+      int ms;
+      if (c.pattern.empty()) {
+        seed = seed * 1103515245u + 12345u;
+        ms = 8 + static_cast<int>((seed >> 16) % 17);
+      } else {
+        ms = c.pattern[step++ % c.pattern.size()];
+      }
+      Shots.shots.clear();
+      shots += HoldFor(1, 0, ms);
+      elapsedMs += ms;
+      ++frames;
+    }
+    const double perSecond = static_cast<double>(shots) * 1000.0 / static_cast<double>(elapsedMs);
+    std::printf("%-30s %7lld frames %6lld ms: %4lld shots, %.2f a second, %.1f ms apart\n", c.what,
+                static_cast<long long>(frames), static_cast<long long>(elapsedMs),
+                static_cast<long long>(shots), perSecond,
+                static_cast<double>(elapsedMs) / static_cast<double>(shots));
+    EXPECT_NEAR(perSecond, 1000.0 / 128.0, 1000.0 / 128.0 * c.tolerance);
   }
-  // Faster than 1 ms a frame counts as 1 ms: no machine fires the rifle every frame.
-  EXPECT_FLOAT_EQ(CooldownTicks(5, 0.0f), 128.0f);
-  EXPECT_FLOAT_EQ(CooldownTicks(5, 0.00001f), 128.0f);
-  EXPECT_EQ(CooldownTicks(5, 0.0016f), 8.0f);  // not a hair above: the eighth tick reaches 0
-  EXPECT_EQ(CooldownTicks(0, 0.005f), 0.0f);
+  EXPECT_EQ(CooldownTicks(5, 16.0f), 8.0f);          // not a hair above: the eighth tick reaches 0
+  EXPECT_FLOAT_EQ(CooldownTicks(5, 0.0f), 1280.0f);  // frames under 0.1 ms count as 0.1 ms
+  EXPECT_EQ(CooldownTicks(0, 5.0f), 0.0f);
+}
+
+// A button let go for a while fires once at once when held again, then at its rate: the time it
+// was up is no store of shots.
+TEST_F(Firing, ALetGoButtonFiresNoBurst) {
+  InstallSmallWeapon(-1, 5);
+  for (int frameMs : {1, 16, 100}) {
+    SCOPED_TRACE(testing::Message() << frameMs << " ms frames");
+    ResetFrameStats();
+    HoldFor(1000 / frameMs, 0, frameMs);
+    for (int i = 0; i < 5000 / frameMs; ++i) {  // 5 s let go: the drawing still ticks
+      game.platform.AdvanceClock(frameMs);
+      UpdateFrameStats();
+      DrawWeapon(playerWeapon, false, false, {0, 0, 0}, MatrixIdentity());
+    }
+    EXPECT_EQ(HoldFor(1, 0, frameMs), 1);
+    // Within the next 128 ms - one frame, no second shot.
+    EXPECT_EQ(HoldFor(128 / frameMs - 2, 0, frameMs), 0);
+  }
+}
+
+// At a steady 16 ms the held button fires exactly every eighth frame, shot after shot.
+TEST_F(Firing, SixteenMillisecondFramesFireEveryEighthFrameForever) {
+  InstallSmallWeapon(-1, 5);
+  ResetFrameStats();
+  std::vector<int> gaps;
+  int last = -1;
+  for (int frame = 0; frame < 800; ++frame) {
+    if (HoldFor(1)) {
+      if (last >= 0) gaps.push_back(frame - last);
+      last = frame;
+    }
+  }
+  EXPECT_EQ(gaps, std::vector<int>(99, 8));
 }
 
 TEST_F(Firing, IntervalZeroFiresEveryFrame) {
@@ -622,6 +688,7 @@ TEST_F(FiringFrame, HeldButtonFiresTheLeftChannel) {
 // In the running game at 4 ms frames the held rifle fires every 32nd frame (128 ms), as it does
 // every 8th at 16 ms.
 TEST_F(FiringFrame, TheRifleKeepsItsRateAtShortFrames) {
+  game.Passes(kSmoothedFrames, 4);  // the rate follows the last frames' mean duration
   game.platform.SetKeyHeld(key::kLeftMouse, true);
   std::vector<int> firedAt;
   for (int frame = 0; frame < 70; ++frame) {
