@@ -204,7 +204,7 @@ void FireChannel(uint8_t c) {
     const int32_t type =
         part.fireButton == kFireButtonByType ? weapon.channelType[c] : part.emitterType;
     const Matrix muzzle = MuzzleMatrix(e, c);
-    SpawnShot(type, aimEnabled ? AimedMuzzle(muzzle, aim) : muzzle, static_cast<int8_t>(c));
+    SpawnShot(type, aimEnabled ? AimedMuzzle(muzzle, aim) : muzzle, static_cast<int8_t>(c), e);
   }
 }
 

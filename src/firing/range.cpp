@@ -266,6 +266,7 @@ void ResetRange() {
 
 void ResetRangeReadout() {
   for (ChannelReadout& r : RangeState.rangeReadout) r = ChannelReadout{};
+  for (int8_t& plate : RangeState.beamPlate) plate = -1;
   RangeState.currentSlice = 0;
   RangeState.sliceMs = 0;
 }
@@ -423,7 +424,14 @@ int32_t RoundBestOf(uint32_t build) {
   return -1;
 }
 
-void CountRangeHit(int channel, int target, bool laser, bool flame) {
+namespace {
+int8_t& BeamPlate(int barrel) {
+  const int index = barrel >= -1 && barrel < kBeamBarrels - 1 ? barrel + 1 : 0;
+  return RangeState.beamPlate[index];
+}
+}  // namespace
+
+void CountRangeHit(int channel, int target, bool laser, bool flame, int barrel) {
   if (target >= 0 && target < kRangeTargets)
     RangeState.rangeTargets[target].flashMs = kPlateFlashMs;
   if (RangeState.roundRunning && target >= 0 && target < kRangeTargets && channel >= 0 &&
@@ -436,8 +444,7 @@ void CountRangeHit(int channel, int target, bool laser, bool flame) {
   }
   RangeState.hitMarkerMs = kPlateFlashMs;
   const bool counted = channel >= 0 && channel < kRangeChannels;
-  if (!laser || !counted || RangeState.rangeReadout[channel].laserPlate != target)
-    PlayShotSound(targetHitSound);
+  if (!laser || !counted || BeamPlate(barrel) != target) PlayShotSound(targetHitSound);
   if (!counted) return;
   ChannelReadout& r = RangeState.rangeReadout[channel];
   if (r.hits < UINT32_MAX) ++r.hits;
@@ -445,13 +452,13 @@ void CountRangeHit(int channel, int target, bool laser, bool flame) {
   if (slice < UINT16_MAX) ++slice;
 }
 
-void CountLaserBeam(int channel, int target) {
+void CountLaserBeam(int channel, int target, int barrel) {
   if (channel < 0 || channel >= kRangeChannels) return;
   ChannelReadout& r = RangeState.rangeReadout[channel];
   const float ms = ElapsedMs();
   r.beamMs += ms;
   if (target >= 0) r.onTargetMs += ms;
-  r.laserPlate = static_cast<int8_t>(target);
+  BeamPlate(barrel) = static_cast<int8_t>(target);
 }
 
 void DrawRangeReadout() {

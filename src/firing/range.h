@@ -44,8 +44,11 @@ struct ChannelReadout {
   uint16_t recentHits[kHitRateSlices] = {};  // hits in each slice of the last 2 s, a ring
   float beamMs = 0;                          // laser: time with a beam drawn
   float onTargetMs = 0;                      // laser: of that, time with the beam on a plate
-  int8_t laserPlate = -1;                    // laser: the plate its last beam ended on, or -1
 };
+
+// Laser beams are told apart by the barrel (emitter part) that fires them, one more for a beam
+// of no barrel: two barrels of one channel each keep the plate their own last beam ended on.
+inline constexpr int kBeamBarrels = 128 + 1;
 
 // The range's state, with its values at start: no stands measured, no flash, an empty readout.
 struct RangeData {
@@ -63,6 +66,11 @@ struct RangeData {
   uint32_t roundBuild = 0;  // RoundBuildHash of the weapon the round started with
   // When each channel last scored on each plate (round time), for the 128 ms rule.
   float lastScoredMs[kRangeChannels][kRangeTargets] = {};
+  // For each barrel (index barrel + 1), the plate its last laser beam ended on, or -1.
+  int8_t beamPlate[kBeamBarrels];
+  RangeData() {
+    for (int8_t& plate : beamPlate) plate = -1;
+  }
 };
 
 // The timed round: 30 s from the first shot; each plate struck scores its distance in units.
@@ -133,9 +141,10 @@ uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip);
 // The readout's counting (channel -1: a shot of no channel, not counted).
 void CountRangeShot(int channel);
 // A plate struck: counted for the channel, the plate flashes and the hit sound plays (for the
-// laser only when its beam comes onto that plate, not in every frame it stays there).
-// While a round runs the hit scores (a flame's each time; a spark's or laser's once in 128 ms
-// for its channel and plate).
-void CountRangeHit(int channel, int target, bool laser = false, bool flame = false);
-// One laser beam drawn this frame, ending on plate `target` or on none (-1).
-void CountLaserBeam(int channel, int target);
+// laser only when the beam of that barrel comes onto that plate, not in every frame it stays
+// there). While a round runs the hit scores (a flame's each time; a spark's or laser's once in
+// 128 ms for its channel and plate).
+void CountRangeHit(int channel, int target, bool laser = false, bool flame = false,
+                   int barrel = -1);
+// One laser beam of a barrel (or -1) drawn this frame, ending on plate `target` or on none (-1).
+void CountLaserBeam(int channel, int target, int barrel = -1);

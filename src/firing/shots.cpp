@@ -118,7 +118,7 @@ void UpdateShotSounds() {
   laserFired = false;
 }
 
-void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel) {
+void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel, int8_t barrel) {
   const Vec3 flashViewer = {
       Camera.playerPosition.x + Camera.cameraZoom * Camera.cameraOffset.x,
       Camera.playerPosition.y + Camera.cameraZoom * Camera.cameraOffset.y - 7.0f,
@@ -134,6 +134,7 @@ void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel) {
   shot.launch = launch;
   shot.position = TranslationRow(muzzle);
   shot.channel = channel;
+  shot.barrel = barrel;
   Shots.shots.push_back(shot);
   PlayShotTypeSound(type);
   if (rangeEnabled) CountRangeShot(channel);
@@ -561,11 +562,12 @@ bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnE
   if (k >= 0) {
     *drawnEnd = std::min(*drawnEnd, shot.travelled + share * span);
     const uint8_t bit = static_cast<uint8_t>(1u << k);
-    if (!(shot.platesHit & bit)) CountRangeHit(shot.channel, k, laser);
+    if (!(shot.platesHit & bit))
+      CountRangeHit(shot.channel, k, laser, /*flame=*/false, shot.barrel);
     shot.platesHit |= bit;
   }
   // After the hit: the hit's sound goes by the plate the beam ended on before.
-  if (laser) CountLaserBeam(shot.channel, k);
+  if (laser) CountLaserBeam(shot.channel, k, shot.barrel);
   return k >= 0 && !laser;
 }
 

@@ -14,6 +14,7 @@ struct Shot {
   Matrix launch;          // muzzle transform with the spread applied
   Vec3 position;          // current point in world space
   int8_t channel = -1;    // the firing channel that fired it (-1: none)
+  int8_t barrel = -1;     // the emitter part that fired it (-1: none)
   uint8_t platesHit = 0;  // test range: a bit for each target plate this shot has struck
 };
 
@@ -36,9 +37,9 @@ void ResetGameRandom();
 // No shot in flight and the random sequence from its start: Shots = {}.
 void ResetShots();
 
-// Creates a shot of the type at the muzzle (fired by channel, or -1) and plays its sound; the
-// rifle's spark also draws its muzzle flash.
-void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel = -1);
+// Creates a shot of the type at the muzzle (fired by channel and its emitter part barrel, or -1)
+// and plays its sound; the rifle's spark also draws its muzzle flash.
+void SpawnShot(int32_t type, const Matrix& muzzle, int8_t channel = -1, int8_t barrel = -1);
 // Moves and draws every shot, far to near, and removes those past their range. While the test
 // range is on, each shot is tested against the target plates after it moves: sparks and coil
 // shots stop at the first plate, the laser is drawn to it, a flame counts each plate it reaches.

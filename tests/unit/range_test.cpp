@@ -158,6 +158,37 @@ TEST_F(Range, TheLaserEndsAtTheFirstOfTwoPlatesInALine) {
   EXPECT_NEAR(RangeState.rangeReadout[2].onTargetMs * 2, RangeState.rangeReadout[2].beamMs, 1e-3);
 }
 
+// Two laser barrels of one channel, one beam on a plate and the other past it: the hit sound
+// rings once, when the first beam comes onto the plate, not in every frame as the two beams
+// take turns at what the channel last saw.
+TEST_F(Range, TwoLaserBarrelsRingOnceForTheBeamThatStaysOnAPlate) {
+  ASSERT_NE(engine, nullptr);
+  const std::string hit = " " + std::to_string(targetHitSound.samples.size()) + " ";
+  auto hitsPlayed = [&] {
+    int n = 0;
+    for (const std::string& call : engine->calls())
+      n += call.rfind("SubmitBuffer ", 0) == 0 && call.find(hit) != std::string::npos;
+    return n;
+  };
+  const int before = hitsPlayed();
+  const Vec3 plate = PlateCentre(0);
+  const Vec3 muzzle = plate - Vec3{0, 0, 10};
+  for (int frame = 0; frame < 60; ++frame) {
+    SpawnShot(1, MuzzleTowards(muzzle, 0, 1), 2, 5);  // onto plate 0
+    SpawnShot(1, MuzzleTowards(muzzle, 1, 0), 2, 6);  // past every plate
+    Frame();
+    if (frame % 8 == 0) engine->Render(256);
+  }
+  EXPECT_EQ(hitsPlayed() - before, 1);
+  EXPECT_EQ(RangeState.rangeReadout[2].hits, 60u) << "each frame's beam on the plate is a hit";
+  // The beam leaves the plate and comes back: it rings again.
+  SpawnShot(1, MuzzleTowards(muzzle, 1, 0), 2, 5);
+  Frame();
+  SpawnShot(1, MuzzleTowards(muzzle, 0, 1), 2, 5);
+  Frame();
+  EXPECT_EQ(hitsPlayed() - before, 2);
+}
+
 TEST_F(Range, AFlameCountsEachPlateItReachesOnce) {
   // Flames grow to a half-size of 20 as they fly 15: one fired at plate 0 from 5 in front of it
   // reaches plate 0 and then plate 1 (at 25), and flies on to its range.
