@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "firing/firing.h"
+#include "firing/range.h"
 #include "firing/shots.h"
 #include "model/weapon.h"
 #include "platform/frame_stats.h"
@@ -21,6 +22,7 @@
 
 void BeginFrame() {
   UpdateFrameStats();
+  TickRangeClock();
   UpdateFrameInput();
   graphicsDevice->BeginScene();
   graphicsDevice->ClearColour(kSkyColour);

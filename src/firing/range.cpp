@@ -296,15 +296,8 @@ void FinishRound() {
 
 }  // namespace
 
-void RunRangeFrame() {
+void TickRangeClock() {
   const float ms = ElapsedMs();
-  for (RangeTarget& target : RangeState.rangeTargets)
-    target.flashMs = std::max(0.0f, target.flashMs - ms);
-  RangeState.hitMarkerMs = std::max(0.0f, RangeState.hitMarkerMs - ms);
-  if (RangeState.roundRunning) {
-    RangeState.roundMs += ms;
-    if (RangeState.roundMs >= kRoundMs) FinishRound();
-  }
   // The hit rate's clock: whole slices that passed are emptied as it comes round to them.
   RangeState.sliceMs += ms;
   for (int passed = 0; RangeState.sliceMs >= kHitRateSliceMs; ++passed) {
@@ -317,7 +310,17 @@ void RunRangeFrame() {
     RangeState.currentSlice = (RangeState.currentSlice + 1) % kHitRateSlices;
     for (ChannelReadout& r : RangeState.rangeReadout) r.recentHits[RangeState.currentSlice] = 0;
   }
+}
 
+void RunRangeFrame() {
+  const float ms = ElapsedMs();
+  for (RangeTarget& target : RangeState.rangeTargets)
+    target.flashMs = std::max(0.0f, target.flashMs - ms);
+  RangeState.hitMarkerMs = std::max(0.0f, RangeState.hitMarkerMs - ms);
+  if (RangeState.roundRunning) {
+    RangeState.roundMs += ms;
+    if (RangeState.roundMs >= kRoundMs) FinishRound();
+  }
   if (!targetMesh) return;
   Texture* face = ContentTexture("target.png");
   for (const RangeTarget& target : RangeState.rangeTargets) {

@@ -120,8 +120,11 @@ extern RangeData RangeState;
 void SetUpRange();
 // The range as a new run starts it: Range = {} and no plate measured.
 void ResetRange();
-// The range's part of a firing frame, after the floor: the flashes and the hit-rate clock move on
-// by the frame's time, then the stands are drawn (lit by the scene, with the plates' flash).
+// The hit rate's clock moves on by the frame's time: in every frame the game draws, whatever
+// the phase, the menus and the range, so that a rate with no hits for 2 s reads 0.
+void TickRangeClock();
+// The range's part of a firing frame, after the floor: the flashes move on by the frame's time,
+// then the stands are drawn (lit by the scene, with the plates' flash).
 void RunRangeFrame();
 // The readout at the top left from y 56 down, in the small font, on a dark panel.
 void DrawRangeReadout();

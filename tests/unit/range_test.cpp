@@ -65,6 +65,7 @@ class Range : public ::testing::Test {
   }
   // One frame of the shots as the firing phase runs it: the range, then the shots.
   void Frame() {
+    TickRangeClock();
     RunRangeFrame();
     UpdateAndDrawShots(kEye);
   }
@@ -311,6 +312,41 @@ TEST_F(Range, FlashLastsItsTimeAndTheHitRateCoversTwoSeconds) {
   for (int ms = 1900; ms < 2200; ms += 16) Frame();
   EXPECT_FLOAT_EQ(RecentHitRate(0), 0.0f);
   EXPECT_EQ(RangeState.rangeReadout[0].hits, 2u);
+}
+
+// The hit rate's 2 s follow the game's clock in every frame it draws: after time in the
+// workshop, or with the range switched off and on again, a rate with no hits reads 0.
+TEST_F(Range, TheHitRateGoesOnCountingTimeWhereverTheGameIs) {
+  struct Away {
+    const char* what;
+    const char* leave;
+    const char* back;
+    int passes;  // of 16 ms
+  } aways[] = {{"10 s in the workshop", "\\phase 0", "\\phase 1", 625},
+               {"the range off for 3 s", "\\range 0", "\\range 1", 190},
+               {"3 s in the pause menu", nullptr, nullptr, 190}};
+  for (const Away& a : aways) {
+    SCOPED_TRACE(a.what);
+    ResetRangeReadout();
+    CountRangeHit(0, 3);
+    CountRangeHit(0, 3);
+    ASSERT_FLOAT_EQ(RecentHitRate(0), 1.0f);
+    if (a.leave) {
+      RunConsoleCommand(a.leave);
+    } else {
+      game.platform.QueueMessage(kMsgKeyDown, key::kEscape);
+    }
+    game.Passes(a.passes);
+    if (a.back) {
+      RunConsoleCommand(a.back);
+    } else {
+      game.platform.QueueMessage(kMsgKeyDown, key::kEscape);
+    }
+    game.Passes(2);
+    EXPECT_TRUE(rangeEnabled);
+    EXPECT_FLOAT_EQ(RecentHitRate(0), 0.0f);
+    EXPECT_EQ(RangeState.rangeReadout[0].hits, 2u) << "the counts stay";
+  }
 }
 
 TEST_F(Range, ConsoleSwitchesTheRangeAndResetClearsTheReadout) {
