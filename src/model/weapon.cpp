@@ -85,6 +85,11 @@ void AddPart(WeaponPart part, float rotationSteps) {
   }
 
   WeaponPart& added = weapon.parts[n];
+  // Its world position is known from now on, not only once the weapon has been drawn: the
+  // workshop's focus eases towards the selected part's position in the next frame, before the
+  // drawing, and went for the origin for a frame after every attach.
+  const Matrix world = PartWorldMatrix(weapon, n);
+  added.worldPos = Vec3{world.m[3][0], world.m[3][1], world.m[3][2]};
   if (added.kind == PartEmitter) {
     for (int c = 0; c < kChannelCount; ++c) {
       if (added.emitterType == weapon.channelType[c]) {

@@ -379,6 +379,37 @@ TEST_F(WorkshopTest, AttachingBody02SelectsItWithItsFirstSlotChosen) {
   ExpectNear(preview, SlotPoint(added, 1));
 }
 
+// A part's world position is known from the moment it is attached: in the frame after the
+// click the focus eases towards the new part (the next frame's drawing confirms the place), not
+// towards the origin, and the buttons by it do not jump there and back.
+TEST_F(WorkshopTest, TheFocusGoesStraightForANewPart) {
+  Select(kBody01);
+  Tap({key::kLeftControl});  // slot 2
+  Workshop.candidateCursor = static_cast<int8_t>(CandidateNamed("Weapon body 02"));
+  Settle();
+  const Button& add = GameButton("addPartButton");
+  game.platform.SetCursor(static_cast<int>(add.x) + add.width / 2,
+                          static_cast<int>(add.y) - add.height / 2);
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  ASSERT_TRUE(game.Pass());
+  game.platform.SetKeyHeld(key::kLeftMouse, false);
+  ASSERT_EQ(playerWeapon.parts.size(), 13u);
+  const Vec3 attached = playerWeapon.parts[12].worldPos;
+  const Matrix world = PartWorldMatrix(12);
+  ExpectNear(attached, Vec3{world.m[3][0], world.m[3][1], world.m[3][2]});
+  const Vec3 before = Camera.workshopFocus;
+  std::vector<float> addX;
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(game.Pass());
+    addX.push_back(add.x);
+  }
+  ExpectNear(playerWeapon.parts[12].worldPos, attached);  // the drawing found the same place
+  // Four frames of 80 % each: 0.2^4 of the way is left.
+  ExpectNear(Camera.workshopFocus, attached + (before - attached) * 0.0016f, 1e-3f);
+  for (size_t i = 1; i < addX.size(); ++i)
+    EXPECT_LE(std::abs(addX[i] - addX.back()), std::abs(addX[i - 1] - addX.back()) + 0.5f);
+}
+
 // "Sniper scope" has no slots: it is selected by the next frame's step, and with no free slot
 // the add buttons go.
 TEST_F(WorkshopTest, AttachingTheScopeSelectsItAndHidesTheAddButtons) {
