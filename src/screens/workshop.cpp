@@ -186,6 +186,10 @@ ScreenButton buttons[] = {
     Flat("fireButtonButton", "B", ByEmitterLabel, 81, 40, "Mouse button", CycleFireButton),
 };
 
+// What the hovered part's name must not cover this frame: the buttons drawn and the emitter's
+// label with its leader line.
+std::vector<Rect> keepClear;
+
 // The buttons by one anchor at (x + dx + right, y + dy), added in that order; every button
 // first, then every tooltip, so that no button covers a tooltip.
 void PlaceAndDraw(WorkshopAnchor anchor, float x, float y, float right, bool altTooltip) {
@@ -196,6 +200,9 @@ void PlaceAndDraw(WorkshopAnchor anchor, float x, float y, float right, bool alt
     b.button.x = x + b.dx + right;
     b.button.y = y + b.dy;
     DrawScreenButton(b);
+    const int32_t left = static_cast<int32_t>(b.button.x),
+                  bottom = static_cast<int32_t>(b.button.y);
+    keepClear.push_back(Rect{left, bottom - b.button.height, left + b.button.width, bottom});
   }
   for (const ScreenButton& b : buttons)
     if (b.anchor == anchor && b.button.enabled) DrawScreenTooltip(b, altTooltip);
@@ -203,13 +210,18 @@ void PlaceAndDraw(WorkshopAnchor anchor, float x, float y, float right, bool alt
 
 // Where the overlays found the selected part, the preview and the emitter's label this frame.
 void PlaceWorkshopButtons(const WorkshopOverlayFrame& frame) {
+  keepClear.clear();
   if (frame.selectedOrigin)
     PlaceAndDraw(BySelectedPart, frame.selectedOrigin->x, frame.selectedOrigin->y, 0, false);
   if (frame.previewOrigin)
     PlaceAndDraw(ByPreview, frame.previewOrigin->x, frame.previewOrigin->y, 0, false);
-  if (frame.labelAnchor)
+  if (frame.labelAnchor) {
     PlaceAndDraw(ByEmitterLabel, frame.labelAnchor->x, frame.labelAnchor->y, frame.labelWidth,
                  frame.emitterEnabled);
+    const int32_t x = static_cast<int32_t>(frame.labelAnchor->x);
+    const int32_t y = static_cast<int32_t>(frame.labelAnchor->y);
+    keepClear.push_back(Rect{x, y, x + static_cast<int32_t>(frame.labelWidth + 60.0f), y + 40});
+  }
 }
 
 // Tests every button, the one drawn last first, doing what each click does; true when one was
@@ -250,7 +262,7 @@ void DrawWorkshopTexts(int8_t hovered) {
   if (hovered < 0 || static_cast<size_t>(hovered) >= playerWeapon.parts.size() ||
       AnyButtonHovered(buttons) || MenuBarHovered())
     return;
-  DrawCursorCaption(ShownName(playerWeapon.parts[static_cast<size_t>(hovered)]));
+  DrawCursorCaptionClearOf(ShownName(playerWeapon.parts[static_cast<size_t>(hovered)]), keepClear);
 }
 
 }  // namespace

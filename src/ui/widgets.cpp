@@ -237,13 +237,42 @@ void DrawTooltip(const Button& button, const char* overrideText) {
   DrawCursorCaption(overrideText && overrideText[0] != '\0' ? overrideText : button.label.c_str());
 }
 
-void DrawCursorCaption(const char* text) {
-  if (!fontMedium || !text) return;
+namespace {
+// The caption's band and text with its bottom-left corner at (x, bottom).
+void DrawCaptionAt(const char* text, int32_t tw, int32_t x, int32_t bottom) {
+  DrawLine(x, bottom - 10, x + tw + 14, bottom - 10, 20, ColorF{0, 0, 0, 0.266667f});
+  Rect r{x, bottom - 20, x + tw + 14, bottom};
+  fontMedium->DrawText(text, -1, &r, kTextCenter | kTextVCenter | kTextNoClip, kTooltipTextColour);
+}
+
+int32_t CaptionWidth(const char* text) {
   Rect measure{0, 0, 0, 0};
   fontMedium->DrawText(text, -1, &measure, kTextCalcRect, kTooltipTextColour);
-  int32_t tw = measure.right - measure.left;
-  int32_t mx = FrameInput.cursorX, my = FrameInput.cursorY;
-  DrawLine(mx, my - 10, mx + tw + 14, my - 10, 20, ColorF{0, 0, 0, 0.266667f});
-  Rect r{mx, my - 20, mx + tw + 14, my};
-  fontMedium->DrawText(text, -1, &r, kTextCenter | kTextVCenter | kTextNoClip, kTooltipTextColour);
+  return measure.right - measure.left;
+}
+}  // namespace
+
+void DrawCursorCaption(const char* text) {
+  if (!fontMedium || !text) return;
+  DrawCaptionAt(text, CaptionWidth(text), FrameInput.cursorX, FrameInput.cursorY);
+}
+
+void DrawCursorCaptionClearOf(const char* text, std::span<const Rect> keepClear) {
+  if (!fontMedium || !text) return;
+  const int32_t tw = CaptionWidth(text);
+  const int32_t mx = FrameInput.cursorX, my = FrameInput.cursorY;
+  const int32_t w = tw + 14;
+  // Bottom-left corners: the usual place above the cursor, then below it (clear of the
+  // pointer), left of it, left below it.
+  const int32_t places[][2] = {{mx, my}, {mx, my + 44}, {mx - w - 4, my}, {mx - w - 4, my + 44}};
+  for (const auto& p : places) {
+    const Rect band{p[0], p[1] - 20, p[0] + w, p[1]};
+    bool covers = false;
+    for (const Rect& k : keepClear)
+      covers = covers || (band.left < k.right && k.left < band.right && band.top < k.bottom &&
+                          k.top < band.bottom);
+    if (covers) continue;
+    DrawCaptionAt(text, tw, p[0], p[1]);
+    return;
+  }
 }

@@ -5,7 +5,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
+#include "platform/gfx.h"
 #include "platform/maths.h"
 #include "ui/button.h"
 
@@ -83,3 +85,7 @@ void DrawFlatButton(const Button& button);
 void DrawTooltip(const Button& button, const char* overrideText);
 // The tooltip's caption at the cursor: a shade band with the text in the medium font.
 void DrawCursorCaption(const char* text);
+// The same caption kept off the rectangles given: at the cursor when it covers none of them,
+// else below, left of or left below the cursor, the first place that covers none; not drawn when
+// every place would cover one.
+void DrawCursorCaptionClearOf(const char* text, std::span<const Rect> keepClear);

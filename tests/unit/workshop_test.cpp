@@ -582,12 +582,13 @@ TEST_F(WorkshopTest, MarkersMeasureFromTheFocusedEyeNotTheCamera) {
 // The texts the last pass drew with a font, with the top-left corner of each.
 struct DrawnText {
   std::string text;
-  int left, top;
+  int left, top, right, bottom;
 };
 std::vector<DrawnText> TextsWith(const RecordingDevice& device, const Font* font) {
   std::vector<DrawnText> out;
   for (const RecordedCall* c : device.Find(RecordedCall::DrawText))
-    if (c->object == font) out.push_back({c->text, c->rect.left, c->rect.top});
+    if (c->object == font)
+      out.push_back({c->text, c->rect.left, c->rect.top, c->rect.right, c->rect.bottom});
   return out;
 }
 
@@ -654,6 +655,51 @@ TEST_F(WorkshopTest, TheHoveredPartIsNamedAtTheCursor) {
   ASSERT_TRUE(game.Pass());
   texts = TextsWith(*game.device(), fontMedium);
   ASSERT_EQ(texts.size(), 1u);  // the status line alone
+}
+
+// With the laser barrel selected, the name of the part under the cursor never covers the
+// "Enabled" label (box and leader line) or a button drawn beside it, wherever the cursor is
+// round them; it moves aside instead of hiding.
+TEST_F(WorkshopTest, TheHoveredNameNeverCoversTheLabelOrTheButtons) {
+  Select(kLaser);
+  Frame();
+  const Button& enable = GameButton("enableButton");
+  const Button& remove = GameButton("removePartButton");
+  const Vec2 muzzle = ProjectToScreen(SlotPoint(kLaser, 0));
+  const Rect label{static_cast<int>(muzzle.x), static_cast<int>(muzzle.y),
+                   static_cast<int>(muzzle.x) + 95, static_cast<int>(muzzle.y) + 40};
+  auto overlaps = [](const DrawnText& t, const Rect& r) {
+    return t.left < r.right && r.left < t.right && t.top < r.bottom && r.top < t.bottom;
+  };
+  auto rectOf = [](const Button& b) {
+    return Rect{static_cast<int>(b.x), static_cast<int>(b.y) - b.height,
+                static_cast<int>(b.x) + b.width, static_cast<int>(b.y)};
+  };
+  int named = 0;
+  for (int dy = -60; dy <= 80; dy += 10) {
+    for (int dx = -160; dx <= 140; dx += 10) {
+      const int x = static_cast<int>(muzzle.x) + dx, y = static_cast<int>(muzzle.y) + dy;
+      game.platform.SetCursor(x, y);
+      ASSERT_TRUE(game.Pass());
+      game.device()->ClearCalls();
+      ASSERT_TRUE(game.Pass());
+      for (const DrawnText& t : TextsWith(*game.device(), fontMedium)) {
+        if (t.text.rfind("Weapon", 0) != 0 && t.text.find("barrel") == std::string::npos &&
+            t.text != "Grip")
+          continue;
+        ++named;
+        SCOPED_TRACE(testing::Message() << t.text << " with the cursor at " << x << ", " << y);
+        EXPECT_FALSE(overlaps(t, label));
+        if (!enable.hovered) {
+          EXPECT_FALSE(overlaps(t, rectOf(enable)));
+        }
+        if (!remove.hovered) {
+          EXPECT_FALSE(overlaps(t, rectOf(remove)));
+        }
+      }
+    }
+  }
+  EXPECT_GT(named, 20) << "the sweep named parts";
 }
 
 }  // namespace
