@@ -40,6 +40,11 @@ constexpr uint32_t kCountColour = 0xFFDDDDDDu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 const ColorF kListShade{0, 0, 0, 112.0f / 255.0f};
 const ColorF kRowShade{0, 0, 0, 68.0f / 255.0f};
+// A row's band over the list's band over the sky (the lightest of the scene behind the menu):
+// (77, 121, 255) x (1 - 112/255) x (1 - 68/255).
+constexpr uint32_t kRowBandOverSky = 0xFF203269u;
+// The least contrast a text must have with what lies behind it.
+constexpr float kReadableContrast = 3.0f;
 const ColorF kSelectionOutline{187.0f / 255.0f, 187.0f / 255.0f, 187.0f / 255.0f, 1};
 
 // The slider's bottom edge runs from 247 to h + 178 (a list whose top is at y 200, with 22-pixel
@@ -397,8 +402,19 @@ void DrawRow(Inventory& list, int32_t slot, float x, float width, float rowH, fl
     DrawRectOutline(x, rowBottom - 1, I(width - 21), I(rowH), 1, kSelectionOutline);
   const int32_t bandY = I(rowBottom - rowH / 2);
   DrawLine(I(x + 2), bandY, I(x + width - 22), bandY, I(rowH - 2), kRowShade);
-  DrawText(fontLarge, FormatFitted(fontLarge, kNameWidth, "%s", item.name.c_str()), I(x + 3),
-           I(rowTop), I(x + 3), I(rowBottom + 1), kTextLeft | kTextVCenter, nameColour);
+  const char* name = FormatFitted(fontLarge, kNameWidth, "%s", item.name.c_str());
+  // A name whose colour is close to the row's band (the blue of the highest class on the bands
+  // over the sky, 1.3 : 1) gets a 1-pixel outline that stands out from it.
+  if (ContrastRatio(nameColour, kRowBandOverSky) < kReadableContrast) {
+    const uint32_t outline = ReadableOutline(nameColour);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx || dy)
+          DrawText(fontLarge, name, I(x + 3) + dx, I(rowTop) + dy, I(x + 3) + dx,
+                   I(rowBottom + 1) + dy, kTextLeft | kTextVCenter, outline);
+  }
+  DrawText(fontLarge, name, I(x + 3), I(rowTop), I(x + 3), I(rowBottom + 1),
+           kTextLeft | kTextVCenter, nameColour);
   // The count runs from x + 200 to the end of the row's band.
   const int32_t countWidth = I(width) - 22 - 200;
   const char* countText = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/input.h"
@@ -251,6 +252,26 @@ int32_t CaptionWidth(const char* text) {
   return measure.right - measure.left;
 }
 }  // namespace
+
+namespace {
+float Channel(uint32_t c, int shift) {
+  const float v = static_cast<float>((c >> shift) & 0xFF) / 255.0f;
+  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+float Luminance(uint32_t c) {
+  return 0.2126f * Channel(c, 16) + 0.7152f * Channel(c, 8) + 0.0722f * Channel(c, 0);
+}
+}  // namespace
+
+float ContrastRatio(uint32_t a, uint32_t b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+uint32_t ReadableOutline(uint32_t colour) {
+  constexpr uint32_t kDark = 0xFF000000u, kLight = 0xFFDDDDDDu;
+  return ContrastRatio(colour, kDark) >= ContrastRatio(colour, kLight) ? kDark : kLight;
+}
 
 void DrawCursorCaption(const char* text) {
   if (!fontMedium || !text) return;

@@ -20,6 +20,12 @@ class Font;
 
 // The drawn width in pixels of the first length bytes of a text on one line (0 without a font).
 int32_t MeasureText(Font* font, const char* text, size_t length);
+// The contrast ratio of two opaque colours (ARGB, alpha ignored), from 1 to 21: the lighter
+// colour's relative luminance + 0.05 over the darker one's + 0.05.
+float ContrastRatio(uint32_t a, uint32_t b);
+// The outline that makes text of this colour read: black or light grey, whichever stands out
+// more from it.
+uint32_t ReadableOutline(uint32_t colour);
 
 // Cuts a terminated text in place so that drawn on one line with the font it is at most maxWidth
 // pixels wide: a text that is wider keeps as many of its first characters as fit together with

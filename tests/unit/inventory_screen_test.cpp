@@ -66,6 +66,21 @@ std::vector<const RecordedCall*> TextsOf(const RecordingDevice& device, const Fo
   return out;
 }
 
+// The row names as drawn last: a name with an outline is first drawn at the eight pixels round
+// its place in the outline's colour; those copies are left out.
+std::vector<const RecordedCall*> NamesOf(const RecordingDevice& device, const Font* font,
+                                         int* outlineCopies = nullptr) {
+  std::vector<const RecordedCall*> all = TextsOf(device, font), out;
+  for (size_t k = 0; k < all.size(); ++k) {
+    if (k + 1 < all.size() && all[k + 1]->text == all[k]->text) {
+      if (outlineCopies) ++*outlineCopies;
+      continue;
+    }
+    out.push_back(all[k]);
+  }
+  return out;
+}
+
 // The tooltips drawn at the cursor (x, y): their texts, centred in the 20 pixels above it.
 std::vector<std::string> TooltipsAt(const RecordingDevice& device, int x, int y) {
   std::vector<std::string> out;
@@ -154,7 +169,7 @@ class InventoryScreen : public ::testing::Test {
   RecordingDevice& rec() { return *game.device(); }
   std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (const RecordedCall* c : TextsOf(rec(), fontLarge))
+    for (const RecordedCall* c : NamesOf(rec(), fontLarge))
       if (c->rect.left == 155) out.push_back(c->text);
     return out;
   }
@@ -296,9 +311,12 @@ TEST_F(InventoryScreen, RowsShowTheRarityColourAndTheCountText) {
   Inventory list = MakeInventory(10);
   for (const Case& c : cases) AddItem(list, Plain(c.name, c.rarity), c.count);
   DrawList(list);
-  std::vector<const RecordedCall*> names = TextsOf(rec(), fontLarge);
+  int outlineCopies = 0;
+  std::vector<const RecordedCall*> names = NamesOf(rec(), fontLarge, &outlineCopies);
   std::vector<const RecordedCall*> counts = TextsOf(rec(), fontMedium);
   ASSERT_EQ(names.size(), std::size(cases));
+  // Only the blue of class 7, 1.3 : 1 on its bands over the sky, gets its outline.
+  EXPECT_EQ(outlineCopies, 8);
   ASSERT_EQ(counts.size(), 4u);
   size_t nextCount = 0;
   for (size_t k = 0; k < std::size(cases); ++k) {
