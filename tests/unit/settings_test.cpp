@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/decode/ini.h"
 #include "state/log.h"
@@ -107,6 +110,78 @@ TEST(AddedSettings, OffWhenMissingOnForNonZero) {
     EXPECT_EQ(aimEnabled, c.aim);
   }
   ResetSettings();
+}
+
+// The README's settings table, the shipped settings.ini and the game agree: each key's shipped
+// value is the generated file's, its comment there names the README's value for a missing key,
+// and with no file at all the game takes those values.
+TEST(SettingsDocs, TheReadmeTheShippedFileAndTheGameAgree) {
+  std::ifstream readme(std::string(CINDER_TEST_DATA) + "/../../README.md");
+  ASSERT_TRUE(readme) << "README.md";
+  struct Row {
+    std::string key, missing, shipped;
+  };
+  std::vector<Row> rows;
+  bool inTable = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("| section | key | missing | shipped |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable || line.rfind("|---", 0) == 0) continue;
+    if (line.empty() || line[0] != '|') break;
+    std::vector<std::string> cells;
+    std::stringstream cellsOf(line.substr(1));
+    for (std::string cell; std::getline(cellsOf, cell, '|');) {
+      while (!cell.empty() && cell.front() == ' ') cell.erase(0, 1);
+      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+      cells.push_back(cell);
+    }
+    ASSERT_GE(cells.size(), 5u) << line;
+    rows.push_back({cells[1], cells[2], cells[3]});
+  }
+  ASSERT_FALSE(rows.empty()) << "the README's table with missing and shipped values";
+
+  std::ifstream shipped(GeneratedGameFolder() / "settings.ini");
+  ASSERT_TRUE(shipped) << "the generated settings.ini";
+  std::map<std::string, std::string> values, comments;
+  std::string comment;
+  for (std::string line; std::getline(shipped, line);) {
+    EXPECT_EQ(line.find("always shown"), std::string::npos) << line;
+    if (line.rfind(";", 0) == 0) {
+      comment += line + "\n";
+    } else if (const size_t eq = line.find('='); eq != std::string::npos) {
+      values[line.substr(0, eq)] = line.substr(eq + 1);
+      comments[line.substr(0, eq)] = comment;
+      comment.clear();
+    } else {
+      comment.clear();
+    }
+  }
+  EXPECT_EQ(values.size(), rows.size());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    ASSERT_TRUE(values.count(row.key));
+    EXPECT_EQ(values[row.key], row.shipped);
+    EXPECT_NE(comments[row.key].find("Missing: " + row.missing + "."), std::string::npos)
+        << comments[row.key];
+  }
+
+  // No file at all: the values a missing key takes.
+  ScriptedGame game("");
+  std::filesystem::remove("settings.ini");
+  game.platform.SetDesktopSize(1600, 900);
+  LoadSettings();
+  std::map<std::string, std::string> missing;
+  for (const Row& row : rows) missing[row.key] = row.missing;
+  EXPECT_EQ(missing["fullscreen"], fullscreen ? "1" : "0");
+  EXPECT_EQ(missing["debug"], debugFlag ? "1" : "0");
+  EXPECT_EQ(missing["log"], logEnabled ? "1" : "0");
+  EXPECT_EQ(missing["range"], rangeEnabled ? "1" : "0");
+  EXPECT_EQ(missing["aim"], aimEnabled ? "1" : "0");
+  EXPECT_EQ(missing["version"], versionText);
+  EXPECT_EQ(missing["resolution_detect"], "1");
+  EXPECT_EQ(screenWidth, 1600) << "detection on: the desktop's size";
 }
 
 // A size the desktop cannot show gives the desktop's size, and no side is ever above 8192, each
