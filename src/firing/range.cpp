@@ -37,6 +37,11 @@ const ColorF kFlashGlow{0.9f, 0.6f, 0.25f, 0.0f};
 // set-up, with their box: the exact tests walk only these, and only for what reaches the box.
 MeshData plateData;
 Vec3 plateLo, plateHi;
+// The same of the stands (posts, brackets, feet): they stop sparks and the laser but are no
+// target. Each stand's box along z in the world, empty without a stand.
+MeshData standData;
+Vec3 standLo, standHi;
+float standZLo[kRangeTargets], standZHi[kRangeTargets];
 
 // Whether the segment from a along d (0..1) meets the box lo..hi (the slab test).
 bool SegmentMeetsBox(const Vec3& a, const Vec3& d, const Vec3& lo, const Vec3& hi) {
@@ -74,9 +79,42 @@ float plateZLo[kRangeTargets], plateZHi[kRangeTargets];
 
 void ClearPlateSpans() {
   for (int k = 0; k < kRangeTargets; ++k) {
-    plateZLo[k] = HUGE_VALF;
-    plateZHi[k] = -HUGE_VALF;
+    plateZLo[k] = standZLo[k] = HUGE_VALF;
+    plateZHi[k] = standZHi[k] = -HUGE_VALF;
   }
+}
+
+// The triangles of one subset of the target mesh, as their own mesh of that subset, with their
+// box (a hair larger, for rounding); false when the subset has none.
+bool TakeSubset(const Mesh* mesh, uint32_t subset, MeshData* out, Vec3* boxLo, Vec3* boxHi) {
+  *out = MeshData{};
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+  bool any = false;
+  if (mesh) {
+    const MeshData& data = mesh->Data();
+    const size_t triangles = std::min(data.attributes.size(), data.indices.size() / 3);
+    for (size_t t = 0; t < triangles; ++t) {
+      if (data.attributes[t] != subset) continue;
+      const uint32_t* corner = &data.indices[3 * t];
+      if (corner[0] >= data.vertices.size() || corner[1] >= data.vertices.size() ||
+          corner[2] >= data.vertices.size())
+        continue;
+      for (int k = 0; k < 3; ++k) {
+        const Vec3& p = data.vertices[corner[k]].position;
+        if (!any) lo = hi = p;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        any = true;
+        out->indices.push_back(static_cast<uint32_t>(out->vertices.size()));
+        out->vertices.push_back(data.vertices[corner[k]]);
+      }
+      out->attributes.push_back(subset);
+    }
+  }
+  const Vec3 margin{1e-3f, 1e-3f, 1e-3f};
+  *boxLo = lo - margin;
+  *boxHi = hi + margin;
+  return any;
 }
 
 // The targets (a bit each) whose plate boxes overlap lo..hi along z.
@@ -214,36 +252,11 @@ void SetUpRange() {
   flashMaterial = plateMaterial;
   flashMaterial.emissive = kFlashGlow;
 
-  // The plate's triangles and their box (a hair larger, for rounding) in the stand's frame, then
-  // each target's bounds in the world: the quick tests before the exact one.
-  plateData = MeshData{};
-  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
-  bool any = false;
-  if (mesh) {
-    const MeshData& data = mesh->Data();
-    const size_t triangles = std::min(data.attributes.size(), data.indices.size() / 3);
-    for (size_t t = 0; t < triangles; ++t) {
-      if (data.attributes[t] != kTargetPlateSubset) continue;
-      const uint32_t* corner = &data.indices[3 * t];
-      if (corner[0] >= data.vertices.size() || corner[1] >= data.vertices.size() ||
-          corner[2] >= data.vertices.size())
-        continue;
-      for (int k = 0; k < 3; ++k) {
-        const Vec3& p = data.vertices[corner[k]].position;
-        if (!any) lo = hi = p;
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        any = true;
-        plateData.indices.push_back(static_cast<uint32_t>(plateData.vertices.size()));
-        plateData.vertices.push_back(data.vertices[corner[k]]);
-      }
-      plateData.attributes.push_back(kTargetPlateSubset);
-    }
-  }
-  const Vec3 margin{1e-3f, 1e-3f, 1e-3f};
+  // The plate's and the stand's triangles and their boxes in the stand's frame, then each
+  // target's bounds in the world: the quick tests before the exact one.
+  TakeSubset(mesh, kTargetPlateSubset, &plateData, &plateLo, &plateHi);
+  const bool stands = TakeSubset(mesh, kTargetStandSubset, &standData, &standLo, &standHi);
   ClearPlateSpans();
-  plateLo = lo - margin;
-  plateHi = hi + margin;
   for (int k = 0; k < kRangeTargets; ++k) {
     RangeTarget& target = RangeState.rangeTargets[k];
     target.world = MatrixTranslation(kStands[k].x, 0.0f, kStands[k].z);
@@ -253,6 +266,10 @@ void SetUpRange() {
     if (target.discRadius > 0) {
       plateZLo[k] = target.boxLo.z;
       plateZHi[k] = target.boxHi.z;
+    }
+    if (stands) {  // the stand's frame is a translation
+      standZLo[k] = standLo.z + kStands[k].z;
+      standZHi[k] = standHi.z + kStands[k].z;
     }
   }
   ResetRangeReadout();
@@ -355,6 +372,32 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
     if (!(length > 0) || !SegmentMeetsBox(la, ld, plateLo, plateHi)) continue;
     float distance = 0;
     if (!IntersectMeshSubset(plateData, kTargetPlateSubset, la, ld * (1.0f / length), &distance))
+      continue;
+    const float s = distance / length;
+    if (s <= 1.0f && s < best) {
+      best = s;
+      first = k;
+    }
+  }
+  if (first >= 0 && share) *share = best;
+  return first;
+}
+
+int FirstStandCrossed(const Vec3& a, const Vec3& b, float* share) {
+  if (!targetMesh) return -1;
+  const Vec3 d = b - a;
+  const float lo = std::min(a.z, b.z), hi = std::max(a.z, b.z);
+  int first = -1;
+  float best = 2.0f;
+  for (int k = 0; k < kRangeTargets; ++k) {
+    if (!(hi >= standZLo[k] && lo <= standZHi[k])) continue;
+    const RangeTarget& target = RangeState.rangeTargets[k];
+    const Vec3 la = Vec3TransformCoord(a, target.toLocal);
+    const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
+    const float length = Vec3Length(ld);
+    if (!(length > 0) || !SegmentMeetsBox(la, ld, standLo, standHi)) continue;
+    float distance = 0;
+    if (!IntersectMeshSubset(standData, kTargetStandSubset, la, ld * (1.0f / length), &distance))
       continue;
     const float s = distance / length;
     if (s <= 1.0f && s < best) {

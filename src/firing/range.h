@@ -137,6 +137,9 @@ float RecentHitRate(int channel);
 // triangles in each target's frame: its index, with the share (0..1) of the way from a in *share;
 // -1 when it crosses none.
 int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share);
+// The same for the stands (posts, brackets and feet), which stop sparks and the laser but are
+// no target: the first stand the segment crosses, or -1.
+int FirstStandCrossed(const Vec3& a, const Vec3& b, float* share);
 // The plates that a ball (world centre and radius) reaches, exactly against their triangles, as
 // a bit for each target; the plates whose bits are set in `skip` are not tested.
 uint32_t PlatesReached(const Vec3& centre, float radius, uint32_t skip);

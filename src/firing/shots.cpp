@@ -559,6 +559,15 @@ bool SegmentMeetsPlate(Shot& shot, const ShotType& t, float moved, float* drawnE
   float share = 0;
   const int k = FirstPlateCrossed(shot.position, tested->point, &share);
   const bool laser = shot.type == kLaserShot;
+  // A stand before the plate (or with no plate in the way) stops the shot where it meets it,
+  // with no hit: its posts and brackets are no target.
+  float standShare = 0;
+  if (FirstStandCrossed(shot.position, tested->point, &standShare) >= 0 &&
+      (k < 0 || standShare < share)) {
+    *drawnEnd = std::min(*drawnEnd, shot.travelled + standShare * span);
+    if (laser) CountLaserBeam(shot.channel, -1, shot.barrel);
+    return !laser;
+  }
   if (k >= 0) {
     *drawnEnd = std::min(*drawnEnd, shot.travelled + share * span);
     const uint8_t bit = static_cast<uint8_t>(1u << k);

@@ -124,6 +124,60 @@ TEST_F(Range, SparksStopAtThePlateTheyReachAndCountOneHit) {
   }
 }
 
+// The stands' posts and brackets stop sparks and the laser and count nothing: a spark at the
+// post under the plate, one from behind into the bracket on the plate's back, and the laser at
+// the post. From behind beside the bracket a spark still strikes the plate's back.
+TEST_F(Range, PostsAndBracketsStopShotsWithoutAHit) {
+  const Vec3 plate = PlateCentre(2);  // the stand's post stands 0.42 behind the plate's face
+  struct Case {
+    const char* what;
+    int type;
+    Vec3 muzzle;
+    float dz;     // the way it flies along z
+    float reach;  // where its beam ends, from the muzzle, when it stops
+    uint32_t hits;
+  } cases[] = {
+      {"a spark at the post", 0, {plate.x, 0.6f, plate.z - 30}, 1, 30.42f - 0.09f, 0},
+      {"a spark into the bracket from behind",
+       0,
+       {plate.x, plate.y, plate.z + 30},
+       -1,
+       30 - 0.48f,
+       0},
+      {"the laser at the post", 1, {plate.x, 0.6f, plate.z - 10}, 1, 10.42f - 0.09f, 0},
+      {"a spark at the plate's back beside the bracket",
+       0,
+       {plate.x + 0.6f, plate.y, plate.z + 30},
+       -1,
+       -1,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shots.shots.clear();
+    ResetRangeReadout();
+    for (RangeTarget& t : RangeState.rangeTargets) t.flashMs = 0;
+    SpawnShot(c.type, MuzzleTowards(c.muzzle, 0, c.dz), c.type == 0 ? 0 : 2);
+    const int channel = c.type == 0 ? 0 : 2;
+    game.device()->ClearCalls();
+    Frame();
+    if (c.type == 0) {
+      game.device()->ClearCalls();
+      Frame();  // the second frame's beam reaches it
+    }
+    EXPECT_EQ(RangeState.rangeReadout[channel].hits, c.hits);
+    EXPECT_EQ(Flashing(), static_cast<int>(c.hits));
+    if (c.type == 0) {
+      EXPECT_TRUE(Shots.shots.empty()) << "the spark flew on";
+    } else {
+      EXPECT_EQ(RangeState.rangeReadout[2].onTargetMs, 0.0f);
+    }
+    if (c.reach > 0) {
+      EXPECT_NEAR(BeamReach(c.muzzle, 0, c.dz), c.reach, 0.1f);
+    }
+  }
+}
+
 TEST_F(Range, ALongFrameDoesNotCarryASparkThroughAPlate) {
   // 60 ms: the spark moves 72 a frame but draws only 22.5, so the plate lies in what it flies
   // over between two drawings.
