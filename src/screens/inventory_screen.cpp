@@ -544,6 +544,31 @@ void DrawItemList(Inventory& list, float x, float bottom, float width, float h, 
   if (list.isChest) DrawChestFooter(list, x, down, other);
 }
 
+namespace {
+// The front slot's point in the camera's frame: (-50, 0, 3) turned 1 radian about Y.
+const Vec3 kFrontSlot{-50.0f * std::cos(1.0f) + 3.0f * std::sin(1.0f), 0.0f,
+                      50.0f * std::sin(1.0f) + 3.0f * std::cos(1.0f)};
+}  // namespace
+
+float CarouselScale() {
+  if (screenWidth <= 0 || screenHeight <= 0) return 1.0f;
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  // Wider than 16:9 the perspective stretches what stands at the left edge: smaller again.
+  const float wide = std::sqrt(std::min(1.0f, (16.0f / 9.0f) / (w / h)));
+  return std::min(1.0f, kCarouselLayoutHeight / h) * wide;
+}
+
+Vec3 PlaceCarouselPoint(const Vec3& slot) {
+  if (screenWidth <= 0 || screenHeight <= 0) return slot;
+  // Where a point at the front slot's depth shows kCarouselFrontX pixels from the left edge, a
+  // little further right on a wider screen, whose perspective stretches the models leftwards.
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  const float x = kCarouselFrontX + kCarouselFrontXPerAspect * std::max(0.0f, w / h - 4.0f / 3.0f);
+  const float frontX = kFrontSlot.z * std::tan(maths::kPi / 8.0f) * (2.0f * x - w) / h;
+  const Vec3 front{frontX, kFrontSlot.y, kFrontSlot.z};
+  return front + CarouselScale() * (slot - kFrontSlot);
+}
+
 void DrawHeldItemCarousel(float spin) {
   const int32_t n = static_cast<int32_t>(heldItems.size());
   if (n == 0) return;
@@ -566,16 +591,17 @@ void DrawHeldItem(int32_t entry, uint8_t position, float spin) {
   Matrix viewInverse = MatrixIdentity();
   float determinant = 0;
   MatrixInverse(&viewInverse, &determinant, Camera.viewMatrix);
-  const Vec3 point = Vec3TransformCoord(
-      Vec3{-50.0f, 0.0f, 3.0f},
-      MatrixRotationX(q * (-2.0f * maths::kPi / 5.0f)) * MatrixRotationY(1.0f) * viewInverse);
+  const Vec3 slot =
+      Vec3TransformCoord(Vec3{-50.0f, 0.0f, 3.0f},
+                         MatrixRotationX(q * (-2.0f * maths::kPi / 5.0f)) * MatrixRotationY(1.0f));
+  const Vec3 point = Vec3TransformCoord(PlaceCarouselPoint(slot), viewInverse);
   // The model turns with the camera and stands at its slot's point. The slot's point already
   // holds the camera's position, so the camera's turn is taken without its translation: with it,
   // the model would stand that far again from its slot and leave the screen as the player walks.
   Matrix cameraTurn = viewInverse;
   cameraTurn(3, 0) = cameraTurn(3, 1) = cameraTurn(3, 2) = 0;
   const float b = (q * q + 0.02f) / (q * q + 0.01f);
-  const float s = b / 4.0f;
+  const float s = CarouselScale() * b / 4.0f;
   const Matrix world = MatrixScaling(s, s, s) * MatrixRotationX(-maths::kPi / 8.0f) *
                        MatrixRotationZ(-0.224399f) * cameraTurn *
                        MatrixTranslation(point.x, point.y, point.z);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/maths.h"
+
 struct Chest;
 struct Inventory;
 struct ScreenButton;
@@ -48,6 +50,21 @@ void DrawItemList(Inventory& list, float x, float bottom, float width, float h, 
 
 // The held items as small 3D models at the left edge, turned by spin (0 at rest).
 void DrawHeldItemCarousel(float spin);
+// The carousel as a whole, placed and scaled for the screen's shape: the front slot shows
+// kCarouselFrontX pixels right of the left edge (kCarouselFrontXPerAspect more per unit of
+// aspect beyond 4:3), in the half circle, on every screen, and on a
+// back buffer taller than kCarouselLayoutHeight, where the half circle keeps its 280 pixels but a
+// model would grow with the height, the wheel and its models are scaled down about the front
+// slot by that height over the back buffer's, and beyond 16:9, where the perspective stretches
+// what stands at the left edge, by the square root of 16:9 over the shape. (At the slots' own
+// places the front item stood off the left edge at 4:3 and beside the half circle at 16:9.) The
+// slots keep their places relative to one another.
+constexpr float kCarouselFrontX = 70.0f;
+constexpr float kCarouselFrontXPerAspect = 14.0f;
+constexpr float kCarouselLayoutHeight = 768.0f;
+float CarouselScale();
+// A slot's point in the camera's frame, as the carousel's placement puts it.
+Vec3 PlaceCarouselPoint(const Vec3& slot);
 // One heldItems entry at a wheel position (0 to 3, or 255 for the one before 0).
 void DrawHeldItem(int32_t entry, uint8_t position, float spin);
 

@@ -620,11 +620,14 @@ std::vector<CarouselModel> CarouselModels(const RecordingDevice& device) {
 
 // The slot point at wheel offset q (position + spin - 2) seen by a camera at the origin looking
 // down +z: (-50, 0, 3) turned by q x (-72 degrees) about X, then by 1 radian about Y.
+// A slot's point as the camera sees it: the game's point, placed with the carousel as a whole
+// for the screen's shape (PlaceCarouselPoint).
 Vec3 SlotPoint(double q) {
   const double a = q * -2.0 * 3.14159265358979 / 5.0;
   const double y = -3.0 * std::sin(a), z = 3.0 * std::cos(a);
-  return Vec3{static_cast<float>(-50.0 * std::cos(1.0) + z * std::sin(1.0)), static_cast<float>(y),
-              static_cast<float>(50.0 * std::sin(1.0) + z * std::cos(1.0))};
+  return PlaceCarouselPoint(Vec3{static_cast<float>(-50.0 * std::cos(1.0) + z * std::sin(1.0)),
+                                 static_cast<float>(y),
+                                 static_cast<float>(50.0 * std::sin(1.0) + z * std::cos(1.0))});
 }
 
 float Distance(const Vec3& a, const Vec3& b) {
@@ -765,8 +768,8 @@ TEST_F(InventoryScreen, AsTheCarouselTurnsNoModelJumpsAndModelsComeAndGoOnlyAtTh
 TEST_F(InventoryScreen, TheCarouselKeepsItsPlaceOnTheScreenWhereverTheCameraStands) {
   GameState.menuPage = PageHeldItems;
   // The front slot's point (-50, 0, 3) turned by 1 radian about the vertical: x = -50 cos 1 +
-  // 3 sin 1, z = 50 sin 1 + 3 cos 1, seen from the camera.
-  const Vec3 front{-24.4915f, 0.0f, 43.6945f};
+  // 3 sin 1, z = 50 sin 1 + 3 cos 1, seen from the camera, as the carousel's placement puts it.
+  const Vec3 front = PlaceCarouselPoint(Vec3{-24.4915f, 0.0f, 43.6945f});
   struct Case {
     Vec3 eye, target;
   } cases[] = {
