@@ -354,6 +354,21 @@ void RunRangeFrame() {
   if (!floorMaterials.empty()) graphicsDevice->SetMaterial(floorMaterials[0]);
 }
 
+namespace {
+// Where the world segment from a along d first crosses the triangles of one subset in the
+// target's frame (its box lo..hi first), as a share of the way; 2 when it crosses none.
+float ShareCrossed(const RangeTarget& target, const Vec3& a, const Vec3& d, const MeshData& data,
+                   uint32_t subset, const Vec3& lo, const Vec3& hi) {
+  const Vec3 la = Vec3TransformCoord(a, target.toLocal);
+  const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
+  const float length = Vec3Length(ld);
+  if (!(length > 0) || !SegmentMeetsBox(la, ld, lo, hi)) return 2.0f;
+  float distance = 0;
+  if (!IntersectMeshSubset(data, subset, la, ld * (1.0f / length), &distance)) return 2.0f;
+  return distance / length;
+}
+}  // namespace
+
 int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
   if (!targetMesh) return -1;
   const Vec3 d = b - a;
@@ -365,15 +380,7 @@ int FirstPlateCrossed(const Vec3& a, const Vec3& b, float* share) {
     const int k = std::countr_zero(near);
     const RangeTarget& target = RangeState.rangeTargets[k];
     if (!SegmentMayReachPlate(target, a, d, lo, hi)) continue;
-    // In the stand's frame: the plate's box, then its triangles exactly.
-    const Vec3 la = Vec3TransformCoord(a, target.toLocal);
-    const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
-    const float length = Vec3Length(ld);
-    if (!(length > 0) || !SegmentMeetsBox(la, ld, plateLo, plateHi)) continue;
-    float distance = 0;
-    if (!IntersectMeshSubset(plateData, kTargetPlateSubset, la, ld * (1.0f / length), &distance))
-      continue;
-    const float s = distance / length;
+    const float s = ShareCrossed(target, a, d, plateData, kTargetPlateSubset, plateLo, plateHi);
     if (s <= 1.0f && s < best) {
       best = s;
       first = k;
@@ -391,15 +398,8 @@ int FirstStandCrossed(const Vec3& a, const Vec3& b, float* share) {
   float best = 2.0f;
   for (int k = 0; k < kRangeTargets; ++k) {
     if (!(hi >= standZLo[k] && lo <= standZHi[k])) continue;
-    const RangeTarget& target = RangeState.rangeTargets[k];
-    const Vec3 la = Vec3TransformCoord(a, target.toLocal);
-    const Vec3 ld = Vec3TransformNormal(d, target.toLocal);
-    const float length = Vec3Length(ld);
-    if (!(length > 0) || !SegmentMeetsBox(la, ld, standLo, standHi)) continue;
-    float distance = 0;
-    if (!IntersectMeshSubset(standData, kTargetStandSubset, la, ld * (1.0f / length), &distance))
-      continue;
-    const float s = distance / length;
+    const float s = ShareCrossed(RangeState.rangeTargets[k], a, d, standData, kTargetStandSubset,
+                                 standLo, standHi);
     if (s <= 1.0f && s < best) {
       best = s;
       first = k;
