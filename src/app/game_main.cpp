@@ -12,6 +12,7 @@
 #include "platform/assets.h"
 #include "platform/content_budget.h"
 #include "platform/frame_stats.h"
+#include "platform/frame_pacer.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "state/content.h"
@@ -23,12 +24,63 @@
 
 namespace {
 Message lastMessage;  // the last message removed from the queue; starts cleared
+
+FramePacer framePacer;
+RetraceCheck retraceCheck;
+bool swapIntervalOn = false;  // the device waits for the retrace at Present
+
+int RefreshHz() {
+  const int hz = CurrentPlatform().DisplayRefreshHz();
+  return hz > 0 ? hz : 60;
+}
+
+// A paused game, an open menu and a window in the background are idle.
+bool GameIdle() {
+  return GameState.pauseOpen || GameState.menuOpen || !CurrentPlatform().WindowFocused();
+}
+
+// Waits after a presented frame as the frame limit says.
+void PaceFrame() {
+  if (frameLimit == 0) return;
+  Platform& platform = CurrentPlatform();
+  const int64_t now = platform.ClockMicroseconds();
+  const bool idle = GameIdle();
+  int fps = frameLimit;
+  if (frameLimit < 0) {
+    if (swapIntervalOn && !idle) retraceCheck.Frame(now, RefreshHz());
+    if (idle) retraceCheck.Interrupt();
+    fps = swapIntervalOn && retraceCheck.Paces() ? 0 : RefreshHz();
+  }
+  if (idle) fps = fps == 0 ? kIdleFrameLimit : std::min(fps, kIdleFrameLimit);
+  platform.SleepMicroseconds(framePacer.WaitAfterFrame(now, fps));
+}
+}  // namespace
+
+void ApplyFrameLimit() {
+  if (!graphicsDevice) return;
+  if (frameLimit == -1)
+    swapIntervalOn = graphicsDevice->SetSwapInterval(1);
+  else if (swapIntervalOn)
+    swapIntervalOn = !graphicsDevice->SetSwapInterval(0);
+  retraceCheck.Restart();
+}
+
+void ToggleFullscreen() {
+  if (CurrentPlatform().SetFullscreen(!fullscreen)) fullscreen = !fullscreen;
+}
+
+void OnFocusLost() {
+  if (!pauseOnFocusLoss || GameState.gamePhase != PhaseFiring) return;
+  if (GameState.pauseOpen || GameState.menuOpen || GameState.consoleOpen) return;
+  SetCursorFree(true);
+  GameState.pauseOpen = true;
 }
 
 KeyRoute RouteKeyDown(int vk) {
   if (vk == key::kShift) return KeyRoute::Shift;
   if (vk == key::kEscape) return KeyRoute::Escape;
   if (vk >= key::kF6 && vk <= key::kF9) return KeyRoute::Reserved;
+  if (vk == key::kF11) return KeyRoute::Fullscreen;
   if (vk == key::kBackslash) return KeyRoute::OpenConsole;
   return KeyRoute::Console;
 }
@@ -50,6 +102,9 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
           break;
         case KeyRoute::Reserved:
           break;
+        case KeyRoute::Fullscreen:
+          ToggleFullscreen();
+          break;
         case KeyRoute::OpenConsole:
           OpenConsole();
           break;
@@ -62,6 +117,12 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       }
       break;
     }
+    case kMsgSysKeyDown:
+      if (static_cast<int>(wParam) == key::kEnter) ToggleFullscreen();
+      break;
+    case kMsgKillFocus:
+      OnFocusLost();
+      break;
     case kMsgKeyUp:
       if (static_cast<int>(wParam) == key::kShift) FrameInput.shiftDown = false;
       break;
@@ -115,6 +176,7 @@ bool GameStartup() {
     return false;
   }
   LogWrite("D3D\n");
+  ApplyFrameLimit();
   InitInput();
   LogWrite("DInput\n");
   LoadSounds();
@@ -141,6 +203,7 @@ bool RunLoopPass() {
   ResumeFrameClock();
   ReadMouseDevice();
   RunFrame();
+  PaceFrame();
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/keys.h"
 
 // Where the window procedure sends a key-down.
-enum class KeyRoute { Shift, Escape, Reserved, OpenConsole, Console };
+enum class KeyRoute { Shift, Escape, Reserved, Fullscreen, OpenConsole, Console };
 KeyRoute RouteKeyDown(int virtualKey);
 
 // Routes one window message (the game's window procedure).
@@ -15,6 +15,16 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 // desktop there, otherwise the one that makes it fit (0 for a window of the desktop's size);
 // a desktop of unknown size (0) keeps the wanted place.
 int WindowPlace(int wanted, int size, int desktop);
+// F11 and Alt+Enter: full screen and the window, one for the other, at once.
+void ToggleFullscreen();
+// The window lost the focus: with pause_on_focus_loss the firing phase pauses (the pause menu
+// opens, the cursor is freed).
+void OnFocusLost();
+// Sets the swap interval for the frame limit (on for the display's refresh, off otherwise) and
+// starts the check of whether it paces. RunLoopPass then waits after each frame as the limit
+// says: frame_limit frames a second, the refresh by a timer where the swap interval does not pace
+// it, and at most kIdleFrameLimit while the game is idle (paused, in a menu, in the background).
+void ApplyFrameLimit();
 
 // The whole run on the current platform; returns the exit code.
 int GameMain();

@@ -277,6 +277,12 @@ class GraphicsDevice {
   // Returns once every frame presented so far is drawn: a rasteriser that queues its work would
   // otherwise be timed by what it was handed instead of what it did.
   virtual void WaitForFrames() {}
+  // Whether Present waits for the display's retrace (1) or not (0, as the device starts). False
+  // when the driver cannot change it.
+  virtual bool SetSwapInterval(int interval) {
+    (void)interval;
+    return false;
+  }
   // Reads the last finished frame as RGBA rows, top row first. False if unsupported.
   virtual bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
     (void)rgba, (void)width, (void)height;

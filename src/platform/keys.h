@@ -24,6 +24,8 @@ constexpr int kF1 = 0x70;
 constexpr int kF4 = 0x73;
 constexpr int kF6 = 0x75;
 constexpr int kF9 = 0x78;
+constexpr int kF11 = 0x7A;
+constexpr int kF12 = 0x7B;
 constexpr int kLeftShift = 0xA0;
 constexpr int kRightShift = 0xA1;
 constexpr int kLeftControl = 0xA2;
@@ -44,6 +46,10 @@ constexpr uint32_t kMsgQuit = 0x0012;
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgKeyUp = 0x0101;
 constexpr uint32_t kMsgChar = 0x0102;
+// The window lost the keyboard focus.
+constexpr uint32_t kMsgKillFocus = 0x0008;
+// A key pressed with Alt held (Alt+Enter); wParam is the key.
+constexpr uint32_t kMsgSysKeyDown = 0x0104;
 
 struct Message {
   uint32_t message = kMsgNone;

@@ -50,6 +50,17 @@ class Platform {
   virtual bool WindowShown() { return true; }
   virtual void WaitForMessage(int /*timeoutMs*/) {}
 
+  // Whether the window has the keyboard focus.
+  virtual bool WindowFocused() { return true; }
+  // Switches the window between full screen (the desktop's size) and the window it was made as;
+  // false when the window cannot switch. The back buffer keeps its size and is stretched.
+  virtual bool SetFullscreen(bool on) {
+    (void)on;
+    return false;
+  }
+  // The refresh rate of the display the window is on, frames a second (0 when unknown).
+  virtual int DisplayRefreshHz() { return 0; }
+
   // Keys and cursor: held state of a virtual key (mouse buttons 1, 2, 4 included) now, and the
   // cursor in client pixels.
   virtual bool IsKeyHeld(int virtualKey) = 0;
@@ -67,6 +78,10 @@ class Platform {
   // Clocks: milliseconds of wall-clock time since start; tick count in milliseconds.
   virtual int32_t ClockMs() = 0;
   virtual uint64_t TickCountMs() = 0;
+  // A finer wall clock for pacing frames, microseconds, and a sleep of about that many (at most
+  // a fraction of a millisecond late). The default clock is ClockMs's; the default sleep none.
+  virtual int64_t ClockMicroseconds() { return static_cast<int64_t>(ClockMs()) * 1000; }
+  virtual void SleepMicroseconds(int64_t us) { (void)us; }
 
   // System figures.
   virtual uint64_t TotalPhysicalBytes() = 0;

@@ -52,4 +52,6 @@ class AudioEngine {
   // play (see ParseWaveFormat).
   virtual std::unique_ptr<SourceVoice> CreateSourceVoice(const uint8_t* format,
                                                          size_t formatSize) = 0;
+  // A gain over every voice's output, 0..1 (1 when never set). An engine without one ignores it.
+  virtual void SetMasterVolume(float volume) { (void)volume; }
 };

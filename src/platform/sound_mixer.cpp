@@ -189,7 +189,7 @@ void SoundMixer::Mix(float* out, size_t frames) {
       for (int c = 0; c < v->format.channels; ++c) {
         float a = v->Sample(frame, c);
         if (t != 0) a = static_cast<float>(a + (v->Sample(next, c) - a) * t);
-        s[c] = a * v->volume;
+        s[c] = a * v->volume * master_;
       }
       float* o = out + i * static_cast<size_t>(channels);
       if (v->format.channels == 1) {
@@ -224,4 +224,14 @@ std::unique_ptr<SourceVoice> MixingAudioEngine::CreateSourceVoice(const uint8_t*
       !ParseWaveFormat(format, std::min(formatSize, kSoundFormatBytes), &parsed))
     return nullptr;
   return mixer_->CreateVoice(mixer_, parsed);
+}
+
+void SoundMixer::SetMasterVolume(float volume) {
+  std::lock_guard lock(mutex_);
+  master_ = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
+}
+
+float SoundMixer::MasterVolume() const {
+  std::lock_guard lock(mutex_);
+  return master_;
 }

@@ -42,6 +42,9 @@ class SoundMixer {
   int OutputChannels() const;
   // Writes frames x channels samples, each in -1..1; silence before SetOutput.
   void Mix(float* out, size_t frames);
+  // A gain over every voice (1 = each as its own volume says), clamped to 0..1.
+  void SetMasterVolume(float volume);
+  float MasterVolume() const;
 
   // A voice for an already checked format; it stays registered until it is destroyed.
   static std::unique_ptr<SourceVoice> CreateVoice(std::shared_ptr<SoundMixer> mixer,
@@ -52,6 +55,7 @@ class SoundMixer {
   mutable std::mutex mutex_;
   int rate_ = 0;
   int channels_ = 0;
+  float master_ = 1.0f;
   std::vector<VoiceState*> voices_;
 };
 
@@ -61,6 +65,7 @@ class MixingAudioEngine : public AudioEngine {
  public:
   MixingAudioEngine() : mixer_(std::make_shared<SoundMixer>()) {}
   std::unique_ptr<SourceVoice> CreateSourceVoice(const uint8_t* format, size_t formatSize) override;
+  void SetMasterVolume(float volume) override { mixer_->SetMasterVolume(volume); }
 
  protected:
   std::shared_ptr<SoundMixer> mixer_;

@@ -39,6 +39,9 @@ void AimOrbit() {
 
 // Turning and zooming, shared by both cameras.
 void TurnAndZoom(float dx, float dy) {
+  // The player's sensitivity and inverted look (1 and off leave the motion as it is).
+  dx *= mouseSensitivity;
+  dy *= invertMouse ? -mouseSensitivity : mouseSensitivity;
   Camera.cameraYaw -= dx * kTurnPerPixel;
   Camera.cameraPitch -= dy * kTurnPerPixel;
   Camera.cameraZoom -=

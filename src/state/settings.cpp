@@ -1,9 +1,12 @@
 #include "state/settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/content_budget.h"
 #include "platform/decode/ini.h"
@@ -20,6 +23,11 @@ bool rangeEnabled = false;
 bool aimEnabled = false;
 bool bindingsEnabled = false;
 bool visibleShotsEnabled = false;
+int32_t frameLimit = 0;
+bool pauseOnFocusLoss = false;
+int32_t masterVolume = 100;
+float mouseSensitivity = 1.0f;
+bool invertMouse = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -76,6 +84,14 @@ void LoadSettingsFrom(const IniFile& ini) {
   aimEnabled = ini.GetInt("settings", "aim", 0) != 0;
   bindingsEnabled = ini.GetInt("settings", "bindings", 0) != 0;
   visibleShotsEnabled = ini.GetInt("settings", "visible_shots", 0) != 0;
+  frameLimit = std::max(ini.GetInt("settings", "frame_limit", 0), -1);
+  pauseOnFocusLoss = ini.GetInt("settings", "pause_on_focus_loss", 0) != 0;
+  masterVolume = std::clamp(ini.GetInt("settings", "master_volume", 100), 0, 100);
+  char sensitivity[32];
+  ini.GetString("settings", "mouse_sensitivity", "1", sensitivity, sizeof sensitivity);
+  const float parsed = std::strtof(sensitivity, nullptr);
+  mouseSensitivity = std::isfinite(parsed) && parsed > 0 ? std::clamp(parsed, 0.25f, 4.0f) : 1.0f;
+  invertMouse = ini.GetInt("settings", "invert_mouse", 0) != 0;
 }
 
 void ResetSettings() {
@@ -89,6 +105,44 @@ void ResetSettings() {
   aimEnabled = false;
   bindingsEnabled = false;
   visibleShotsEnabled = false;
+  frameLimit = 0;
+  pauseOnFocusLoss = false;
+  masterVolume = 100;
+  mouseSensitivity = 1.0f;
+  invertMouse = false;
+}
+
+std::string SettingsTextWith(const std::string& text) {
+  char sensitivity[32];
+  std::snprintf(sensitivity, sizeof sensitivity, "%g", static_cast<double>(mouseSensitivity));
+  const std::pair<const char*, std::string> values[] = {
+      {"fullscreen", fullscreen ? "1" : "0"},
+      {"frame_limit", std::to_string(frameLimit)},
+      {"master_volume", std::to_string(masterVolume)},
+      {"mouse_sensitivity", sensitivity},
+      {"invert_mouse", invertMouse ? "1" : "0"},
+      {"pause_on_focus_loss", pauseOnFocusLoss ? "1" : "0"},
+      {"range", rangeEnabled ? "1" : "0"},
+  };
+  std::string out = text;
+  for (const auto& [key, value] : values) out = SetIniValue(out, "settings", key, value);
+  return out;
+}
+
+bool SaveSettings(std::string* error) {
+  std::string text, readError, warning;
+  if (ReadGameFile(kSettingsPath, kMaxSettingsBytes, &text, &readError) == ReadStatus::Failed) {
+    // What cannot be read cannot be kept: the file stays as it is.
+    *error = readError;
+    std::fprintf(stderr, "%s; the settings were not written\n", error->c_str());
+    return false;
+  }
+  if (!WriteGameFileSafely(kSettingsPath, SettingsTextWith(text), error, &warning)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return false;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  return true;
 }
 
 void LoadSettings() {

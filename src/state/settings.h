@@ -28,6 +28,21 @@ extern bool bindingsEnabled;
 // Shots stay visible ("visible_shots" in section "settings"; 0 when missing): every beam and
 // billboard covers at least 2 x 2 pixels at any distance, and a rifle spark draws a short trail.
 extern bool visibleShotsEnabled;
+// Frames a second the loop draws at most ("frame_limit"; 0 when missing: as fast as the machine
+// allows). -1: the display's refresh, through the swap interval (a timer where the driver has
+// none). While paused, in a menu or without the focus the game draws at most kIdleFrameLimit
+// whenever a limit is set.
+extern int32_t frameLimit;
+constexpr int32_t kIdleFrameLimit = 30;
+// In the firing phase, losing the focus opens the pause menu ("pause_on_focus_loss"; 0 when
+// missing).
+extern bool pauseOnFocusLoss;
+// Gain over every sound, 0..100 ("master_volume"; 100 when missing: as recorded).
+extern int32_t masterVolume;
+// Camera turn per pixel of mouse motion, 0.25..4 times the game's own ("mouse_sensitivity"; 1
+// when missing), and the vertical look turned over ("invert_mouse"; 0 when missing).
+extern float mouseSensitivity;
+extern bool invertMouse;
 
 // The largest width or height of the window and back buffer, whatever the settings or the
 // desktop say.
@@ -46,6 +61,14 @@ void LoadSettings();
 void ResetSettings();
 // The same rules over an already parsed file (tests use this).
 void LoadSettingsFrom(const IniFile& ini);
+
+// Writes the settings a player can change in the game into settings.ini (the player's copy),
+// replacing only those keys' values: the comments, the order and every other key stay. The file
+// is replaced safely (see WriteGameFileSafely). False, with *error saying why, when it cannot be
+// written; the old file is then as it was.
+bool SaveSettings(std::string* error);
+// The settings.ini text with the values of the settings a player can change.
+std::string SettingsTextWith(const std::string& text);
 
 // "folder\file" in one shared 260-byte buffer that the next join overwrites. A result that
 // would not fit is cut to 259 characters.

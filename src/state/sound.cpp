@@ -110,7 +110,13 @@ void CreateMasteringVoice() {
   if (!audioEngine->CreateMasteringVoice()) {
     std::fprintf(stderr, "Cinder Hollow: no audio output could be opened; playing without sound\n");
     ReleaseAudio();
+    return;
   }
+  ApplyMasterVolume();
+}
+
+void ApplyMasterVolume() {
+  if (audioEngine) audioEngine->SetMasterVolume(static_cast<float>(masterVolume) / 100.0f);
 }
 
 void ReleaseAudio() {

@@ -46,6 +46,8 @@ extern AudioEngine* audioEngine;
 // mastering voice.
 void StartAudioEngine();
 void CreateMasteringVoice();
+// Hands the master_volume setting to the engine's mixer (every voice).
+void ApplyMasterVolume();
 // Releases the voices and the engine.
 void ReleaseAudio();
 

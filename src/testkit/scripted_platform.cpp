@@ -76,6 +76,7 @@ void ScriptedPlatform::MoveMouse(int dx, int dy, int wheel) {
 
 bool ScriptedPlatform::CreateMainWindow(const WindowParams& params) {
   window_ = params;
+  fullscreen_ = params.fullscreen;
   windowCreated_ = !windowFails_;
   return windowCreated_;
 }

@@ -39,6 +39,7 @@ class ScriptedPlatform : public Platform {
   // Adds relative motion that the next mouse read returns (and clears).
   void MoveMouse(int dx, int dy, int wheel = 0);
   void SetFocused(bool focused) { focused_ = focused; }
+  void SetRefreshHz(int hz) { refreshHz_ = hz; }
   // Hides (minimises) or shows the window; each wait while hidden moves the clock by its timeout.
   void SetWindowShown(bool shown) { shown_ = shown; }
   void AdvanceClock(int32_t ms) {
@@ -69,6 +70,11 @@ class ScriptedPlatform : public Platform {
   // The key-downs the game reported taken as text (KeyPressTaken), in order.
   const std::vector<int>& takenKeys() const { return takenKeys_; }
   int waits() const { return waits_; }
+  bool fullscreenNow() const { return fullscreen_; }
+  int fullscreenSwitches() const { return fullscreenSwitches_; }
+  // Sleeps asked for and their total.
+  int sleeps() const { return sleeps_; }
+  int64_t sleptMicroseconds() const { return sleptUs_; }
   // The recording device made by the default factory (null otherwise or before creation).
   RecordingDevice* recording() const { return recording_; }
 
@@ -81,6 +87,25 @@ class ScriptedPlatform : public Platform {
   void WaitForMessage(int timeoutMs) override {
     ++waits_;
     if (queue_.empty()) AdvanceClock(timeoutMs);
+  }
+  bool WindowFocused() override { return focused_; }
+  bool SetFullscreen(bool on) override {
+    if (on != fullscreen_) ++fullscreenSwitches_;
+    fullscreen_ = on;
+    return true;
+  }
+  int DisplayRefreshHz() override { return refreshHz_; }
+  // A sleep moves the clock, as it moves the wall clock.
+  int64_t ClockMicroseconds() override {
+    return static_cast<int64_t>(clockMs_) * 1000 + sleepRemainderUs_;
+  }
+  void SleepMicroseconds(int64_t us) override {
+    ++sleeps_;
+    if (us <= 0) return;
+    sleptUs_ += us;
+    sleepRemainderUs_ += us;
+    AdvanceClock(static_cast<int32_t>(sleepRemainderUs_ / 1000));
+    sleepRemainderUs_ %= 1000;
   }
   bool IsKeyHeld(int virtualKey) override;
   void KeyPressTaken(int virtualKey) override { takenKeys_.push_back(virtualKey); }
@@ -112,6 +137,12 @@ class ScriptedPlatform : public Platform {
   bool focused_ = true;
   bool shown_ = true;
   int waits_ = 0;
+  int refreshHz_ = 60;
+  bool fullscreen_ = false;
+  int fullscreenSwitches_ = 0;
+  int sleeps_ = 0;
+  int64_t sleptUs_ = 0;
+  int64_t sleepRemainderUs_ = 0;  // slept, less than a millisecond not yet on the clock
   bool captured_ = false;
   int captureSwitches_ = 0;
   int32_t clockMs_ = 0;

@@ -99,3 +99,55 @@ void IniFile::GetString(std::string_view section, std::string_view key, const ch
   std::memmove(out, value.data(), n);
   out[n] = '\0';
 }
+
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value) {
+  const bool crlf = text.find("\r\n") != std::string_view::npos;
+  const char* newline = crlf ? "\r\n" : "\n";
+  bool inSection = false, sectionSeen = false, firstSectionOver = false;
+  size_t insertAt = std::string_view::npos;  // just after the last key line of the section
+  size_t pos = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    std::string_view line = Trim(raw);
+    if (!line.empty() && line[0] == '[') {
+      if (inSection) firstSectionOver = true;
+      size_t close = line.find(']');
+      std::string_view name = Trim(
+          line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      inSection = EqualNoCase(name, section);
+      if (inSection && !sectionSeen) sectionSeen = true, insertAt = next;
+    } else if (inSection && !line.empty() && line[0] != ';') {
+      size_t eq = raw.find('=');
+      if (eq != std::string_view::npos && EqualNoCase(Trim(raw.substr(0, eq)), key)) {
+        // The value runs from after '=' to the line's end, its carriage return kept.
+        size_t valueEnd = raw.size();
+        if (valueEnd > 0 && raw[valueEnd - 1] == '\r') --valueEnd;
+        std::string out(text.substr(0, pos + eq + 1));
+        out.append(value);
+        out.append(text.substr(pos + valueEnd));
+        return out;
+      }
+      if (eq != std::string_view::npos && !firstSectionOver) insertAt = next;
+    }
+    pos = next;
+  }
+  std::string out(text);
+  const bool bodyEmpty = text.size() == (text.substr(0, 3) == "\xEF\xBB\xBF" ? 3u : 0u);
+  std::string line = std::string(key) + "=" + std::string(value) + newline;
+  if (sectionSeen) {
+    if (insertAt > 0 && insertAt == text.size() && text.back() != '\n') line = newline + line;
+    out.insert(insertAt, line);
+    return out;
+  }
+  if (!bodyEmpty) {
+    if (out.back() != '\n') out += newline;
+    out += newline;
+  }
+  out += "[" + std::string(section) + "]" + newline + line;
+  return out;
+}

@@ -30,3 +30,11 @@ class IniFile {
 // Reads a decimal integer the way the profile reader does: leading blanks, an optional sign,
 // digits; stops at the first other character. Overflow wraps as 32-bit arithmetic does.
 int ParseProfileInt(std::string_view text);
+
+// The text of an INI file with one key set to value, everything else kept byte for byte: the
+// comments, the order, the keys nobody knows, a leading UTF-8 byte order mark and each line's own
+// ending. The key the reader finds (the first of that name in a section of that name, names
+// without regard to case) gets the value; a key the file lacks is added after the last key of the
+// first section of that name; a section the file lacks is added at the end.
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value);

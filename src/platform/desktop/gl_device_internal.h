@@ -98,6 +98,7 @@ class Device : public GraphicsDevice {
   void CountFragments(bool on) override;
   int64_t FragmentsLastFrame() const override { return lastFrameFragments_; }
   void WaitForFrames() override;
+  bool SetSwapInterval(int interval) override;
   bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
 
   // For the helper objects.

@@ -96,6 +96,11 @@ void Device::KeepFramesInFlight() {
   inFlight_[kFramesInFlight - 1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+bool Device::SetSwapInterval(int interval) {
+  MakeCurrent();
+  return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
 void Device::WaitForFrames() {
   MakeCurrent();
   glFinish();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "platform/decode/png.h"
@@ -56,6 +57,8 @@ class DesktopPlatform : public Platform {
     }
     bufferWidth_ = params.width;
     bufferHeight_ = params.height;
+    windowed_ = params;
+    fullscreen_ = params.fullscreen;
     WatchX11Window(window_);
     SDL_StartTextInput();
     return true;
@@ -132,6 +135,31 @@ class DesktopPlatform : public Platform {
     }
   }
 
+  bool WindowFocused() override { return focused_; }
+
+  bool SetFullscreen(bool on) override {
+    if (!window_) return false;
+    if (on == fullscreen_) return true;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      std::fprintf(stderr, "Cinder Hollow: cannot switch full screen: %s\n", SDL_GetError());
+      return false;
+    }
+    if (!on) {
+      // Back to the window the game asked for, where it asked for it.
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    fullscreen_ = on;
+    return true;
+  }
+
+  int DisplayRefreshHz() override {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+  }
+
   // A key or button that went down in the last drain answers held once, even when it is up again
   // by now: a tap shorter than a frame is still seen by the frame.
   bool IsKeyHeld(int vk) override {
@@ -194,6 +222,19 @@ class DesktopPlatform : public Platform {
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
   }
+  int64_t ClockMicroseconds() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+  }
+  // The kernel's sleep wakes a little late; the last stretch is waited out by yielding.
+  void SleepMicroseconds(int64_t us) override {
+    if (us <= 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+    constexpr auto kSpin = std::chrono::microseconds(300);
+    if (us > kSpin.count()) std::this_thread::sleep_until(until - kSpin);
+    while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  }
   uint64_t TotalPhysicalBytes() override { return ReadTotalPhysicalBytes(); }
   uint32_t WorkingSetBytes() override { return ReadWorkingSetBytes(); }
   bool ReadCpuTimes(CpuTimes* out) override { return ReadSystemCpuTimes(out); }
@@ -228,6 +269,7 @@ class DesktopPlatform : public Platform {
             // background is dropped, so the camera does not jump when the focus returns.
             focused_ = false;
             motion_ = MouseMotion{};
+            Push(kMsgKillFocus, 0);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -246,6 +288,7 @@ class DesktopPlatform : public Platform {
               Pressed(MessageCodeOf(vk));
             }
             if (vk == key::kF4) Destroy();
+            if (vk == key::kEnter && !e.key.repeat) Push(kMsgSysKeyDown, static_cast<uint64_t>(vk));
             break;
           }
           if (vk == 0) break;
@@ -331,6 +374,8 @@ class DesktopPlatform : public Platform {
   // The back buffer Present stretches over the window: the window's configured size, then the
   // device's.
   int bufferWidth_ = 0, bufferHeight_ = 0;
+  WindowParams windowed_;  // the window as made, which leaving full screen restores
+  bool fullscreen_ = false;
   bool captured_ = false;
   int capturedX_ = 0, capturedY_ = 0;  // window pixels where the cursor was captured
 };
