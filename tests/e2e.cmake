@@ -31,6 +31,19 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
     set_tests_properties(e2e_install PROPERTIES TIMEOUT 180 RESOURCE_LOCK xserver)
   endif()
 endif()
+if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
+  # Counts the frames the real binary presents, preloaded by the frame-limit test.
+  add_library(cinder_swap_counter MODULE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/support/swap_counter.c)
+  target_link_libraries(cinder_swap_counter PRIVATE ${CMAKE_DL_LIBS})
+  add_test(NAME e2e_frame_limit
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/frame_limit_test.sh ${CINDER_GAME_DIR}
+                   $<TARGET_FILE:cinder_swap_counter>)
+  set_tests_properties(e2e_frame_limit PROPERTIES TIMEOUT 120 RESOURCE_LOCK xserver)
+  add_test(NAME e2e_fullscreen_key
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fullscreen_key_test.sh ${CINDER_GAME_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/output/e2e/fullscreen_key)
+  set_tests_properties(e2e_fullscreen_key PROPERTIES TIMEOUT 120 RESOURCE_LOCK xserver)
+endif()
 # No display at all: needs nothing but the binary.
 add_test(NAME e2e_no_display
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_display_test.sh ${CINDER_GAME_DIR})

@@ -140,12 +140,21 @@ class DesktopPlatform : public Platform {
   bool SetFullscreen(bool on) override {
     if (!window_) return false;
     if (on == fullscreen_) return true;
+    // Placed and sized as at creation: without a window manager the window keeps its place and
+    // size through SDL's switch, so the full-screen one is moved and sized before it, the
+    // window after it.
+    if (on) {
+      int desktopWidth = 0, desktopHeight = 0;
+      DesktopSize(&desktopWidth, &desktopHeight);
+      SDL_SetWindowPosition(window_, 0, 0);
+      if (desktopWidth > 0 && desktopHeight > 0)
+        SDL_SetWindowSize(window_, desktopWidth, desktopHeight);
+    }
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       std::fprintf(stderr, "Cinder Hollow: cannot switch full screen: %s\n", SDL_GetError());
       return false;
     }
     if (!on) {
-      // Back to the window the game asked for, where it asked for it.
       SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
       SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
