@@ -16,7 +16,8 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   set_tests_properties(e2e_busy_display PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
   if(IMPORT_PROGRAM)
     # Screens grabbed from the X server go to tests/output/e2e/.
-    foreach(name desktop_session broken_assets save_load quit_while_key_repeats fullscreen)
+    foreach(name desktop_session broken_assets save_load quit_while_key_repeats fullscreen
+                 window_frame)
       add_test(NAME e2e_${name}
                COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.sh ${CINDER_GAME_DIR}
                        ${CMAKE_CURRENT_BINARY_DIR}/output/e2e/${name})

@@ -1,5 +1,6 @@
 #include "app/frame.h"
 
+#include "app/game_main.h"
 #include "console/console.h"
 #include "firing/firing.h"
 #include "firing/range.h"
@@ -15,10 +16,12 @@
 #include "state/game_state.h"
 #include "state/graphics.h"
 #include "state/settings.h"
+#include "state/sound.h"
 #include "ui/button.h"
 #include "ui/debug_overlay.h"
 #include "ui/menu_bar.h"
 #include "ui/pause_menu.h"
+#include "ui/settings_page.h"
 
 void BeginFrame() {
   UpdateFrameStats();
@@ -79,7 +82,13 @@ void RunFrame() {
     DrawConsole(screenWidth - 20);
   else
     DrawConsoleReply();
-  if (GameState.pauseOpen) RunPauseEntry(DrawPauseMenu());
+  if (GameState.pauseOpen) {
+    if (SettingsPageOpen()) {
+      if (DrawSettingsPage()) ApplySettingsPage();
+    } else {
+      RunPauseEntry(DrawPauseMenu());
+    }
+  }
   if (GameState.menuOpen) DrawInventoryOverlay();
   if (GameState.setupPass) {
     GameState.setupPass = false;
@@ -92,6 +101,11 @@ void RunFrame() {
 
 void OnEscapeKey() {
   if (GameState.consoleOpen) return;
+  // Escape goes back a level: from the Settings page to the pause menu.
+  if (GameState.pauseOpen && SettingsPageOpen()) {
+    CloseSettingsPage();
+    return;
+  }
   if (GameState.pauseOpen) {
     GameState.pauseOpen = false;
     if (GameState.gamePhase != PhaseWorkshop) SetCursorFree(false);
@@ -133,4 +147,23 @@ void RunPauseEntry(PauseEntry entry) {
     else
       ShowPauseFeedback("Load failed: " + outcome.reason, true);
   }
+}
+
+void ApplySettingsPage() {
+  const PendingSettings& p = PendingSettingsValues();
+  if (p.fullscreen != fullscreen) ToggleFullscreen();
+  frameLimit = p.frameLimit;
+  ApplyFrameLimit();
+  debugFlag = p.debugOverlay;
+  masterVolume = p.masterVolume;
+  ApplyMasterVolume();
+  mouseSensitivity = p.mouseSensitivity;
+  invertMouse = p.invertMouse;
+  rangeEnabled = p.rangeEnabled;
+  pauseOnFocusLoss = p.pauseOnFocusLoss;
+  std::string error;
+  if (SaveSettings(&error))
+    ShowSettingsFeedback("Settings saved", false);
+  else
+    ShowSettingsFeedback("Settings not saved: " + error, true);
 }

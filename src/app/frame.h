@@ -15,3 +15,6 @@ void OnEscapeKey();
 // ("Game saved", "Game loaded", "No saved game", "Save failed: ...", "Load failed: ..."). A load
 // leaves the menu open, as Resume would find the game.
 void RunPauseEntry(PauseEntry entry);
+// Puts the Settings page's values into effect at once and writes them into settings.ini, with
+// the line that says whether they were written.
+void ApplySettingsPage();

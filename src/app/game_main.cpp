@@ -163,6 +163,14 @@ bool GameStartup() {
   window.x = WindowPlace(50, window.width, desktopWidth);
   window.y = WindowPlace(20, window.height, desktopHeight);
   window.fullscreen = fullscreen;
+  window.framed = windowFrame;
+  if (windowFrame) {
+    // A window that would hang off the desktop at its place is moved so that it fits.
+    int desktopWidth = 0, desktopHeight = 0;
+    CurrentPlatform().DesktopSize(&desktopWidth, &desktopHeight);
+    FitWindowOnDesktop(desktopWidth, desktopHeight, window.width, window.height, &window.x,
+                       &window.y);
+  }
   if (!CurrentPlatform().CreateMainWindow(window)) {
     std::fprintf(stderr, "Cinder Hollow: no window could be opened\n");
     LogClose();

@@ -14,6 +14,7 @@
 #include "state/game_state.h"
 #include "state/settings.h"
 #include "ui/pause_menu.h"
+#include "ui/settings_page.h"
 
 void ResetGame() {
   ResetSettings();
@@ -30,4 +31,5 @@ void ResetGame() {
   ResetContent();  // the weapon, SlotChoice, PlayerItems, testChest and the content tables
   InventoryScreenState = {};
   ResetPauseMenu();
+  ResetSettingsPage();
 }

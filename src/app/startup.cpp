@@ -17,6 +17,7 @@ bool InitGraphics() {
   params.backBufferWidth = screenWidth;
   params.backBufferHeight = screenHeight;
   params.windowed = !fullscreen;
+  params.letterbox = windowFrame;
   if (!CreateGraphicsDevice(params)) return false;
   LogWrite("->create a device class\n");
   graphicsDevice->SetRenderState(RenderState::Lighting, 1);

@@ -25,6 +25,7 @@
 #include "ui/button.h"
 #include "ui/menu_bar.h"
 #include "ui/pause_menu.h"
+#include "ui/settings_page.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -267,7 +268,8 @@ std::span<ScreenButton* const> ButtonTable() {
   static const std::vector<ScreenButton*> table = [] {
     std::vector<ScreenButton*> all;
     for (std::span<ScreenButton> screen :
-         {MenuBarButtons(), InventoryScreenButtons(), WorkshopButtons(), PauseMenuButtons()})
+         {MenuBarButtons(), InventoryScreenButtons(), WorkshopButtons(), PauseMenuButtons(),
+          SettingsPageButtons()})
       for (ScreenButton& b : screen) all.push_back(&b);
     return all;
   }();

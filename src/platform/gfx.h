@@ -217,6 +217,9 @@ struct DeviceParams {
   int backBufferWidth = 0;
   int backBufferHeight = 0;
   bool windowed = true;
+  // Present shows the back buffer at its own aspect, centred, with black bars (see
+  // LetterboxRect); otherwise stretched over the whole window.
+  bool letterbox = false;
 };
 
 class GraphicsDevice {

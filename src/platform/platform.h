@@ -19,6 +19,10 @@ struct WindowParams {
   const char* title = "";
   int x = 0, y = 0, width = 0, height = 0;
   bool fullscreen = false;
+  // A normal window: a title bar, movable and resizable, the picture shown at its own aspect
+  // inside it (letterboxed; see LetterboxRect). Otherwise a popup without a frame, the picture
+  // stretched over it.
+  bool framed = false;
 };
 
 // Relative mouse motion since the previous read, in the game's units (one wheel notch = 120).
@@ -103,6 +107,22 @@ class Platform {
 // scaled down). Unchanged when the sizes agree or either is unknown.
 void WindowToBackBuffer(int windowWidth, int windowHeight, int bufferWidth, int bufferHeight,
                         int* x, int* y);
+
+// Where a window of width x height asked for at (*x, *y) goes so that it fits on the desktop:
+// moved left and up as far as it must, never past the desktop's top-left corner. Unchanged when
+// it fits or the desktop's size is unknown (0).
+void FitWindowOnDesktop(int desktopWidth, int desktopHeight, int width, int height, int* x, int* y);
+
+// The part of a window a back buffer is shown in at its own aspect: as large as fits, centred,
+// the rest of the window black.
+struct ShownRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+ShownRect LetterboxRect(int windowWidth, int windowHeight, int bufferWidth, int bufferHeight);
+// WindowToBackBuffer for a letterboxed picture: through the shown rectangle (a point on the black
+// bars maps beyond the back buffer's edges).
+void WindowToLetterboxedBackBuffer(int windowWidth, int windowHeight, int bufferWidth,
+                                   int bufferHeight, int* x, int* y);
 
 // The platform the game runs on; set once before the game starts.
 Platform& CurrentPlatform();

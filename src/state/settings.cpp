@@ -28,6 +28,8 @@ bool pauseOnFocusLoss = false;
 int32_t masterVolume = 100;
 float mouseSensitivity = 1.0f;
 bool invertMouse = false;
+bool settingsPageEnabled = false;
+bool windowFrame = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -92,6 +94,8 @@ void LoadSettingsFrom(const IniFile& ini) {
   const float parsed = std::strtof(sensitivity, nullptr);
   mouseSensitivity = std::isfinite(parsed) && parsed > 0 ? std::clamp(parsed, 0.25f, 4.0f) : 1.0f;
   invertMouse = ini.GetInt("settings", "invert_mouse", 0) != 0;
+  settingsPageEnabled = ini.GetInt("settings", "settings_page", 0) != 0;
+  windowFrame = ini.GetInt("settings", "window_frame", 0) != 0;
 }
 
 void ResetSettings() {
@@ -110,6 +114,8 @@ void ResetSettings() {
   masterVolume = 100;
   mouseSensitivity = 1.0f;
   invertMouse = false;
+  settingsPageEnabled = false;
+  windowFrame = false;
 }
 
 std::string SettingsTextWith(const std::string& text) {
@@ -117,6 +123,7 @@ std::string SettingsTextWith(const std::string& text) {
   std::snprintf(sensitivity, sizeof sensitivity, "%g", static_cast<double>(mouseSensitivity));
   const std::pair<const char*, std::string> values[] = {
       {"fullscreen", fullscreen ? "1" : "0"},
+      {"debug", debugFlag ? "1" : "0"},
       {"frame_limit", std::to_string(frameLimit)},
       {"master_volume", std::to_string(masterVolume)},
       {"mouse_sensitivity", sensitivity},

@@ -43,6 +43,11 @@ extern int32_t masterVolume;
 // when missing), and the vertical look turned over ("invert_mouse"; 0 when missing).
 extern float mouseSensitivity;
 extern bool invertMouse;
+// A normal window with a title bar, movable and resizable, the picture letterboxed in it and
+// moved to fit the desktop ("window_frame"; 0 when missing: the popup at (50, 20), stretched).
+extern bool windowFrame;
+// The pause menu's "Settings" opens the Settings page ("settings_page"; 0 when missing: greyed).
+extern bool settingsPageEnabled;
 
 // The largest width or height of the window and back buffer, whatever the settings or the
 // desktop say.

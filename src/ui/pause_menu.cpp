@@ -10,6 +10,7 @@
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/button.h"
+#include "ui/settings_page.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -92,14 +93,19 @@ void ResetPauseMenu() {
 }
 
 PauseEntry DrawPauseMenu() {
+  // Settings opens the Settings page where the settings allow it, and is greyed otherwise.
+  ScreenButton& settings = entries[2];
+  settings.button.enabled = settingsPageEnabled;
+  settings.button.textColour = settingsPageEnabled ? kWhiteText : kGreyText;
   DrawScreenGradient(kDarkening, kDarkening, kDarkening, kDarkening);
   for (ScreenButton& entry : entries) DrawScreenButton(entry);
 
-  // The buttons are tested after drawing: the frame of the click still shows the menu. Settings
-  // does nothing yet and is not tested.
+  // The buttons are tested after drawing: the frame of the click still shows the menu. A greyed
+  // Settings is not tested.
   clickedEntry = PauseEntry::None;
   for (ScreenButton& entry : entries)
     if (entry.onClick) ClickScreenButton(entry);
+  if (settingsPageEnabled && ClickScreenButton(settings)) OpenSettingsPage();
   const PauseEntry clicked = clickedEntry;
 
   if (!fontSmall) return clicked;

@@ -16,6 +16,7 @@
 #include "ui/button.h"
 #include "ui/debug_overlay.h"
 #include "ui/pause_menu.h"
+#include "ui/settings_page.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -108,6 +109,28 @@ TEST_F(UiScreens, PauseMenu) {
   ExpectPixel(shot, 170, 90, 0x00, 0xB8, 0xF5);   // left edge of Settings at x = 170
   EXPECT_TRUE(GameState.pauseOpen);
   EXPECT_TRUE(MatchesReference("pause_menu", shot));
+}
+
+// Each section of the Settings page over the darkened sky, with the values of a fresh game.
+TEST_F(UiScreens, SettingsPageSections) {
+  InitSettingsPageButtons();
+  const struct {
+    SettingsSection section;
+    const char* reference;
+  } sections[] = {{SettingsSection::Display, "settings_display"},
+                  {SettingsSection::Sound, "settings_sound"},
+                  {SettingsSection::Controls, "settings_controls"},
+                  {SettingsSection::Game, "settings_game"}};
+  for (const auto& s : sections) {
+    SCOPED_TRACE(s.reference);
+    OpenSettingsPage();
+    ShowSettingsSection(s.section);
+    Screenshot shot = Frame([] { DrawSettingsPage(); });
+    ASSERT_EQ(shot.width, kW);
+    ExpectPixel(shot, 20, 20, 46, 73, 153);  // the darkening, as the pause menu's
+    EXPECT_TRUE(MatchesReference(s.reference, shot));
+  }
+  ResetSettingsPage();
 }
 
 TEST_F(UiScreens, DebugOverlay) {

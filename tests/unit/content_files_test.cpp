@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -249,8 +250,38 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/aim", "1"},
                                                        {"settings/bindings", "1"},
                                                        {"settings/visible_shots", "1"},
+                                                       {"settings/frame_limit", "-1"},
+                                                       {"settings/pause_on_focus_loss", "1"},
+                                                       {"settings/master_volume", "100"},
+                                                       {"settings/mouse_sensitivity", "1"},
+                                                       {"settings/invert_mouse", "0"},
+                                                       {"settings/settings_page", "1"},
+                                                       {"settings/window_frame", "1"},
                                                        {"global/version", "v0.9 P.ALPHA"}};
   EXPECT_EQ(values, expected);
+
+  // The README's settings table has one row for each key with the shipped value.
+  std::istringstream readme(
+      ReadAll((std::filesystem::path(CINDER_TEST_DATA).parent_path().parent_path() / "README.md")
+                  .string()));
+  std::map<std::string, std::string> documented;
+  bool inTable = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("| section | key | default | shipped |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.empty() || line[0] != '|') break;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) {
+      const size_t b = cell.find_first_not_of(' '), e = cell.find_last_not_of(' ');
+      cells.push_back(b == std::string::npos ? "" : cell.substr(b, e - b + 1));
+    }
+    if (cells.size() >= 4 && cells[0] != "---") documented[cells[0] + "/" + cells[1]] = cells[3];
+  }
+  EXPECT_EQ(documented, expected);
 }
 
 }  // namespace

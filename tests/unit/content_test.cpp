@@ -314,6 +314,25 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {"loadGameButton", 362, 404, 300, 40, true, "Load Game", {}},
       {"resumeButton", 362, 504, 145, 40, true, "Resume", {}},
       {"quitGameButton", 517, 504, 145, 40, true, "Quit Game", {}},
+      // The Settings page's, its options' captions written as it draws them.
+      {"displayTab", 222, 234, 140, 40, true, "Display", {}},
+      {"soundTab", 367, 234, 140, 40, true, "Sound", {}},
+      {"controlsTab", 512, 234, 140, 40, true, "Controls", {}},
+      {"gameTab", 657, 234, 140, 40, true, "Game", {}},
+      {"fullscreenOption", 312, 294, 400, 40, true, "", {}},
+      {"frameLimitOption", 312, 344, 400, 40, true, "", {}},
+      {"debugOverlayOption", 312, 394, 400, 40, true, "", {}},
+      {"volumeDownButton", 312, 294, 50, 40, true, "-", {}},
+      {"volumeValue", 367, 294, 290, 40, false, "", {}},
+      {"volumeUpButton", 662, 294, 50, 40, true, "+", {}},
+      {"sensitivityDownButton", 312, 294, 50, 40, true, "-", {}},
+      {"sensitivityValue", 367, 294, 290, 40, false, "", {}},
+      {"sensitivityUpButton", 662, 294, 50, 40, true, "+", {}},
+      {"invertLookOption", 312, 344, 400, 40, true, "", {}},
+      {"rangeOption", 312, 294, 400, 40, true, "", {}},
+      {"pauseOnFocusLossOption", 312, 344, 400, 40, true, "", {}},
+      {"settingsApplyButton", 362, 504, 145, 40, true, "Apply", {}},
+      {"settingsBackButton", 517, 504, 145, 40, true, "Back", {}},
   };
   // The screens' tables, joined, hold exactly these buttons, each name once.
   std::multiset<std::string> names, expected;

@@ -12,6 +12,7 @@
 #include "platform/decode/ini.h"
 #include "platform/frame_pacer.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "state/camera.h"
 #include "state/game_state.h"
 #include "state/settings.h"
@@ -327,6 +328,68 @@ TEST(MouseLook, SensitivityScalesAndInvertTurnsOverTheVerticalLook) {
     EXPECT_NEAR(Camera.cameraPitch - pitch, c.pitchTurn, 1e-5f) << c.sensitivity << c.invert;
   }
   ResetSettings();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowPlace, AWindowThatWouldNotFitIsMovedUntilItDoes) {
+  struct {
+    int desktopW, desktopH, w, h, x, y, fitX, fitY;
+  } cases[] = {
+      {1920, 1080, 1024, 768, 50, 20, 50, 20},  // fits where it is asked for
+      {1024, 768, 1024, 768, 50, 20, 0, 0},     // the desktop's size: to the corner
+      {1280, 800, 1260, 790, 50, 20, 20, 10},   // moved only as far as it must
+      {800, 600, 1024, 768, 50, 20, 0, 0},      // larger than the desktop: the corner
+      {0, 0, 1024, 768, 50, 20, 50, 20},        // unknown desktop: as asked
+  };
+  for (const auto& c : cases) {
+    int x = c.x, y = c.y;
+    FitWindowOnDesktop(c.desktopW, c.desktopH, c.w, c.h, &x, &y);
+    EXPECT_EQ(x, c.fitX) << c.desktopW << "x" << c.desktopH << " " << c.w << "x" << c.h;
+    EXPECT_EQ(y, c.fitY) << c.desktopW << "x" << c.desktopH << " " << c.w << "x" << c.h;
+  }
+}
+
+TEST(WindowPlace, TheFramedWindowIsPlacedToFitThePopupAsDesigned) {
+  for (bool framed : {false, true}) {
+    ScriptedGame game(kTestSettings + (framed ? "[settings]\nwindow_frame=1\n" : ""));
+    game.platform.SetDesktopSize(1024, 768);
+    ASSERT_TRUE(game.Start());
+    EXPECT_EQ(game.platform.window().framed, framed);
+    EXPECT_EQ(game.platform.window().x, framed ? 0 : 50);
+    EXPECT_EQ(game.platform.window().y, framed ? 0 : 20);
+  }
+}
+
+TEST(Letterbox, ThePictureKeepsItsShapeAndClicksMapThroughIt) {
+  struct {
+    int windowW, windowH;
+    ShownRect shown;
+  } cases[] = {
+      {1024, 768, {0, 0, 1024, 768}},    // the same shape: the whole window
+      {1000, 600, {100, 0, 800, 600}},   // wider: bars left and right
+      {800, 800, {0, 100, 800, 600}},    // taller: bars above and below
+      {2048, 1536, {0, 0, 2048, 1536}},  // larger, the same shape
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH);
+    const ShownRect r = LetterboxRect(c.windowW, c.windowH, 1024, 768);
+    EXPECT_EQ(r.x, c.shown.x);
+    EXPECT_EQ(r.y, c.shown.y);
+    EXPECT_EQ(r.width, c.shown.width);
+    EXPECT_EQ(r.height, c.shown.height);
+    // The picture's corners and centre land on the back buffer's.
+    int x = r.x, y = r.y;
+    WindowToLetterboxedBackBuffer(c.windowW, c.windowH, 1024, 768, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    x = r.x + r.width / 2, y = r.y + r.height / 2;
+    WindowToLetterboxedBackBuffer(c.windowW, c.windowH, 1024, 768, &x, &y);
+    EXPECT_EQ(x, 512);
+    EXPECT_EQ(y, 384);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// settings.ini for a windowed 1024 x 768 start with the start-up log the test range and aiming on.
+// settings.ini for a windowed 1024 x 768 start with the start-up log, the test range and aiming
+// on, the display's refresh as the frame limit and the Settings page.
 #include "generator.h"
 
 namespace assets {
@@ -6,9 +7,10 @@ namespace assets {
 bool WriteSettings(const std::string& path) {
   // Comments stand on their own lines: the profile reader takes everything after '=' as the value.
   const char* text =
-      "; Cinder Hollow settings, read once at start-up and never written back.\n"
+      "; Cinder Hollow settings, read at start-up. The Settings page's Apply (pause menu,\n"
+      "; \"Settings\") writes its keys' values back into this file and changes nothing else.\n"
       "; Flags count as on for any value other than 0. A key that is missing takes the value\n"
-      "; named after \"missing:\".\n"
+      "; named after \"Missing:\".\n"
       "\n"
       "[settings]\n"
       "; 1: the window takes the desktop's size and resolution_width/height are not read; 0: they\n"
@@ -21,7 +23,8 @@ bool WriteSettings(const std::string& path) {
       "; Height of the window in pixels, as resolution_width. Missing: 0.\n"
       "resolution_height=768\n"
       "; 1: full screen at the desktop's size; 0: a window at (50, 20) on the desktop, moved so\n"
-      "; that it fits where it would reach past the desktop's edge. Missing: 1.\n"
+      "; that it fits where it would reach past the desktop's edge. F11 or Alt+Enter switch.\n"
+      "; Missing: 1.\n"
       "fullscreen=0\n"
       "; 1: the debug overlay (frame rate, processor and memory use) at the top right; 0: hidden.\n"
       "; The console's \\debug switches it while the game runs. Missing: 1.\n"
@@ -45,6 +48,24 @@ bool WriteSettings(const std::string& path) {
       "; sparks leave a short bright trail; 0: shots are drawn at their own size only.\n"
       "; Missing: 0.\n"
       "visible_shots=1\n"
+      "; Frames a second at most: 0 as fast as the machine goes; -1 the display's refresh; or a\n"
+      "; number. With any limit, a paused game, an open menu and a window in the background draw\n"
+      "; at most 30. Missing: 0.\n"
+      "frame_limit=-1\n"
+      "; 1: losing the focus in the firing phase opens the pause menu. Missing: 0.\n"
+      "pause_on_focus_loss=1\n"
+      "; Gain over every sound, 0 to 100. Missing: 100.\n"
+      "master_volume=100\n"
+      "; Camera turn per pixel of mouse motion, 0.25 to 4 times the game's own. Missing: 1.\n"
+      "mouse_sensitivity=1\n"
+      "; 1: moving the mouse up looks down. Missing: 0.\n"
+      "invert_mouse=0\n"
+      "; 1: the pause menu's Settings opens the Settings page; 0: greyed. Missing: 0.\n"
+      "settings_page=1\n"
+      "; 1: a normal window with a title bar, movable and resizable, the picture keeping its\n"
+      "; shape inside it, and moved so that it fits on the desktop; 0: a window without a\n"
+      "; frame at (50, 20), the picture stretched over it. Missing: 0.\n"
+      "window_frame=1\n"
       "\n"
       "[global]\n"
       "; Version text shown in the pause menu (at most 31 characters). Missing: v0.9 P.ALPHA.\n"

@@ -2,6 +2,7 @@
 // offscreen frame stretched over the window, the kept copy taken before the swap), the frames in
 // flight and the read-back of the last frame.
 #include "platform/desktop/gl_device_internal.h"
+#include "platform/platform.h"
 
 namespace gl {
 
@@ -72,8 +73,17 @@ void Device::Present() {
     if (dw <= 0 || dh <= 0) dw = bw, dh = bh;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, bw, bh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                      dw == bw && dh == bh ? GL_NEAREST : GL_LINEAR);
+    // Letterboxed: the picture at its own aspect in the middle, black bars round it.
+    ShownRect r{0, 0, dw, dh};
+    if (params_.letterbox) {
+      r = LetterboxRect(dw, dh, bw, bh);
+      const GLfloat black[4] = {0, 0, 0, 1};
+      glClearBufferfv(GL_COLOR, 0, black);
+    }
+    // The window's rows run from the bottom: the top bar is at dh - r.y.
+    glBlitFramebuffer(0, 0, bw, bh, r.x, dh - r.y - r.height, r.x + r.width, dh - r.y,
+                      GL_COLOR_BUFFER_BIT,
+                      r.width == bw && r.height == bh ? GL_NEAREST : GL_LINEAR);
   }
   SDL_GL_SwapWindow(window_);
   if (flushAfterSwap_) glFlush();

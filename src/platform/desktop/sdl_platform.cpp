@@ -38,7 +38,8 @@ class DesktopPlatform : public Platform {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN |
+                   (params.framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
     if (params.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // A full-screen window covers the desktop from its corner whatever place and size the game
     // asks for (without a window manager it would keep them, shifted and cut off); the back
@@ -195,7 +196,8 @@ class DesktopPlatform : public Platform {
     Unpressed(code);
   }
 
-  // In back-buffer pixels: a full-screen window shows the back buffer stretched over the desktop.
+  // In back-buffer pixels: a full-screen window shows the back buffer stretched over the desktop
+  // (a framed window's letterboxed, as the device shows it).
   // While the cursor is captured it stays where it was captured, whatever SDL does with its own
   // position in relative mode.
   void CursorPosition(int* x, int* y) override {
@@ -203,7 +205,11 @@ class DesktopPlatform : public Platform {
     if (!captured_) SDL_GetMouseState(&cx, &cy);
     int windowWidth = 0, windowHeight = 0;
     if (window_) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    WindowToBackBuffer(windowWidth, windowHeight, bufferWidth_, bufferHeight_, &cx, &cy);
+    if (windowed_.framed)
+      WindowToLetterboxedBackBuffer(windowWidth, windowHeight, bufferWidth_, bufferHeight_, &cx,
+                                    &cy);
+    else
+      WindowToBackBuffer(windowWidth, windowHeight, bufferWidth_, bufferHeight_, &cx, &cy);
     *x = cx;
     *y = cy;
   }

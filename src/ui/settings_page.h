@@ -1,0 +1,51 @@
+// The Settings page the pause menu opens: the sections Display, Sound, Controls and Game as tabs,
+// each a few option buttons drawn like the pause menu's entries, Apply and Back. The page edits a
+// copy of the settings; Apply hands the copy to the frame driver, which puts it into effect and
+// writes it into settings.ini; Back (and Escape) leaves the page without a change.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct ScreenButton;
+
+enum class SettingsSection { Display, Sound, Controls, Game };
+
+// The values the page edits: the settings of the same names (state/settings.h).
+struct PendingSettings {
+  bool fullscreen = false;
+  int32_t frameLimit = 0;
+  bool debugOverlay = true;  // debugFlag
+  int32_t masterVolume = 100;
+  float mouseSensitivity = 1.0f;
+  bool invertMouse = false;
+  bool rangeEnabled = false;
+  bool pauseOnFocusLoss = false;
+};
+
+// The frame limits the page offers in their order: off, the display's refresh, 30 ... 144.
+inline constexpr int32_t kFrameLimitChoices[] = {0, -1, 30, 60, 120, 144};
+
+bool SettingsPageOpen();
+// Opens the page on the Display section with the settings as they are.
+void OpenSettingsPage();
+// Leaves the page; nothing changes.
+void CloseSettingsPage();
+SettingsSection CurrentSettingsSection();
+// The section its tab shows.
+void ShowSettingsSection(SettingsSection section);
+const PendingSettings& PendingSettingsValues();
+
+// The page's table: the four tabs ("displayTab", "soundTab", "controlsTab", "gameTab"), the
+// options of each section, "settingsApplyButton" and "settingsBackButton".
+std::span<ScreenButton> SettingsPageButtons();
+void InitSettingsPageButtons();
+
+// Draws the page over the darkened game and acts on its buttons; true when Apply was clicked.
+bool DrawSettingsPage();
+
+// The line under the buttons for kSettingsFeedbackMs ("Settings saved", or why they were not).
+constexpr int kSettingsFeedbackMs = 4000;
+void ShowSettingsFeedback(std::string text, bool failed);
+// Closed, no line (a new game).
+void ResetSettingsPage();

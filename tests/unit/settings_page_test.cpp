@@ -1,0 +1,192 @@
+// The Settings page through its buttons: each control changes its value on the page, Apply puts
+// them into effect and writes them into settings.ini, Back and Escape leave without a change.
+#include "ui/settings_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/decode/ini.h"
+#include "state/game_state.h"
+#include "state/settings.h"
+#include "support/game_buttons.h"
+#include "support/scripted_game.h"
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A function, not a constant: kTestSettings is made in another file's static set-up.
+std::string PageSettings() {
+  return kTestSettings + "; the player's own note\n[settings]\nsettings_page=1\nmystery=42\n";
+}
+
+class SettingsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start());
+    game.Passes(2);
+    game.platform.PressKey(key::kEscape, 27);
+    game.Pass();
+    game.platform.ReleaseKey(key::kEscape);
+    ASSERT_TRUE(GameState.pauseOpen);
+    Click("settingsButton");
+    ASSERT_TRUE(SettingsPageOpen());
+  }
+  // One pass with the left button going down on the middle of the named button.
+  void Click(const char* name) {
+    const Button& b = GameButton(name);
+    game.platform.SetCursor(static_cast<int>(b.x) + b.width / 2,
+                            static_cast<int>(b.y) - b.height / 2);
+    game.platform.SetKeyHeld(key::kLeftMouse, true);
+    game.Pass();
+    game.platform.SetKeyHeld(key::kLeftMouse, false);
+    game.Pass();
+  }
+  bool Drawn(const std::string& text) {
+    game.device()->ClearCalls();
+    game.Pass();
+    auto texts = game.device()->Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  ScriptedGame game{PageSettings()};
+};
+
+TEST(SettingsPageKey, WithoutTheKeySettingsIsGreyedAndOpensNothing) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  game.platform.PressKey(key::kEscape, 27);
+  game.Pass();
+  const Button& b = GameButton("settingsButton");
+  EXPECT_FALSE(b.enabled);
+  game.platform.SetCursor(static_cast<int>(b.x) + 10, static_cast<int>(b.y) - 10);
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  game.Pass();
+  EXPECT_FALSE(SettingsPageOpen());
+}
+
+TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
+  EXPECT_TRUE(Drawn("Full screen: Off"));
+  Click("fullscreenOption");
+  EXPECT_TRUE(Drawn("Full screen: On"));
+  // Off, the display's refresh, 30, 60: three clicks.
+  for (int i = 0; i < 3; ++i) Click("frameLimitOption");
+  EXPECT_TRUE(Drawn("Frame limit: 60 a second"));
+  Click("debugOverlayOption");
+  EXPECT_TRUE(Drawn("Debug overlay: Off"));
+
+  Click("soundTab");
+  EXPECT_EQ(CurrentSettingsSection(), SettingsSection::Sound);
+  EXPECT_FALSE(Drawn("Full screen: On"));
+  for (int i = 0; i < 3; ++i) Click("volumeDownButton");
+  Click("volumeUpButton");
+  EXPECT_TRUE(Drawn("Master volume: 80 %"));
+
+  Click("controlsTab");
+  Click("sensitivityUpButton");
+  Click("sensitivityUpButton");
+  EXPECT_TRUE(Drawn("Mouse sensitivity: 1.50 x"));
+  Click("invertLookOption");
+  EXPECT_TRUE(Drawn("Invert vertical look: On"));
+
+  Click("gameTab");
+  Click("rangeOption");
+  Click("pauseOnFocusLossOption");
+  EXPECT_TRUE(Drawn("Test range: On"));
+  EXPECT_TRUE(Drawn("Pause on focus loss: On"));
+
+  // Nothing is in effect or written before Apply.
+  EXPECT_FALSE(fullscreen);
+  EXPECT_EQ(frameLimit, 0);
+  EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+
+  Click("settingsApplyButton");
+  EXPECT_TRUE(Drawn("Settings saved"));
+  EXPECT_TRUE(fullscreen);
+  EXPECT_TRUE(game.platform.fullscreenNow());
+  EXPECT_EQ(frameLimit, 60);
+  EXPECT_FALSE(debugFlag);
+  EXPECT_EQ(masterVolume, 80);
+  EXPECT_FLOAT_EQ(mouseSensitivity, 1.5f);
+  EXPECT_TRUE(invertMouse);
+  EXPECT_TRUE(rangeEnabled);
+  EXPECT_TRUE(pauseOnFocusLoss);
+  const std::string written = ReadText(game.folder() / "settings.ini");
+  EXPECT_NE(written.find("; the player's own note\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("mystery=42\n"), std::string::npos) << written;
+  IniFile ini;
+  ini.Parse(written);
+  EXPECT_EQ(ini.GetInt("settings", "fullscreen", -1), 1);
+  EXPECT_EQ(ini.GetInt("settings", "frame_limit", -9), 60);
+  EXPECT_EQ(ini.GetInt("settings", "debug", -1), 0);
+  EXPECT_EQ(ini.GetInt("settings", "master_volume", -1), 80);
+  EXPECT_EQ(ini.GetInt("settings", "invert_mouse", -1), 1);
+  EXPECT_EQ(ini.GetInt("settings", "range", -1), 1);
+  EXPECT_EQ(ini.GetInt("settings", "pause_on_focus_loss", -1), 1);
+  std::string sensitivity;
+  EXPECT_TRUE(ini.Find("settings", "mouse_sensitivity", &sensitivity));
+  EXPECT_EQ(sensitivity, "1.5");
+  // The next start finds them.
+  ResetSettings();
+  LoadSettings();
+  EXPECT_EQ(frameLimit, 60);
+  EXPECT_EQ(masterVolume, 80);
+}
+
+TEST_F(SettingsPageTest, BackAndEscapeLeaveWithoutAChange) {
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Back");
+    Click("fullscreenOption");
+    Click("frameLimitOption");
+    if (escape) {
+      game.platform.PressKey(key::kEscape, 27);
+      game.Pass();
+      game.platform.ReleaseKey(key::kEscape);
+    } else {
+      Click("settingsBackButton");
+    }
+    EXPECT_FALSE(SettingsPageOpen());
+    EXPECT_TRUE(GameState.pauseOpen);  // back on the pause menu, a level up
+    EXPECT_FALSE(fullscreen);
+    EXPECT_EQ(frameLimit, 0);
+    EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+    Click("settingsButton");
+    ASSERT_TRUE(SettingsPageOpen());
+    EXPECT_TRUE(Drawn("Full screen: Off"));  // the page starts again from the settings
+  }
+}
+
+TEST_F(SettingsPageTest, AFileThatCannotBeWrittenIsSaidOnThePage) {
+  FileOps failing = SystemFileOps();
+  failing.rename = [](const char*, const char*) {
+    errno = EROFS;
+    return -1;
+  };
+  SetFileOps(&failing);
+  Click("fullscreenOption");
+  testing::internal::CaptureStderr();
+  Click("settingsApplyButton");
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetFileOps(nullptr);
+  game.device()->ClearCalls();
+  game.Pass();
+  const auto texts = game.device()->Texts();
+  const auto line = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.rfind("Settings not saved: ", 0) == 0;
+  });
+  ASSERT_NE(line, texts.end());
+  EXPECT_NE(said.find(line->substr(20)), std::string::npos) << said;
+  EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+}
+
+}  // namespace
