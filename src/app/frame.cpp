@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "render/weapon_draw.h"
 #include "saves/save_game.h"
+#include "saves/screenshot.h"
 #include "screens/inventory_screen.h"
 #include "screens/workshop.h"
 #include "state/camera.h"
@@ -94,6 +95,7 @@ void RunFrame() {
     GameState.setupPass = false;
     return;
   }
+  DrawScreenshotLine();
   DrawDebugOverlay();
   graphicsDevice->EndScene();
   graphicsDevice->Present();

@@ -15,6 +15,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "saves/screenshot.h"
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/graphics.h"
@@ -81,6 +82,7 @@ KeyRoute RouteKeyDown(int vk) {
   if (vk == key::kEscape) return KeyRoute::Escape;
   if (vk >= key::kF6 && vk <= key::kF9) return KeyRoute::Reserved;
   if (vk == key::kF11) return KeyRoute::Fullscreen;
+  if (vk == key::kF12) return KeyRoute::Screenshot;
   if (vk == key::kBackslash) return KeyRoute::OpenConsole;
   return KeyRoute::Console;
 }
@@ -104,6 +106,9 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
           break;
         case KeyRoute::Fullscreen:
           ToggleFullscreen();
+          break;
+        case KeyRoute::Screenshot:
+          RequestScreenshot();
           break;
         case KeyRoute::OpenConsole:
           OpenConsole();
@@ -211,6 +216,7 @@ bool RunLoopPass() {
   ResumeFrameClock();
   ReadMouseDevice();
   RunFrame();
+  TakeRequestedScreenshot();
   PaceFrame();
   return true;
 }

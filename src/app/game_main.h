@@ -5,7 +5,7 @@
 #include "platform/keys.h"
 
 // Where the window procedure sends a key-down.
-enum class KeyRoute { Shift, Escape, Reserved, Fullscreen, OpenConsole, Console };
+enum class KeyRoute { Shift, Escape, Reserved, Fullscreen, Screenshot, OpenConsole, Console };
 KeyRoute RouteKeyDown(int virtualKey);
 
 // Routes one window message (the game's window procedure).

@@ -8,6 +8,7 @@
 #include "firing/shots.h"
 #include "platform/frame_stats.h"
 #include "platform/input.h"
+#include "saves/screenshot.h"
 #include "screens/inventory_screen.h"
 #include "screens/workshop.h"
 #include "state/camera.h"
@@ -32,4 +33,5 @@ void ResetGame() {
   InventoryScreenState = {};
   ResetPauseMenu();
   ResetSettingsPage();
+  ResetScreenshots();
 }

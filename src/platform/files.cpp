@@ -101,10 +101,11 @@ std::string PlatformPath(const char* gamePath) {
   while (path.compare(start, 2, "./") == 0) start += 2;
   const std::string rest = path.substr(start);
   const std::string first = rest.substr(0, rest.find('/'));
-  const std::string& folder = first == "settings.ini" ? gameFolders.settings
-                              : first == "Saves"      ? gameFolders.data
-                              : first == "log.txt"    ? gameFolders.state
-                                                      : gameFolders.content;
+  const std::string& folder = first == "settings.ini"  ? gameFolders.settings
+                              : first == "Saves"       ? gameFolders.data
+                              : first == "Screenshots" ? gameFolders.data
+                              : first == "log.txt"     ? gameFolders.state
+                                                       : gameFolders.content;
   return folder.empty() ? path : folder + "/" + rest;
 }
 

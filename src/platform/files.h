@@ -31,8 +31,8 @@ GameFolders PrepareGameFolders(const std::string& executableFolder,
                                const std::string& installedContent);
 
 // A game path (".\Models\floor.x") as the platform's path: backslashes as '/', and the file in
-// its folder of those SetGameFolders set: settings.ini in settings, Saves in data, log.txt in
-// state, everything else in content. An absolute path stays as it is.
+// its folder of those SetGameFolders set: settings.ini in settings, Saves and Screenshots in data,
+// log.txt in state, everything else in content. An absolute path stays as it is.
 std::string PlatformPath(const char* gamePath);
 FILE* OpenGameFile(const char* gamePath, const char* mode);
 

@@ -286,6 +286,8 @@ class GraphicsDevice {
     (void)interval;
     return false;
   }
+  // The next presented frame is kept for ReadFrame even where frames go straight to the window.
+  virtual void KeepNextFrame() {}
   // Reads the last finished frame as RGBA rows, top row first. False if unsupported.
   virtual bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
     (void)rgba, (void)width, (void)height;

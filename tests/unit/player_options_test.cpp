@@ -3,6 +3,8 @@
 // inverted look, and settings written back into the player's file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "saves/screenshot.h"
 #include "state/camera.h"
 #include "state/game_state.h"
 #include "state/settings.h"
@@ -390,6 +393,36 @@ TEST(Letterbox, ThePictureKeepsItsShapeAndClicksMapThroughIt) {
     EXPECT_EQ(x, 512);
     EXPECT_EQ(y, 384);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Screenshot, NamedByDateAndTime) {
+  std::tm t{};
+  t.tm_year = 127, t.tm_mon = 0, t.tm_mday = 3, t.tm_hour = 4, t.tm_min = 5, t.tm_sec = 9;
+  EXPECT_EQ(ScreenshotName(t, 1), "cinder-hollow-2027-01-03_04-05-09.png");
+  EXPECT_EQ(ScreenshotName(t, 2), "cinder-hollow-2027-01-03_04-05-09-2.png");
+}
+
+// The recording device cannot read its frames: F12 says so on the screen and on standard error,
+// and writes nothing.
+TEST(Screenshot, AFrameThatCannotBeReadIsSaidOnTheScreen) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(2);
+  game.platform.QueueMessage(kMsgKeyDown, key::kF12);
+  testing::internal::CaptureStderr();
+  game.Pass();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Screenshot failed: the frame cannot be read"), std::string::npos) << said;
+  game.device()->ClearCalls();
+  game.Pass();
+  const auto texts = game.device()->Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Screenshot failed: the frame cannot be read"),
+            texts.end());
+  EXPECT_FALSE(std::filesystem::exists(game.folder() / "Screenshots"));
 }
 
 }  // namespace

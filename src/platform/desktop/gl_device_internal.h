@@ -99,6 +99,7 @@ class Device : public GraphicsDevice {
   int64_t FragmentsLastFrame() const override { return lastFrameFragments_; }
   void WaitForFrames() override;
   bool SetSwapInterval(int interval) override;
+  void KeepNextFrame() override { keepNext_ = true; }
   bool ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) override;
 
   // For the helper objects.
@@ -306,6 +307,8 @@ class Device : public GraphicsDevice {
   bool ownsWindow_;
   // Each presented frame is copied before the swap, for ReadFrame.
   bool keepFrames_;
+  bool keepNext_ = false;  // KeepNextFrame: the next Present copies the frame for ReadFrame
+  bool keptLast_ = false;  // the last Present did
   // Drawn straight into the window (framebuffer 0); else into fbo_, stretched by Present.
   bool direct_ = false;
   // SDL's offscreen driver presents to a surface nobody shows, and its swap hands nothing to the

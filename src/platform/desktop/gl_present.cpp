@@ -60,8 +60,10 @@ void Device::Present() {
   CloseLayer();
   EndFragmentQuery();
   const int bw = params_.backBufferWidth, bh = params_.backBufferHeight;
+  keptLast_ = false;
   if (direct_) {
-    if (keepFrames_) {
+    if (keepFrames_ || (keepNext_ && MakeOffscreenTarget())) {
+      keptLast_ = true;
       // Read before the swap, after which the window's back buffer holds nothing defined.
       glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
@@ -85,6 +87,7 @@ void Device::Present() {
                       GL_COLOR_BUFFER_BIT,
                       r.width == bw && r.height == bh ? GL_NEAREST : GL_LINEAR);
   }
+  keepNext_ = false;
   SDL_GL_SwapWindow(window_);
   if (flushAfterSwap_) glFlush();
   KeepFramesInFlight();
@@ -118,7 +121,7 @@ void Device::WaitForFrames() {
 
 bool Device::ReadFrame(std::vector<uint8_t>* rgba, int* width, int* height) {
   // Straight into the window, only the copy taken before the swap can be read.
-  if (direct_ && !keepFrames_) return false;
+  if (direct_ && !keepFrames_ && !keptLast_) return false;
   MakeCurrent();
   Flush();
   const int w = params_.backBufferWidth, h = params_.backBufferHeight;
