@@ -159,6 +159,7 @@ void ApplySettingsPage() {
   debugFlag = p.debugOverlay;
   masterVolume = p.masterVolume;
   ApplyMasterVolume();
+  shotSounds = p.shotSounds;
   mouseSensitivity = p.mouseSensitivity;
   invertMouse = p.invertMouse;
   rangeEnabled = p.rangeEnabled;

@@ -28,6 +28,7 @@ bool laserFired = false;  // since the last UpdateShotSounds
 constexpr int32_t kSparkShot = 0, kLaserShot = 1, kCoilShot = 2, kFlameShot = 3;
 
 void PlayShotTypeSound(int32_t type) {
+  if (!shotSounds) return;
   switch (type) {
     case kSparkShot:
       PlayShotSound(rifleShotSound);

@@ -26,6 +26,7 @@ bool visibleShotsEnabled = false;
 int32_t frameLimit = 0;
 bool pauseOnFocusLoss = false;
 int32_t masterVolume = 100;
+bool shotSounds = true;
 float mouseSensitivity = 1.0f;
 bool invertMouse = false;
 bool settingsPageEnabled = false;
@@ -89,6 +90,7 @@ void LoadSettingsFrom(const IniFile& ini) {
   frameLimit = std::max(ini.GetInt("settings", "frame_limit", 0), -1);
   pauseOnFocusLoss = ini.GetInt("settings", "pause_on_focus_loss", 0) != 0;
   masterVolume = std::clamp(ini.GetInt("settings", "master_volume", 100), 0, 100);
+  shotSounds = ini.GetInt("settings", "shot_sounds", 1) != 0;
   char sensitivity[32];
   ini.GetString("settings", "mouse_sensitivity", "1", sensitivity, sizeof sensitivity);
   const float parsed = std::strtof(sensitivity, nullptr);
@@ -112,6 +114,7 @@ void ResetSettings() {
   frameLimit = 0;
   pauseOnFocusLoss = false;
   masterVolume = 100;
+  shotSounds = true;
   mouseSensitivity = 1.0f;
   invertMouse = false;
   settingsPageEnabled = false;
@@ -126,6 +129,7 @@ std::string SettingsTextWith(const std::string& text) {
       {"debug", debugFlag ? "1" : "0"},
       {"frame_limit", std::to_string(frameLimit)},
       {"master_volume", std::to_string(masterVolume)},
+      {"shot_sounds", shotSounds ? "1" : "0"},
       {"mouse_sensitivity", sensitivity},
       {"invert_mouse", invertMouse ? "1" : "0"},
       {"pause_on_focus_loss", pauseOnFocusLoss ? "1" : "0"},

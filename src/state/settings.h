@@ -39,6 +39,8 @@ constexpr int32_t kIdleFrameLimit = 30;
 extern bool pauseOnFocusLoss;
 // Gain over every sound, 0..100 ("master_volume"; 100 when missing: as recorded).
 extern int32_t masterVolume;
+// The shots' sounds (rifle, laser hum, coil, flame) play ("shot_sounds"; 1 when missing).
+extern bool shotSounds;
 // Camera turn per pixel of mouse motion, 0.25..4 times the game's own ("mouse_sensitivity"; 1
 // when missing), and the vertical look turned over ("invert_mouse"; 0 when missing).
 extern float mouseSensitivity;

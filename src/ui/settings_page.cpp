@@ -74,6 +74,9 @@ void VolumeDown() {
 void VolumeUp() {
   page.pending.masterVolume = std::min(100, page.pending.masterVolume / 10 * 10 + 10);
 }
+void FlipShotSounds() {
+  page.pending.shotSounds = !page.pending.shotSounds;
+}
 void SensitivityDown() {
   const size_t i = IndexOf(kSensitivitySteps, page.pending.mouseSensitivity);
   page.pending.mouseSensitivity = kSensitivitySteps[i > 0 ? i - 1 : 0];
@@ -131,6 +134,7 @@ ScreenButton rows[] = {
     Row("volumeDownButton", -200, -90, 50, "-", VolumeDown),
     Row("volumeValue", -145, -90, 290, "", nullptr),
     Row("volumeUpButton", 150, -90, 50, "+", VolumeUp),
+    Row("shotSoundsOption", -200, -40, 400, "", FlipShotSounds),
     Row("sensitivityDownButton", -200, -90, 50, "-", SensitivityDown),
     Row("sensitivityValue", -145, -90, 290, "", nullptr),
     Row("sensitivityUpButton", 150, -90, 50, "+", SensitivityUp),
@@ -151,6 +155,7 @@ constexpr int kRowSections[] = {
     S(SettingsSection::Sound),
     S(SettingsSection::Sound),
     S(SettingsSection::Sound),
+    S(SettingsSection::Sound),
     S(SettingsSection::Controls),
     S(SettingsSection::Controls),
     S(SettingsSection::Controls),
@@ -162,7 +167,7 @@ constexpr int kRowSections[] = {
 };
 static_assert(std::size(kRowSections) == std::size(rows));
 constexpr size_t kTabs = 4;
-constexpr size_t kApplyRow = 16;
+constexpr size_t kApplyRow = 17;
 
 const char* OnOff(bool on) {
   return on ? "On" : "Off";
@@ -186,6 +191,8 @@ void Label(size_t i) {
     std::snprintf(text, sizeof text, "Debug overlay: %s", OnOff(p.debugOverlay));
   } else if (name == "volumeValue") {
     std::snprintf(text, sizeof text, "Master volume: %d %%", p.masterVolume);
+  } else if (name == "shotSoundsOption") {
+    std::snprintf(text, sizeof text, "Shot sounds: %s", OnOff(p.shotSounds));
   } else if (name == "sensitivityValue") {
     std::snprintf(text, sizeof text, "Mouse sensitivity: %.2f x",
                   static_cast<double>(p.mouseSensitivity));
@@ -214,7 +221,7 @@ bool SettingsPageOpen() {
 void OpenSettingsPage() {
   page.open = true;
   page.section = SettingsSection::Display;
-  page.pending = {fullscreen,       frameLimit,  debugFlag,    masterVolume,
+  page.pending = {fullscreen,       frameLimit,  debugFlag,    masterVolume,    shotSounds,
                   mouseSensitivity, invertMouse, rangeEnabled, pauseOnFocusLoss};
 }
 

@@ -17,6 +17,7 @@ struct PendingSettings {
   int32_t frameLimit = 0;
   bool debugOverlay = true;  // debugFlag
   int32_t masterVolume = 100;
+  bool shotSounds = true;
   float mouseSensitivity = 1.0f;
   bool invertMouse = false;
   bool rangeEnabled = false;

@@ -253,6 +253,7 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/frame_limit", "-1"},
                                                        {"settings/pause_on_focus_loss", "1"},
                                                        {"settings/master_volume", "100"},
+                                                       {"settings/shot_sounds", "1"},
                                                        {"settings/mouse_sensitivity", "1"},
                                                        {"settings/invert_mouse", "0"},
                                                        {"settings/settings_page", "1"},

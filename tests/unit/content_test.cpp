@@ -325,6 +325,7 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {"volumeDownButton", 312, 294, 50, 40, true, "-", {}},
       {"volumeValue", 367, 294, 290, 40, false, "", {}},
       {"volumeUpButton", 662, 294, 50, 40, true, "+", {}},
+      {"shotSoundsOption", 312, 344, 400, 40, true, "", {}},
       {"sensitivityDownButton", 312, 294, 50, 40, true, "-", {}},
       {"sensitivityValue", 367, 294, 290, 40, false, "", {}},
       {"sensitivityUpButton", 662, 294, 50, 40, true, "+", {}},

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
 #include "content/manifest.h"
+#include "platform/assets.h"
 #include "platform/decode/png_writer.h"
 #include "state/settings.h"
 #include "support/scripted_game.h"

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "state/sound.h"
 #include "platform/decode/ini.h"
 #include "platform/decode/xfile.h"
+#include "state/sound.h"
 #include "support/wav_bytes.h"
 #include "testkit/replay_script.h"
 

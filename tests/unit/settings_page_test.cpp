@@ -91,6 +91,8 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   for (int i = 0; i < 3; ++i) Click("volumeDownButton");
   Click("volumeUpButton");
   EXPECT_TRUE(Drawn("Master volume: 80 %"));
+  Click("shotSoundsOption");
+  EXPECT_TRUE(Drawn("Shot sounds: Off"));
 
   Click("controlsTab");
   Click("sensitivityUpButton");
@@ -117,6 +119,7 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_EQ(frameLimit, 60);
   EXPECT_FALSE(debugFlag);
   EXPECT_EQ(masterVolume, 80);
+  EXPECT_FALSE(shotSounds);
   EXPECT_FLOAT_EQ(mouseSensitivity, 1.5f);
   EXPECT_TRUE(invertMouse);
   EXPECT_TRUE(rangeEnabled);
@@ -130,6 +133,7 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_EQ(ini.GetInt("settings", "frame_limit", -9), 60);
   EXPECT_EQ(ini.GetInt("settings", "debug", -1), 0);
   EXPECT_EQ(ini.GetInt("settings", "master_volume", -1), 80);
+  EXPECT_EQ(ini.GetInt("settings", "shot_sounds", -1), 0);
   EXPECT_EQ(ini.GetInt("settings", "invert_mouse", -1), 1);
   EXPECT_EQ(ini.GetInt("settings", "range", -1), 1);
   EXPECT_EQ(ini.GetInt("settings", "pause_on_focus_loss", -1), 1);

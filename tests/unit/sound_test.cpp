@@ -11,8 +11,8 @@
 #include <iterator>
 #include <limits>
 
-#include "state/settings.h"
 #include "platform/decode/wav.h"
+#include "state/settings.h"
 #include "support/scripted_game.h"
 #include "support/wav_bytes.h"
 #include "testkit/recording_audio.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "state/sound.h"
 #include "platform/assets.h"
 #include "platform/platform.h"
+#include "state/sound.h"
 #include "support/wav_bytes.h"
 #include "testkit/recording_device.h"
 #include "testkit/scripted_platform.h"

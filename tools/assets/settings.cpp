@@ -56,6 +56,8 @@ bool WriteSettings(const std::string& path) {
       "pause_on_focus_loss=1\n"
       "; Gain over every sound, 0 to 100. Missing: 100.\n"
       "master_volume=100\n"
+      "; 1: the shots' sounds play; 0: silent shots. Missing: 1.\n"
+      "shot_sounds=1\n"
       "; Camera turn per pixel of mouse motion, 0.25 to 4 times the game's own. Missing: 1.\n"
       "mouse_sensitivity=1\n"
       "; 1: moving the mouse up looks down. Missing: 0.\n"
