@@ -164,6 +164,7 @@ void ApplySettingsPage() {
   invertMouse = p.invertMouse;
   rangeEnabled = p.rangeEnabled;
   pauseOnFocusLoss = p.pauseOnFocusLoss;
+  for (size_t i = 0; i < kActionCount; ++i) boundKeys[i] = p.keys[i];
   std::string error;
   if (SaveSettings(&error))
     ShowSettingsFeedback("Settings saved", false);

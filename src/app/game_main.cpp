@@ -22,6 +22,7 @@
 #include "state/log.h"
 #include "state/settings.h"
 #include "state/sound.h"
+#include "ui/settings_page.h"
 
 namespace {
 Message lastMessage;  // the last message removed from the queue; starts cleared
@@ -95,6 +96,8 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       return 0;
     case kMsgKeyDown: {
       int vk = static_cast<int>(wParam);
+      // A key row of the Settings page waiting for its key takes the next one, Escape included.
+      if (SettingsPageKey(vk)) break;
       switch (RouteKeyDown(vk)) {
         case KeyRoute::Shift:
           FrameInput.shiftDown = true;

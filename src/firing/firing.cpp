@@ -13,6 +13,7 @@
 #include "state/camera.h"
 #include "state/content.h"
 #include "state/game_state.h"
+#include "state/keymap.h"
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/widgets.h"
@@ -247,7 +248,7 @@ void RunPlayerStep() {
 void RunFiringFrame() {
   if (!GameState.consoleOpen && !GameState.menuOpen && !GameState.pauseOpen) {
     UpdateFiringCamera();
-    if (KeyHeld('E')) {
+    if (KeyHeld(BoundKey(Action::Inventory))) {
       GameState.menuOpen = true;
       SetCursorFree(true);
     }

@@ -19,6 +19,7 @@
 #include "state/content.h"
 #include "state/game_state.h"
 #include "state/graphics.h"
+#include "state/keymap.h"
 #include "state/settings.h"
 #include "ui/button.h"
 #include "ui/menu_bar.h"
@@ -310,36 +311,27 @@ void RunWorkshopFrame() {
   DrawWorkshopWeapon(weapon, Camera.workshopFocus + Camera.cameraZoom * Camera.cameraOffset);
 
   // 7. Arrow keys.
-  switch (LatchedKey(Workshop.arrowKeyLatch, {key::kLeft, key::kRight, key::kUp, key::kDown})) {
-    case key::kLeft:
-      Workshop.previewRotation -= 1;
-      break;
-    case key::kRight:
-      Workshop.previewRotation += 1;
-      break;
-    case key::kUp:
-      Workshop.candidateCursor = static_cast<int8_t>(Workshop.candidateCursor - 1);
-      break;
-    case key::kDown:
-      Workshop.candidateCursor = static_cast<int8_t>(Workshop.candidateCursor + 1);
-      break;
-    default:
-      break;
+  const int turnLeft = BoundKey(Action::TurnLeft), turnRight = BoundKey(Action::TurnRight);
+  const int partUp = BoundKey(Action::PartUp), partDown = BoundKey(Action::PartDown);
+  const int arrow = LatchedKey(Workshop.arrowKeyLatch, {turnLeft, turnRight, partUp, partDown});
+  if (arrow == 0) {
+    // no key this frame
+  } else if (arrow == turnLeft) {
+    Workshop.previewRotation -= 1;
+  } else if (arrow == turnRight) {
+    Workshop.previewRotation += 1;
+  } else if (arrow == partUp) {
+    Workshop.candidateCursor = static_cast<int8_t>(Workshop.candidateCursor - 1);
+  } else if (arrow == partDown) {
+    Workshop.candidateCursor = static_cast<int8_t>(Workshop.candidateCursor + 1);
   }
   Workshop.candidateCursor = Wrapped(Workshop.candidateCursor, PlayerItems.partSlotIndices.size());
 
   // 8. Ctrl keys choose the free slot.
   int slotCursor = SlotChoice.freeSlotCursor;
-  switch (LatchedKey(Workshop.ctrlKeyLatch, {key::kLeftControl, key::kRightControl})) {
-    case key::kLeftControl:
-      slotCursor -= 1;
-      break;
-    case key::kRightControl:
-      slotCursor += 1;
-      break;
-    default:
-      break;
-  }
+  const int slotBack = BoundKey(Action::SlotBack), slotForward = BoundKey(Action::SlotForward);
+  if (const int k = LatchedKey(Workshop.ctrlKeyLatch, {slotBack, slotForward}); k != 0)
+    slotCursor += k == slotBack ? -1 : 1;
   SlotChoice.freeSlotCursor = Wrapped(slotCursor, SlotChoice.freeSlots.size());
 
   // 9.-13. The buttons: enable, the candidate, the turn, add, remove.

@@ -12,6 +12,7 @@
 #include "platform/decode/ini.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "state/keymap.h"
 
 int32_t screenWidth = 0;
 int32_t screenHeight = 0;
@@ -98,6 +99,10 @@ void LoadSettingsFrom(const IniFile& ini) {
   invertMouse = ini.GetInt("settings", "invert_mouse", 0) != 0;
   settingsPageEnabled = ini.GetInt("settings", "settings_page", 0) != 0;
   windowFrame = ini.GetInt("settings", "window_frame", 0) != 0;
+  for (size_t i = 0; i < kActionCount; ++i) {
+    const int vk = ini.GetInt("settings", kActionBindings[i].setting, kActionBindings[i].gameKey);
+    boundKeys[i] = BindableKey(vk) ? vk : kActionBindings[i].gameKey;
+  }
 }
 
 void ResetSettings() {
@@ -119,6 +124,7 @@ void ResetSettings() {
   invertMouse = false;
   settingsPageEnabled = false;
   windowFrame = false;
+  ResetKeymap();
 }
 
 std::string SettingsTextWith(const std::string& text) {
@@ -137,6 +143,8 @@ std::string SettingsTextWith(const std::string& text) {
   };
   std::string out = text;
   for (const auto& [key, value] : values) out = SetIniValue(out, "settings", key, value);
+  for (size_t i = 0; i < kActionCount; ++i)
+    out = SetIniValue(out, "settings", kActionBindings[i].setting, std::to_string(boundKeys[i]));
   return out;
 }
 

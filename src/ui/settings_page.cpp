@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/frame_stats.h"
+#include "platform/keys.h"
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/button.h"
@@ -29,7 +30,8 @@ struct PageState {
   bool open = false;
   SettingsSection section = SettingsSection::Display;
   PendingSettings pending;
-  bool applied = false;  // Apply clicked this frame
+  int waitingAction = -1;  // the action whose key row waits for a key
+  bool applied = false;    // Apply clicked this frame
   std::string feedback;
   bool failed = false;
   int32_t shownAt = 0;
@@ -95,6 +97,14 @@ void FlipRange() {
 void FlipPauseOnFocusLoss() {
   page.pending.pauseOnFocusLoss = !page.pending.pauseOnFocusLoss;
 }
+template <size_t A>
+void BindKey() {
+  page.waitingAction = static_cast<int>(A);
+}
+void DefaultKeys() {
+  for (size_t i = 0; i < kActionCount; ++i) page.pending.keys[i] = kActionBindings[i].gameKey;
+  page.waitingAction = -1;
+}
 void Apply() {
   page.applied = true;
 }
@@ -139,10 +149,25 @@ ScreenButton rows[] = {
     Row("sensitivityValue", -145, -90, 290, "", nullptr),
     Row("sensitivityUpButton", 150, -90, 50, "+", SensitivityUp),
     Row("invertLookOption", -200, -40, 400, "", FlipInvert),
+    Row("keyWalkForward", -290, 10, 285, "", BindKey<0>),
+    Row("keyWalkBack", -290, 50, 285, "", BindKey<1>),
+    Row("keyWalkLeft", -290, 90, 285, "", BindKey<2>),
+    Row("keyWalkRight", -290, 130, 285, "", BindKey<3>),
+    Row("keyRun", -290, 170, 285, "", BindKey<4>),
+    Row("keyInventory", -290, 210, 285, "", BindKey<5>),
+    Row("keyWorkshopUp", -290, 250, 285, "", BindKey<6>),
+    Row("keyWorkshopDown", 5, 10, 285, "", BindKey<7>),
+    Row("keyTurnLeft", 5, 50, 285, "", BindKey<8>),
+    Row("keyTurnRight", 5, 90, 285, "", BindKey<9>),
+    Row("keyPartUp", 5, 130, 285, "", BindKey<10>),
+    Row("keyPartDown", 5, 170, 285, "", BindKey<11>),
+    Row("keySlotBack", 5, 210, 285, "", BindKey<12>),
+    Row("keySlotForward", 5, 250, 285, "", BindKey<13>),
+    Row("keysDefaultButton", -290, 310, 130, "Defaults", DefaultKeys),
     Row("rangeOption", -200, -90, 400, "", FlipRange),
     Row("pauseOnFocusLossOption", -200, -40, 400, "", FlipPauseOnFocusLoss),
-    Row("settingsApplyButton", -150, 120, 145, "Apply", Apply),
-    Row("settingsBackButton", 5, 120, 145, "Back", Back),
+    Row("settingsApplyButton", -150, 310, 145, "Apply", Apply),
+    Row("settingsBackButton", 5, 310, 145, "Back", Back),
 };
 constexpr int kRowSections[] = {
     kEverySection,
@@ -160,6 +185,21 @@ constexpr int kRowSections[] = {
     S(SettingsSection::Controls),
     S(SettingsSection::Controls),
     S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
+    S(SettingsSection::Controls),
     S(SettingsSection::Game),
     S(SettingsSection::Game),
     kEverySection,
@@ -167,7 +207,8 @@ constexpr int kRowSections[] = {
 };
 static_assert(std::size(kRowSections) == std::size(rows));
 constexpr size_t kTabs = 4;
-constexpr size_t kApplyRow = 17;
+constexpr size_t kApplyRow = std::size(rows) - 2;
+constexpr size_t kFirstKeyRow = 15;
 
 const char* OnOff(bool on) {
   return on ? "On" : "Off";
@@ -202,6 +243,13 @@ void Label(size_t i) {
     std::snprintf(text, sizeof text, "Test range: %s", OnOff(p.rangeEnabled));
   } else if (name == "pauseOnFocusLossOption") {
     std::snprintf(text, sizeof text, "Pause on focus loss: %s", OnOff(p.pauseOnFocusLoss));
+  } else if (i >= kFirstKeyRow && i < kFirstKeyRow + kActionCount) {
+    const size_t a = i - kFirstKeyRow;
+    if (page.waitingAction == static_cast<int>(a))
+      std::snprintf(text, sizeof text, "%s: press a key", kActionBindings[a].caption);
+    else
+      std::snprintf(text, sizeof text, "%s: %s", kActionBindings[a].caption,
+                    KeyName(p.keys[a]).c_str());
   } else {
     return;
   }
@@ -222,15 +270,39 @@ void OpenSettingsPage() {
   page.open = true;
   page.section = SettingsSection::Display;
   page.pending = {fullscreen,       frameLimit,  debugFlag,    masterVolume,    shotSounds,
-                  mouseSensitivity, invertMouse, rangeEnabled, pauseOnFocusLoss};
+                  mouseSensitivity, invertMouse, rangeEnabled, pauseOnFocusLoss, {}};
+  for (size_t i = 0; i < kActionCount; ++i) page.pending.keys[i] = boundKeys[i];
+  page.waitingAction = -1;
 }
 
 void CloseSettingsPage() {
   page.open = false;
+  page.waitingAction = -1;
+}
+
+bool SettingsPageWaitsForKey() {
+  return page.open && page.waitingAction >= 0;
+}
+
+bool SettingsPageKey(int vk) {
+  if (!SettingsPageWaitsForKey()) return false;
+  const size_t a = static_cast<size_t>(page.waitingAction);
+  if (vk == key::kEscape) {
+    page.waitingAction = -1;
+    return true;
+  }
+  if (!BindableKey(vk)) return true;  // the row goes on waiting
+  // A key bound to another action swaps with this one's.
+  for (int& other : page.pending.keys)
+    if (other == vk) other = page.pending.keys[a];
+  page.pending.keys[a] = vk;
+  page.waitingAction = -1;
+  return true;
 }
 
 void ShowSettingsSection(SettingsSection section) {
   page.section = section;
+  page.waitingAction = -1;
 }
 
 SettingsSection CurrentSettingsSection() {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "state/keymap.h"
+
 struct ScreenButton;
 
 enum class SettingsSection { Display, Sound, Controls, Game };
@@ -22,6 +24,7 @@ struct PendingSettings {
   bool invertMouse = false;
   bool rangeEnabled = false;
   bool pauseOnFocusLoss = false;
+  int keys[kActionCount] = {};  // boundKeys
 };
 
 // The frame limits the page offers in their order: off, the display's refresh, 30 ... 144.
@@ -36,6 +39,11 @@ SettingsSection CurrentSettingsSection();
 // The section its tab shows.
 void ShowSettingsSection(SettingsSection section);
 const PendingSettings& PendingSettingsValues();
+
+// A key row was clicked: the next key pressed binds its action (a key bound to another action
+// swaps with it), Escape cancels. SettingsPageKey takes that key; true when the page took it.
+bool SettingsPageWaitsForKey();
+bool SettingsPageKey(int virtualKey);
 
 // The page's table: the four tabs ("displayTab", "soundTab", "controlsTab", "gameTab"), the
 // options of each section, "settingsApplyButton" and "settingsBackButton".

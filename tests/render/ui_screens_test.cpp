@@ -27,14 +27,17 @@ constexpr int kW = 640, kH = 480;
 // scripted platform for the statistics; everything put back afterwards.
 class UiScreens : public testing::Test {
  protected:
+  // The screen's size.
+  virtual int Width() const { return kW; }
+  virtual int Height() const { return kH; }
   void SetUp() override {
     SetCurrentPlatform(&platform_);
     ResetFrameStats();
-    device_ = CreateHeadlessDevice(kW, kH);
+    device_ = CreateHeadlessDevice(Width(), Height());
     ASSERT_NE(device_, nullptr) << "no headless OpenGL 3.3 device";
     graphicsDevice = device_.get();
-    screenWidth = kW;
-    screenHeight = kH;
+    screenWidth = Width();
+    screenHeight = Height();
     std::strcpy(versionText, "v0.9 P.ALPHA");
     GraphicsDevice& d = *device_;
     d.SetRenderState(RenderState::Lighting, 1);
@@ -43,6 +46,8 @@ class UiScreens : public testing::Test {
     d.SetRenderState(RenderState::AlphaFunc, kCmpAlways);
     d.SetRenderState(RenderState::SrcBlend, kBlendOne);
     d.SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    large_ = d.CreateFont("Arial", 20, false);
+    fontLarge = large_.get();
     medium_ = d.CreateFont("Arial", 16, false);
     small_ = d.CreateFont("Courier", 10, true);
     fontMedium = medium_.get();
@@ -56,7 +61,8 @@ class UiScreens : public testing::Test {
   }
   void TearDown() override {
     AdoptScreenLine(nullptr);
-    fontMedium = fontSmall = nullptr;
+    fontLarge = fontMedium = fontSmall = nullptr;
+    large_.reset();
     small_.reset();
     medium_.reset();
     graphicsDevice = nullptr;
@@ -81,7 +87,7 @@ class UiScreens : public testing::Test {
 
   ScriptedPlatform platform_;
   std::unique_ptr<GraphicsDevice> device_;
-  std::unique_ptr<Font> medium_, small_;
+  std::unique_ptr<Font> large_, medium_, small_;
 };
 
 void ExpectPixel(const Screenshot& shot, int x, int y, int r, int g, int b) {
@@ -111,8 +117,15 @@ TEST_F(UiScreens, PauseMenu) {
   EXPECT_TRUE(MatchesReference("pause_menu", shot));
 }
 
+// The Settings page at the smallest size the game lays its screens out for.
+class SettingsScreens : public UiScreens {
+ protected:
+  int Width() const override { return 1024; }
+  int Height() const override { return 768; }
+};
+
 // Each section of the Settings page over the darkened sky, with the values of a fresh game.
-TEST_F(UiScreens, SettingsPageSections) {
+TEST_F(SettingsScreens, EachSection) {
   InitSettingsPageButtons();
   const struct {
     SettingsSection section;
@@ -126,7 +139,7 @@ TEST_F(UiScreens, SettingsPageSections) {
     OpenSettingsPage();
     ShowSettingsSection(s.section);
     Screenshot shot = Frame([] { DrawSettingsPage(); });
-    ASSERT_EQ(shot.width, kW);
+    ASSERT_EQ(shot.width, 1024);
     ExpectPixel(shot, 20, 20, 46, 73, 153);  // the darkening, as the pause menu's
     EXPECT_TRUE(MatchesReference(s.reference, shot));
   }

@@ -258,6 +258,20 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/invert_mouse", "0"},
                                                        {"settings/settings_page", "1"},
                                                        {"settings/window_frame", "1"},
+                                                       {"settings/keymap_walk_forward", "87"},
+                                                       {"settings/keymap_walk_back", "83"},
+                                                       {"settings/keymap_walk_left", "65"},
+                                                       {"settings/keymap_walk_right", "68"},
+                                                       {"settings/keymap_run", "160"},
+                                                       {"settings/keymap_inventory", "69"},
+                                                       {"settings/keymap_workshop_up", "69"},
+                                                       {"settings/keymap_workshop_down", "81"},
+                                                       {"settings/keymap_turn_left", "37"},
+                                                       {"settings/keymap_turn_right", "39"},
+                                                       {"settings/keymap_part_up", "38"},
+                                                       {"settings/keymap_part_down", "40"},
+                                                       {"settings/keymap_slot_back", "162"},
+                                                       {"settings/keymap_slot_forward", "163"},
                                                        {"global/version", "v0.9 P.ALPHA"}};
   EXPECT_EQ(values, expected);
 

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/game_main.h"
 #include "platform/decode/ini.h"
 #include "state/game_state.h"
+#include "state/keymap.h"
 #include "state/settings.h"
 #include "support/game_buttons.h"
 #include "support/scripted_game.h"
@@ -191,6 +193,47 @@ TEST_F(SettingsPageTest, AFileThatCannotBeWrittenIsSaidOnThePage) {
   ASSERT_NE(line, texts.end());
   EXPECT_NE(said.find(line->substr(20)), std::string::npos) << said;
   EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+}
+
+TEST_F(SettingsPageTest, KeysAreBoundByPressingThemSwappedAndRestored) {
+  Click("controlsTab");
+  EXPECT_TRUE(Drawn("Walk forward: W"));
+  Click("keyWalkForward");
+  EXPECT_TRUE(Drawn("Walk forward: press a key"));
+  WindowProc(kMsgKeyDown, 'Z', 0);
+  EXPECT_TRUE(Drawn("Walk forward: Z"));
+  // A key already bound swaps: S goes to walking forward, Z stays with walking back.
+  Click("keyWalkBack");
+  WindowProc(kMsgKeyDown, 'Z', 0);
+  EXPECT_TRUE(Drawn("Walk back: Z"));
+  EXPECT_TRUE(Drawn("Walk forward: S"));
+  // Escape cancels the wait and leaves the page open; a key the game keeps is not taken.
+  Click("keyRun");
+  WindowProc(kMsgKeyDown, key::kF11, 0);
+  WindowProc(kMsgKeyDown, key::kEscape, 0);
+  EXPECT_TRUE(SettingsPageOpen());
+  EXPECT_TRUE(Drawn("Run: Left Shift"));
+  Click("keyPartUp");
+  WindowProc(kMsgKeyDown, 'P', 0);
+  EXPECT_EQ(BoundKey(Action::WalkForward), 'W');  // nothing in effect before Apply
+  Click("settingsApplyButton");
+  EXPECT_EQ(BoundKey(Action::WalkForward), 'S');
+  EXPECT_EQ(BoundKey(Action::WalkBack), 'Z');
+  EXPECT_EQ(BoundKey(Action::PartUp), 'P');
+  IniFile ini;
+  ini.Parse(ReadText(game.folder() / "settings.ini"));
+  EXPECT_EQ(ini.GetInt("settings", "keymap_walk_back", 0), 'Z');
+  EXPECT_EQ(ini.GetInt("settings", "keymap_part_up", 0), 'P');
+  ResetSettings();
+  LoadSettings();
+  EXPECT_EQ(BoundKey(Action::WalkBack), 'Z');
+  // Defaults puts every key back on the page; Apply makes it so.
+  Click("keysDefaultButton");
+  EXPECT_TRUE(Drawn("Walk back: S"));
+  Click("settingsApplyButton");
+  EXPECT_EQ(BoundKey(Action::WalkBack), 'S');
+  EXPECT_EQ(BoundKey(Action::PartUp), key::kUp);
+  ResetSettings();
 }
 
 }  // namespace
