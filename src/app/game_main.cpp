@@ -218,6 +218,8 @@ bool RunLoopPass() {
   }
   ResumeFrameClock();
   ReadMouseDevice();
+  // The controller's Start is the Escape key.
+  if (PadPressed(kPadStart)) OnEscapeKey();
   RunFrame();
   TakeRequestedScreenshot();
   PaceFrame();

@@ -13,8 +13,8 @@
 #include "state/camera.h"
 #include "state/content.h"
 #include "state/game_state.h"
-#include "state/keymap.h"
 #include "state/graphics.h"
+#include "state/keymap.h"
 #include "state/settings.h"
 #include "ui/widgets.h"
 
@@ -248,7 +248,7 @@ void RunPlayerStep() {
 void RunFiringFrame() {
   if (!GameState.consoleOpen && !GameState.menuOpen && !GameState.pauseOpen) {
     UpdateFiringCamera();
-    if (KeyHeld(BoundKey(Action::Inventory))) {
+    if (ActionHeld(Action::Inventory)) {
       GameState.menuOpen = true;
       SetCursorFree(true);
     }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform.h"
+
 enum ButtonState : uint8_t { ButtonUp = 0, ButtonPressed = 1, ButtonHeld = 2 };
 
 struct FrameInputData {
@@ -9,6 +11,9 @@ struct FrameInputData {
   ButtonState leftButton = ButtonUp, rightButton = ButtonUp, middleButton = ButtonUp;
   int32_t mouseDeltaX = 0, mouseDeltaY = 0, mouseWheel = 0;
   bool shiftDown = false;
+  // The game controller as last read (all at rest without one) and its buttons the read before.
+  GamepadState pad;
+  uint32_t padButtonsBefore = 0;
 };
 
 extern FrameInputData FrameInput;
@@ -27,3 +32,7 @@ void ReleaseInput();
 void ResetFrameInput();
 // True when the key is held now (the sign bit of the key state).
 bool KeyHeld(int virtualKey);
+// The controller's button went down since the read before.
+bool PadPressed(GamepadButton button);
+// Look speed of the right stick at full tilt, pixels of mouse motion per millisecond.
+constexpr float kPadLookPixelsPerMs = 0.8f;

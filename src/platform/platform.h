@@ -37,6 +37,27 @@ struct CpuTimes {
   uint64_t processKernel = 0, processUser = 0;
 };
 
+// A game controller's state: sticks -1..1 (right and down positive), triggers 0..1, buttons as
+// bits of GamepadButton.
+enum GamepadButton : uint32_t {
+  kPadA = 1u << 0,
+  kPadB = 1u << 1,
+  kPadBack = 1u << 2,
+  kPadStart = 1u << 3,
+  kPadLeftStick = 1u << 4,
+  kPadLeftShoulder = 1u << 5,
+  kPadRightShoulder = 1u << 6,
+  kPadUp = 1u << 7,
+  kPadDown = 1u << 8,
+  kPadLeft = 1u << 9,
+  kPadRight = 1u << 10,
+};
+struct GamepadState {
+  float leftX = 0, leftY = 0, rightX = 0, rightY = 0;
+  float leftTrigger = 0, rightTrigger = 0;
+  uint32_t buttons = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -73,6 +94,13 @@ class Platform {
   // console line): the key answers held only while it really is, not through a platform that
   // keeps short presses for the next query.
   virtual void KeyPressTaken(int /*virtualKey*/) {}
+
+  // The game controller plugged in first that is still there (controllers come and go while the
+  // game runs); false, leaving *out alone, while there is none.
+  virtual bool ReadGamepad(GamepadState* out) {
+    (void)out;
+    return false;
+  }
 
   // Mouse device: captured (cursor hidden and still, only relative motion) or free. Reading
   // returns false, leaving *out alone, when the window does not have the focus.

@@ -54,7 +54,7 @@ int8_t Wrapped(int cursor, size_t length) {
 int FirstKeyHeld(std::initializer_list<int> keys) {
   if (GameState.consoleOpen) return 0;
   for (int k : keys)
-    if (KeyHeld(k)) return k;
+    if (ActionKeyHeld(k)) return k;
   return 0;
 }
 

@@ -90,10 +90,10 @@ Vec3 MoveOnGround(const Vec3& position, float yaw, float s) {
   const float a = step * std::cos(yaw);
   const float b = step * std::sin(yaw);
   float dx = 0, dz = 0;
-  if (KeyHeld(BoundKey(Action::WalkForward))) dx -= a, dz -= b;
-  if (KeyHeld(BoundKey(Action::WalkBack))) dx += a, dz += b;
-  if (KeyHeld(BoundKey(Action::WalkLeft))) dx += b, dz -= a;
-  if (KeyHeld(BoundKey(Action::WalkRight))) dx -= b, dz += a;
+  if (ActionHeld(Action::WalkForward)) dx -= a, dz -= b;
+  if (ActionHeld(Action::WalkBack)) dx += a, dz += b;
+  if (ActionHeld(Action::WalkLeft)) dx += b, dz -= a;
+  if (ActionHeld(Action::WalkRight)) dx -= b, dz += a;
   // The margin keeps a single key, whose length may round a hair above the step, unscaled;
   // two keys at right angles are 1.41 steps long.
   if (std::sqrt(dx * dx + dz * dz) > step * 1.001f) {
@@ -127,7 +127,7 @@ void StepTowardsHome() {
 }  // namespace
 
 Vec3 MovePlayer(const Vec3& position, float yaw, float walk, float run, float turn) {
-  const float s = KeyHeld(BoundKey(Action::Run)) ? run : walk;
+  const float s = ActionHeld(Action::Run) ? run : walk;
   const Vec3 moved = MoveOnGround(position, yaw, s);
   if (moved == position) return moved;
 
@@ -149,8 +149,8 @@ Vec3 MovePlayer(const Vec3& position, float yaw, float walk, float run, float tu
 
 Vec3 MoveFreeTarget(const Vec3& position, float yaw, float factor) {
   Vec3 moved = MoveOnGround(position, yaw, factor);
-  if (KeyHeld(BoundKey(Action::LiftUp))) moved.y += kLiftRatio * factor;
-  if (KeyHeld(BoundKey(Action::LiftDown))) moved.y -= kLiftRatio * factor;
+  if (ActionHeld(Action::LiftUp)) moved.y += kLiftRatio * factor;
+  if (ActionHeld(Action::LiftDown)) moved.y -= kLiftRatio * factor;
   return moved;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/input.h"
 #include "platform/keys.h"
 
 const ActionBinding kActionBindings[kActionCount] = {
@@ -83,4 +84,50 @@ std::string KeyName(int vk) {
   char name[16];
   std::snprintf(name, sizeof name, "key %d", vk);
   return name;
+}
+
+namespace {
+bool PadHolds(Action a) {
+  const GamepadState& pad = FrameInput.pad;
+  constexpr float kTilt = 0.5f;
+  switch (a) {
+    case Action::WalkForward:
+      return pad.leftY < -kTilt;
+    case Action::WalkBack:
+      return pad.leftY > kTilt;
+    case Action::WalkLeft:
+      return pad.leftX < -kTilt;
+    case Action::WalkRight:
+      return pad.leftX > kTilt;
+    case Action::Run:
+      return (pad.buttons & kPadLeftStick) != 0;
+    case Action::Inventory:
+      return (pad.buttons & kPadBack) != 0;
+    case Action::TurnLeft:
+      return (pad.buttons & kPadLeft) != 0;
+    case Action::TurnRight:
+      return (pad.buttons & kPadRight) != 0;
+    case Action::PartUp:
+      return (pad.buttons & kPadUp) != 0;
+    case Action::PartDown:
+      return (pad.buttons & kPadDown) != 0;
+    case Action::SlotBack:
+      return (pad.buttons & kPadLeftShoulder) != 0;
+    case Action::SlotForward:
+      return (pad.buttons & kPadRightShoulder) != 0;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool ActionHeld(Action a) {
+  return KeyHeld(BoundKey(a)) || PadHolds(a);
+}
+
+bool ActionKeyHeld(int vk) {
+  if (KeyHeld(vk)) return true;
+  for (size_t i = 0; i < kActionCount; ++i)
+    if (boundKeys[i] == vk && PadHolds(static_cast<Action>(i))) return true;
+  return false;
 }

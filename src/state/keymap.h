@@ -36,6 +36,12 @@ extern int boundKeys[kActionCount];
 inline int BoundKey(Action a) {
   return boundKeys[static_cast<size_t>(a)];
 }
+// The action's key is held, or the game controller holds the action: the left stick walks (run
+// on its click), Back opens the inventory, the D-pad turns the workshop's part and moves its part
+// cursor, the shoulders its slot cursor.
+bool ActionHeld(Action a);
+// KeyHeld for a key of an action: the key, or the controller holding an action bound to it.
+bool ActionKeyHeld(int virtualKey);
 // Every action on its game key.
 void ResetKeymap();
 // A virtual-key code a player may bind: a letter, digit, arrow, Shift, Ctrl, Space, Tab, Enter,

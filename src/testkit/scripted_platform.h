@@ -40,6 +40,11 @@ class ScriptedPlatform : public Platform {
   void MoveMouse(int dx, int dy, int wheel = 0);
   void SetFocused(bool focused) { focused_ = focused; }
   void SetRefreshHz(int hz) { refreshHz_ = hz; }
+  // A controller with this state from now on; null: none.
+  void SetGamepad(const GamepadState* pad) {
+    hasPad_ = pad != nullptr;
+    if (pad) pad_ = *pad;
+  }
   // Hides (minimises) or shows the window; each wait while hidden moves the clock by its timeout.
   void SetWindowShown(bool shown) { shown_ = shown; }
   void AdvanceClock(int32_t ms) {
@@ -89,6 +94,10 @@ class ScriptedPlatform : public Platform {
     if (queue_.empty()) AdvanceClock(timeoutMs);
   }
   bool WindowFocused() override { return focused_; }
+  bool ReadGamepad(GamepadState* out) override {
+    if (hasPad_) *out = pad_;
+    return hasPad_;
+  }
   bool SetFullscreen(bool on) override {
     if (on != fullscreen_) ++fullscreenSwitches_;
     fullscreen_ = on;
@@ -138,6 +147,8 @@ class ScriptedPlatform : public Platform {
   bool shown_ = true;
   int waits_ = 0;
   int refreshHz_ = 60;
+  bool hasPad_ = false;
+  GamepadState pad_;
   bool fullscreen_ = false;
   int fullscreenSwitches_ = 0;
   int sleeps_ = 0;

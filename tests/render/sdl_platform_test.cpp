@@ -626,3 +626,65 @@ TEST_F(DesktopPlatformTest, CapturedCursorStaysStill) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controller plugged in while the game runs (SDL's virtual joystick, no device needed): read
+// through the platform with its sticks, triggers and buttons, gone when unplugged, and the next
+// one plugged in is read.
+TEST_F(DesktopPlatformTest, AGameControllerIsReadAndHotPlugged) {
+  // SDL drops a controller's input while no window has the focus, and the offscreen driver's
+  // window never gets it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  Open();
+  GamepadState pad;
+  EXPECT_FALSE(platform_->ReadGamepad(&pad));
+  const auto plugIn = [] {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "virtual pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+  };
+  const int index = plugIn();
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  Drain();
+  ASSERT_TRUE(platform_->ReadGamepad(&pad));
+  EXPECT_EQ(pad.leftX, 0.0f);
+  EXPECT_EQ(pad.buttons, 0u);
+
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 16384);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+  Drain();
+  ASSERT_TRUE(platform_->ReadGamepad(&pad));
+  EXPECT_EQ(pad.leftY, -1.0f);
+  EXPECT_NEAR(pad.rightX, 0.5f, 0.01f);
+  EXPECT_EQ(pad.leftX, 0.0f);
+  EXPECT_NEAR(pad.rightTrigger, 1.0f, 0.001f);
+  EXPECT_EQ(pad.buttons, kPadStart | kPadLeft);
+
+  // Unplugged: no controller; a new one is read.
+  SDL_JoystickClose(stick);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+  Drain();
+  EXPECT_FALSE(platform_->ReadGamepad(&pad));
+  const int again = plugIn();
+  ASSERT_GE(again, 0);
+  Drain();
+  EXPECT_TRUE(platform_->ReadGamepad(&pad));
+  SDL_JoystickDetachVirtual(again);
+  Drain();
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "platform/decode/ini.h"
 #include "platform/frame_pacer.h"
 #include "platform/input.h"
+#include "platform/maths.h"
 #include "platform/platform.h"
 #include "saves/screenshot.h"
 #include "state/camera.h"
@@ -423,6 +424,61 @@ TEST(Screenshot, AFrameThatCannotBeReadIsSaidOnTheScreen) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Screenshot failed: the frame cannot be read"),
             texts.end());
   EXPECT_FALSE(std::filesystem::exists(game.folder() / "Screenshots"));
+}
+
+}  // namespace
+
+namespace {
+
+// The controller on the scripted platform: the left stick walks as the walk keys do, the right
+// trigger fires as the left button does, Start is Escape, Back opens the inventory.
+TEST(Gamepad, SticksTriggersStartAndBackActAsTheirKeysAndButtons) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.Start());
+  game.Passes(3);
+  GamepadState pad;
+  pad.leftY = -1.0f;  // forward
+  const Vec3 before = Camera.playerPosition;
+  game.platform.SetGamepad(&pad);
+  game.Passes(5);
+  const Vec3 walked = Camera.playerPosition;
+  EXPECT_GT(Vec3Length(walked - before), 0.01f);
+  // The same walk as W held for as long.
+  game.platform.SetGamepad(nullptr);
+  game.Passes(2);
+  const Vec3 keyStart = Camera.playerPosition;
+  game.platform.SetKeyHeld('W', true);
+  game.Passes(5);
+  game.platform.SetKeyHeld('W', false);
+  EXPECT_NEAR(Vec3Length(Camera.playerPosition - keyStart), Vec3Length(walked - before), 1e-3f);
+
+  pad = GamepadState{};
+  pad.rightTrigger = 1.0f;
+  game.platform.SetGamepad(&pad);
+  game.Pass();
+  EXPECT_EQ(FrameInput.leftButton, ButtonPressed);
+  game.Pass();
+  EXPECT_EQ(FrameInput.leftButton, ButtonHeld);
+
+  pad = GamepadState{};
+  pad.buttons = kPadStart;
+  game.platform.SetGamepad(&pad);
+  game.Pass();
+  EXPECT_TRUE(GameState.pauseOpen);
+  game.Pass();  // held: no second press
+  EXPECT_TRUE(GameState.pauseOpen);
+  pad.buttons = 0;
+  game.platform.SetGamepad(&pad);
+  game.Pass();
+  pad.buttons = kPadStart;
+  game.platform.SetGamepad(&pad);
+  game.Pass();
+  EXPECT_FALSE(GameState.pauseOpen);
+
+  pad.buttons = kPadBack;
+  game.platform.SetGamepad(&pad);
+  game.Pass();
+  EXPECT_TRUE(GameState.menuOpen);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/decode/png.h"
@@ -25,8 +26,13 @@ namespace {
 
 class DesktopPlatform : public Platform {
  public:
-  DesktopPlatform() : start_(std::chrono::steady_clock::now()) {}
+  DesktopPlatform() : start_(std::chrono::steady_clock::now()) {
+    // Without the controller subsystem the game simply has no controller.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) OpenController(i);
+  }
   ~DesktopPlatform() override {
+    if (pad_) SDL_GameControllerClose(pad_);
     if (window_) SDL_DestroyWindow(window_);
     EndX11Watch();
     SDL_Quit();
@@ -237,6 +243,42 @@ class DesktopPlatform : public Platform {
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
   }
+  bool ReadGamepad(GamepadState* out) override {
+    // Controllers come and go with the drain's events.
+    if (!pad_) return false;
+    SDL_GameControllerUpdate();
+    const auto axis = [this](SDL_GameControllerAxis a) {
+      const float v = SDL_GameControllerGetAxis(pad_, a) / 32767.0f;
+      constexpr float kDeadZone = 0.2f;  // a stick at rest is rarely at 0
+      if (v > -kDeadZone && v < kDeadZone) return 0.0f;
+      return v < -1.0f ? -1.0f : v;
+    };
+    GamepadState s;
+    s.leftX = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    s.leftY = axis(SDL_CONTROLLER_AXIS_LEFTY);
+    s.rightX = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+    s.rightY = axis(SDL_CONTROLLER_AXIS_RIGHTY);
+    s.leftTrigger = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    s.rightTrigger = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    const std::pair<SDL_GameControllerButton, GamepadButton> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, kPadA},
+        {SDL_CONTROLLER_BUTTON_B, kPadB},
+        {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+        {SDL_CONTROLLER_BUTTON_START, kPadStart},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, kPadLeftStick},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kPadLeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kPadRightShoulder},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+    };
+    for (const auto& [b, bit] : buttons)
+      if (SDL_GameControllerGetButton(pad_, b)) s.buttons |= bit;
+    *out = s;
+    return true;
+  }
+
   int64_t ClockMicroseconds() override {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                  start_)
@@ -285,6 +327,18 @@ class DesktopPlatform : public Platform {
             focused_ = false;
             motion_ = MouseMotion{};
             Push(kMsgKillFocus, 0);
+          }
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (!pad_) OpenController(e.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          // Unplugged: the next controller still there takes its place.
+          if (pad_ && e.cdevice.which == padId_) {
+            SDL_GameControllerClose(pad_);
+            pad_ = nullptr;
+            for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+              if (SDL_JoystickGetDeviceInstanceID(i) != padId_) OpenController(i);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -343,6 +397,12 @@ class DesktopPlatform : public Platform {
     if (X11WindowGone()) Destroy();
   }
 
+  void OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    pad_ = SDL_GameControllerOpen(deviceIndex);
+    if (pad_) padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+  }
+
   void Push(uint32_t message, uint64_t wParam, int pressVk = 0) {
     queue_.push_back(Queued{Message{message, wParam, 0}, pressVk});
   }
@@ -389,6 +449,8 @@ class DesktopPlatform : public Platform {
   // The back buffer Present stretches over the window: the window's configured size, then the
   // device's.
   int bufferWidth_ = 0, bufferHeight_ = 0;
+  SDL_GameController* pad_ = nullptr;  // the controller the game reads
+  SDL_JoystickID padId_ = -1;
   WindowParams windowed_;  // the window as made, which leaving full screen restores
   bool fullscreen_ = false;
   bool captured_ = false;
