@@ -87,3 +87,8 @@ int ScriptedGame::Stop() {
   started_ = false;
   return GameShutdown();
 }
+
+std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}

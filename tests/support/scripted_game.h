@@ -37,5 +37,8 @@ class ScriptedGame {
   bool started_ = false;
 };
 
+// A file's bytes; empty when it cannot be read.
+std::string ReadFileText(const std::filesystem::path& path);
+
 // The generated game folder of this build.
 std::filesystem::path GeneratedGameFolder();

@@ -25,13 +25,6 @@
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(SetIniValue, ChangesOneValueAndKeepsEverythingElse) {
   struct {
     const char* name;
@@ -130,14 +123,14 @@ TEST(PlayerSettings, SavedIntoThePlayersFileKeepingCommentsOrderAndUnknownKeys) 
   pauseOnFocusLoss = true;
   std::string error;
   ASSERT_TRUE(SaveSettings(&error)) << error;
-  const std::string written = ReadText(game.folder() / "settings.ini");
+  const std::string written = ReadFileText(game.folder() / "settings.ini");
   EXPECT_EQ(written.rfind("\xEF\xBB\xBF; my notes\n[settings]\nresolution_detect=0\nfullscreen=0\n"
                           "; keep me\nmystery_key=abc\n",
                           0),
             0u)
       << written;
   EXPECT_NE(written.find("[global]\nversion=v0.9 P.ALPHA\n"), std::string::npos) << written;
-  EXPECT_EQ(ReadText(game.folder() / "settings.ini.bak"), original);
+  EXPECT_EQ(ReadFileText(game.folder() / "settings.ini.bak"), original);
   // The next start finds every value as it was written.
   ResetSettings();
   LoadSettings();
@@ -167,7 +160,7 @@ TEST(PlayerSettings, AFileThatCannotBeWrittenIsLeftAsItWasWithAMessage) {
   EXPECT_FALSE(saved);
   EXPECT_FALSE(error.empty());
   EXPECT_NE(said.find(error), std::string::npos) << said;
-  EXPECT_EQ(ReadText(game.folder() / "settings.ini"), "[settings]\nfullscreen=1\n");
+  EXPECT_EQ(ReadFileText(game.folder() / "settings.ini"), "[settings]\nfullscreen=1\n");
 }
 
 TEST(FramePacer, FramesComeOnePeriodApartWithoutBursts) {

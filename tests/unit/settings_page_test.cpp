@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A function, not a constant: kTestSettings is made in another file's static set-up.
 std::string PageSettings() {
   return kTestSettings + "; the player's own note\n[settings]\nsettings_page=1\nmystery=42\n";
@@ -112,7 +105,7 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   // Nothing is in effect or written before Apply.
   EXPECT_FALSE(fullscreen);
   EXPECT_EQ(frameLimit, 0);
-  EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+  EXPECT_EQ(ReadFileText(game.folder() / "settings.ini"), PageSettings());
 
   Click("settingsApplyButton");
   EXPECT_TRUE(Drawn("Settings saved"));
@@ -126,7 +119,7 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_TRUE(invertMouse);
   EXPECT_TRUE(rangeEnabled);
   EXPECT_TRUE(pauseOnFocusLoss);
-  const std::string written = ReadText(game.folder() / "settings.ini");
+  const std::string written = ReadFileText(game.folder() / "settings.ini");
   EXPECT_NE(written.find("; the player's own note\n"), std::string::npos) << written;
   EXPECT_NE(written.find("mystery=42\n"), std::string::npos) << written;
   IniFile ini;
@@ -165,7 +158,7 @@ TEST_F(SettingsPageTest, BackAndEscapeLeaveWithoutAChange) {
     EXPECT_TRUE(GameState.pauseOpen);  // back on the pause menu, a level up
     EXPECT_FALSE(fullscreen);
     EXPECT_EQ(frameLimit, 0);
-    EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+    EXPECT_EQ(ReadFileText(game.folder() / "settings.ini"), PageSettings());
     Click("settingsButton");
     ASSERT_TRUE(SettingsPageOpen());
     EXPECT_TRUE(Drawn("Full screen: Off"));  // the page starts again from the settings
@@ -192,7 +185,7 @@ TEST_F(SettingsPageTest, AFileThatCannotBeWrittenIsSaidOnThePage) {
   });
   ASSERT_NE(line, texts.end());
   EXPECT_NE(said.find(line->substr(20)), std::string::npos) << said;
-  EXPECT_EQ(ReadText(game.folder() / "settings.ini"), PageSettings());
+  EXPECT_EQ(ReadFileText(game.folder() / "settings.ini"), PageSettings());
 }
 
 TEST_F(SettingsPageTest, KeysAreBoundByPressingThemSwappedAndRestored) {
@@ -221,7 +214,7 @@ TEST_F(SettingsPageTest, KeysAreBoundByPressingThemSwappedAndRestored) {
   EXPECT_EQ(BoundKey(Action::WalkBack), 'Z');
   EXPECT_EQ(BoundKey(Action::PartUp), 'P');
   IniFile ini;
-  ini.Parse(ReadText(game.folder() / "settings.ini"));
+  ini.Parse(ReadFileText(game.folder() / "settings.ini"));
   EXPECT_EQ(ini.GetInt("settings", "keymap_walk_back", 0), 'Z');
   EXPECT_EQ(ini.GetInt("settings", "keymap_part_up", 0), 'P');
   ResetSettings();
