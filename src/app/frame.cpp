@@ -156,6 +156,8 @@ void ApplySettingsPage() {
   if (p.fullscreen != fullscreen) ToggleFullscreen();
   frameLimit = p.frameLimit;
   ApplyFrameLimit();
+  // The frame's size is the device's, made at start: a new scale is written for the next one.
+  uiScale = p.uiScale;
   debugFlag = p.debugOverlay;
   masterVolume = p.masterVolume;
   ApplyMasterVolume();

@@ -12,7 +12,10 @@ bool InitGraphics() {
   LogWrite("->create the Direct3D interface\n");
   // The screens are laid out for 1024 x 768 at least: a smaller window shows a larger back
   // buffer scaled down, and every screen position from here on is in back-buffer pixels.
-  BackBufferSizeFor(screenWidth, screenHeight, &screenWidth, &screenHeight);
+  // At an interface scale the frame is laid out smaller and shown larger.
+  uiScaleInEffect = uiScale;
+  BackBufferSizeFor(screenWidth * 100 / uiScale, screenHeight * 100 / uiScale, &screenWidth,
+                    &screenHeight);
   DeviceParams params;
   params.backBufferWidth = screenWidth;
   params.backBufferHeight = screenHeight;

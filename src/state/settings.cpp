@@ -32,6 +32,8 @@ float mouseSensitivity = 1.0f;
 bool invertMouse = false;
 bool settingsPageEnabled = false;
 bool windowFrame = false;
+int32_t uiScale = 100;
+int32_t uiScaleInEffect = 100;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -99,6 +101,7 @@ void LoadSettingsFrom(const IniFile& ini) {
   invertMouse = ini.GetInt("settings", "invert_mouse", 0) != 0;
   settingsPageEnabled = ini.GetInt("settings", "settings_page", 0) != 0;
   windowFrame = ini.GetInt("settings", "window_frame", 0) != 0;
+  uiScale = std::clamp(ini.GetInt("settings", "ui_scale", 100), 100, 400);
   for (size_t i = 0; i < kActionCount; ++i) {
     const int vk = ini.GetInt("settings", kActionBindings[i].setting, kActionBindings[i].gameKey);
     boundKeys[i] = BindableKey(vk) ? vk : kActionBindings[i].gameKey;
@@ -124,6 +127,7 @@ void ResetSettings() {
   invertMouse = false;
   settingsPageEnabled = false;
   windowFrame = false;
+  uiScale = 100;
   ResetKeymap();
 }
 
@@ -133,6 +137,7 @@ std::string SettingsTextWith(const std::string& text) {
   const std::pair<const char*, std::string> values[] = {
       {"fullscreen", fullscreen ? "1" : "0"},
       {"debug", debugFlag ? "1" : "0"},
+      {"ui_scale", std::to_string(uiScale)},
       {"frame_limit", std::to_string(frameLimit)},
       {"master_volume", std::to_string(masterVolume)},
       {"shot_sounds", shotSounds ? "1" : "0"},

@@ -48,6 +48,12 @@ extern bool invertMouse;
 // A normal window with a title bar, movable and resizable, the picture letterboxed in it and
 // moved to fit the desktop ("window_frame"; 0 when missing: the popup at (50, 20), stretched).
 extern bool windowFrame;
+// Interface scale in per cent, 100..400 ("ui_scale"; 100 when missing): the frame is laid out and
+// drawn at 100 / ui_scale of the window's size (never below 1024 x 768) and shown stretched over
+// the window, so 200 at 3840 x 2160 lays out as 1920 x 1080 does. Read at start.
+extern int32_t uiScale;
+// The scale the running frame was laid out at (set when the device is made).
+extern int32_t uiScaleInEffect;
 // The pause menu's "Settings" opens the Settings page ("settings_page"; 0 when missing: greyed).
 extern bool settingsPageEnabled;
 

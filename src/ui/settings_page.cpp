@@ -67,6 +67,10 @@ void NextFrameLimit() {
   const size_t i = IndexOf(kFrameLimitChoices, page.pending.frameLimit);
   page.pending.frameLimit = kFrameLimitChoices[(i + 1) % std::size(kFrameLimitChoices)];
 }
+void NextUiScale() {
+  const size_t i = IndexOf(kUiScaleChoices, page.pending.uiScale);
+  page.pending.uiScale = kUiScaleChoices[(i + 1) % std::size(kUiScaleChoices)];
+}
 void FlipDebugOverlay() {
   page.pending.debugOverlay = !page.pending.debugOverlay;
 }
@@ -141,6 +145,7 @@ ScreenButton rows[] = {
     Row("fullscreenOption", -200, -90, 400, "", FlipFullscreen),
     Row("frameLimitOption", -200, -40, 400, "", NextFrameLimit),
     Row("debugOverlayOption", -200, 10, 400, "", FlipDebugOverlay),
+    Row("uiScaleOption", -200, 60, 400, "", NextUiScale),
     Row("volumeDownButton", -200, -90, 50, "-", VolumeDown),
     Row("volumeValue", -145, -90, 290, "", nullptr),
     Row("volumeUpButton", 150, -90, 50, "+", VolumeUp),
@@ -177,6 +182,7 @@ constexpr int kRowSections[] = {
     S(SettingsSection::Display),
     S(SettingsSection::Display),
     S(SettingsSection::Display),
+    S(SettingsSection::Display),
     S(SettingsSection::Sound),
     S(SettingsSection::Sound),
     S(SettingsSection::Sound),
@@ -208,7 +214,7 @@ constexpr int kRowSections[] = {
 static_assert(std::size(kRowSections) == std::size(rows));
 constexpr size_t kTabs = 4;
 constexpr size_t kApplyRow = std::size(rows) - 2;
-constexpr size_t kFirstKeyRow = 15;
+constexpr size_t kFirstKeyRow = 16;
 
 const char* OnOff(bool on) {
   return on ? "On" : "Off";
@@ -228,6 +234,9 @@ void Label(size_t i) {
       std::snprintf(text, sizeof text, "Frame limit: Display refresh");
     else
       std::snprintf(text, sizeof text, "Frame limit: %d a second", p.frameLimit);
+  } else if (name == "uiScaleOption") {
+    std::snprintf(text, sizeof text, "Interface scale: %d %%%s", p.uiScale,
+                  p.uiScale == uiScaleInEffect ? "" : " (next start)");
   } else if (name == "debugOverlayOption") {
     std::snprintf(text, sizeof text, "Debug overlay: %s", OnOff(p.debugOverlay));
   } else if (name == "volumeValue") {
@@ -269,8 +278,9 @@ bool SettingsPageOpen() {
 void OpenSettingsPage() {
   page.open = true;
   page.section = SettingsSection::Display;
-  page.pending = {fullscreen,       frameLimit,  debugFlag,    masterVolume,    shotSounds,
-                  mouseSensitivity, invertMouse, rangeEnabled, pauseOnFocusLoss, {}};
+  page.pending = {fullscreen, frameLimit,       uiScale,     debugFlag,    masterVolume,
+                  shotSounds, mouseSensitivity, invertMouse, rangeEnabled, pauseOnFocusLoss,
+                  {}};
   for (size_t i = 0; i < kActionCount; ++i) page.pending.keys[i] = boundKeys[i];
   page.waitingAction = -1;
 }

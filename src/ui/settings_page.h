@@ -17,6 +17,7 @@ enum class SettingsSection { Display, Sound, Controls, Game };
 struct PendingSettings {
   bool fullscreen = false;
   int32_t frameLimit = 0;
+  int32_t uiScale = 100;
   bool debugOverlay = true;  // debugFlag
   int32_t masterVolume = 100;
   bool shotSounds = true;
@@ -29,6 +30,8 @@ struct PendingSettings {
 
 // The frame limits the page offers in their order: off, the display's refresh, 30 ... 144.
 inline constexpr int32_t kFrameLimitChoices[] = {0, -1, 30, 60, 120, 144};
+// The interface scales it offers, per cent.
+inline constexpr int32_t kUiScaleChoices[] = {100, 125, 150, 200};
 
 bool SettingsPageOpen();
 // Opens the page on the Display section with the settings as they are.

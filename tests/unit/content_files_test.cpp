@@ -258,6 +258,7 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/invert_mouse", "0"},
                                                        {"settings/settings_page", "1"},
                                                        {"settings/window_frame", "1"},
+                                                       {"settings/ui_scale", "100"},
                                                        {"settings/keymap_walk_forward", "87"},
                                                        {"settings/keymap_walk_back", "83"},
                                                        {"settings/keymap_walk_left", "65"},

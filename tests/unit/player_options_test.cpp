@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/game_main.h"
+#include "content/setup.h"
 #include "platform/decode/ini.h"
 #include "platform/frame_pacer.h"
 #include "platform/input.h"
@@ -22,6 +23,7 @@
 #include "state/settings.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
+#include "ui/button.h"
 
 namespace {
 
@@ -472,6 +474,51 @@ TEST(Gamepad, SticksTriggersStartAndBackActAsTheirKeysAndButtons) {
   game.platform.SetGamepad(&pad);
   game.Pass();
   EXPECT_TRUE(GameState.menuOpen);
+}
+
+}  // namespace
+
+namespace {
+
+struct ButtonPlace {
+  std::string name;
+  float x, y;
+  int32_t width, height;
+  bool operator==(const ButtonPlace&) const = default;
+};
+
+std::vector<ButtonPlace> Layout() {
+  std::vector<ButtonPlace> out;
+  for (const ScreenButton* b : ButtonTable())
+    out.push_back({b->name, b->button.x, b->button.y, b->button.width, b->button.height});
+  return out;
+}
+
+// At 3840 x 2160 and 200 % every screen is laid out as at 1920 x 1080 and 100 %.
+TEST(InterfaceScale, DoubleAtFourKLaysOutAsFullHd) {
+  std::vector<ButtonPlace> layouts[2];
+  const struct {
+    int desktopW, desktopH;
+    const char* scale;
+  } runs[] = {{1920, 1080, ""}, {3840, 2160, "ui_scale=200\n"}};
+  for (int i = 0; i < 2; ++i) {
+    ScriptedGame game(std::string("[settings]\nresolution_detect=1\nfullscreen=1\n") +
+                      runs[i].scale);
+    game.platform.SetDesktopSize(runs[i].desktopW, runs[i].desktopH);
+    ASSERT_TRUE(game.Start());
+    game.Passes(2);
+    EXPECT_EQ(screenWidth, 1920);
+    EXPECT_EQ(screenHeight, 1080);
+    EXPECT_EQ(game.platform.window().width, runs[i].desktopW);  // the window stays the desktop's
+    layouts[i] = Layout();
+  }
+  EXPECT_EQ(layouts[0], layouts[1]);
+  // The 1024 x 768 floor still holds: 400 % of 1920 x 1080 is laid out at 1366 x 768.
+  ScriptedGame game("[settings]\nresolution_detect=1\nui_scale=400\n");
+  game.platform.SetDesktopSize(1920, 1080);
+  ASSERT_TRUE(game.Start());
+  EXPECT_EQ(screenHeight, 768);
+  EXPECT_GE(screenWidth, 1024);
 }
 
 }  // namespace

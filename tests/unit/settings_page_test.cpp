@@ -79,6 +79,9 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_TRUE(Drawn("Frame limit: 60 a second"));
   Click("debugOverlayOption");
   EXPECT_TRUE(Drawn("Debug overlay: Off"));
+  EXPECT_TRUE(Drawn("Interface scale: 100 %"));
+  Click("uiScaleOption");
+  EXPECT_TRUE(Drawn("Interface scale: 125 % (next start)"));
 
   Click("soundTab");
   EXPECT_EQ(CurrentSettingsSection(), SettingsSection::Sound);
@@ -127,6 +130,7 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_EQ(ini.GetInt("settings", "fullscreen", -1), 1);
   EXPECT_EQ(ini.GetInt("settings", "frame_limit", -9), 60);
   EXPECT_EQ(ini.GetInt("settings", "debug", -1), 0);
+  EXPECT_EQ(ini.GetInt("settings", "ui_scale", -1), 125);
   EXPECT_EQ(ini.GetInt("settings", "master_volume", -1), 80);
   EXPECT_EQ(ini.GetInt("settings", "shot_sounds", -1), 0);
   EXPECT_EQ(ini.GetInt("settings", "invert_mouse", -1), 1);
