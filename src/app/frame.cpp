@@ -158,6 +158,9 @@ void ApplySettingsPage() {
   ApplyFrameLimit();
   // The frame's size is the device's, made at start: a new scale is written for the next one.
   uiScale = p.uiScale;
+  // So is a new window size.
+  resolutionDetect = p.windowWidth == 0;
+  if (!resolutionDetect) configuredWidth = p.windowWidth, configuredHeight = p.windowHeight;
   debugFlag = p.debugOverlay;
   masterVolume = p.masterVolume;
   ApplyMasterVolume();

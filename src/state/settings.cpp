@@ -33,6 +33,8 @@ bool invertMouse = false;
 bool settingsPageEnabled = false;
 bool windowFrame = false;
 int32_t uiScale = 100;
+bool resolutionDetect = true;
+int32_t configuredWidth = 0, configuredHeight = 0;
 int32_t uiScaleInEffect = 100;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
@@ -56,7 +58,10 @@ void ReplaceScreenSize(const char* why, int32_t width, int32_t height) {
 }  // namespace
 
 void LoadSettingsFrom(const IniFile& ini) {
-  if (ini.GetInt("settings", "resolution_detect", 1) != 0) {
+  resolutionDetect = ini.GetInt("settings", "resolution_detect", 1) != 0;
+  configuredWidth = ini.GetInt("settings", "resolution_width", 0);
+  configuredHeight = ini.GetInt("settings", "resolution_height", 0);
+  if (resolutionDetect) {
     CurrentPlatform().DesktopSize(&screenWidth, &screenHeight);
   } else {
     screenWidth = ini.GetInt("settings", "resolution_width", screenWidth);
@@ -128,6 +133,8 @@ void ResetSettings() {
   settingsPageEnabled = false;
   windowFrame = false;
   uiScale = 100;
+  resolutionDetect = true;
+  configuredWidth = configuredHeight = 0;
   ResetKeymap();
 }
 
@@ -138,6 +145,7 @@ std::string SettingsTextWith(const std::string& text) {
       {"fullscreen", fullscreen ? "1" : "0"},
       {"debug", debugFlag ? "1" : "0"},
       {"ui_scale", std::to_string(uiScale)},
+      {"resolution_detect", resolutionDetect ? "1" : "0"},
       {"frame_limit", std::to_string(frameLimit)},
       {"master_volume", std::to_string(masterVolume)},
       {"shot_sounds", shotSounds ? "1" : "0"},
@@ -148,6 +156,10 @@ std::string SettingsTextWith(const std::string& text) {
   };
   std::string out = text;
   for (const auto& [key, value] : values) out = SetIniValue(out, "settings", key, value);
+  if (!resolutionDetect) {
+    out = SetIniValue(out, "settings", "resolution_width", std::to_string(configuredWidth));
+    out = SetIniValue(out, "settings", "resolution_height", std::to_string(configuredHeight));
+  }
   for (size_t i = 0; i < kActionCount; ++i)
     out = SetIniValue(out, "settings", kActionBindings[i].setting, std::to_string(boundKeys[i]));
   return out;

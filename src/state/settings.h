@@ -52,6 +52,10 @@ extern bool windowFrame;
 // drawn at 100 / ui_scale of the window's size (never below 1024 x 768) and shown stretched over
 // the window, so 200 at 3840 x 2160 lays out as 1920 x 1080 does. Read at start.
 extern int32_t uiScale;
+// The size keys as the file has them (screenWidth / screenHeight become the back buffer's): a
+// window of the desktop's size (resolution_detect), else resolution_width x resolution_height.
+extern bool resolutionDetect;
+extern int32_t configuredWidth, configuredHeight;
 // The scale the running frame was laid out at (set when the device is made).
 extern int32_t uiScaleInEffect;
 // The pause menu's "Settings" opens the Settings page ("settings_page"; 0 when missing: greyed).

@@ -7,6 +7,7 @@
 
 #include "platform/frame_stats.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/button.h"
@@ -25,6 +26,9 @@ constexpr float kSensitivitySteps[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f,
 void ShowSettingsSection(SettingsSection section);
 
 namespace {
+
+// The window size the page opened with.
+WindowSize windowSizeAtOpen = {0, 0};
 
 struct PageState {
   bool open = false;
@@ -66,6 +70,22 @@ void FlipFullscreen() {
 void NextFrameLimit() {
   const size_t i = IndexOf(kFrameLimitChoices, page.pending.frameLimit);
   page.pending.frameLimit = kFrameLimitChoices[(i + 1) % std::size(kFrameLimitChoices)];
+}
+// The desktop's size, then each offered size that fits the desktop, round again.
+void NextWindowSize() {
+  int dw = 0, dh = 0;
+  CurrentPlatform().DesktopSize(&dw, &dh);
+  PendingSettings& p = page.pending;
+  bool past = p.windowWidth == 0;
+  for (const WindowSize& s : kWindowSizeChoices) {
+    if (s.width > dw || s.height > dh || (s.width == dw && s.height == dh)) continue;
+    if (past) {
+      p.windowWidth = s.width, p.windowHeight = s.height;
+      return;
+    }
+    past = s.width == p.windowWidth && s.height == p.windowHeight;
+  }
+  p.windowWidth = p.windowHeight = 0;
 }
 void NextUiScale() {
   const size_t i = IndexOf(kUiScaleChoices, page.pending.uiScale);
@@ -146,6 +166,7 @@ ScreenButton rows[] = {
     Row("frameLimitOption", -200, -40, 400, "", NextFrameLimit),
     Row("debugOverlayOption", -200, 10, 400, "", FlipDebugOverlay),
     Row("uiScaleOption", -200, 60, 400, "", NextUiScale),
+    Row("windowSizeOption", -200, 110, 400, "", NextWindowSize),
     Row("volumeDownButton", -200, -90, 50, "-", VolumeDown),
     Row("volumeValue", -145, -90, 290, "", nullptr),
     Row("volumeUpButton", 150, -90, 50, "+", VolumeUp),
@@ -183,6 +204,7 @@ constexpr int kRowSections[] = {
     S(SettingsSection::Display),
     S(SettingsSection::Display),
     S(SettingsSection::Display),
+    S(SettingsSection::Display),
     S(SettingsSection::Sound),
     S(SettingsSection::Sound),
     S(SettingsSection::Sound),
@@ -214,7 +236,7 @@ constexpr int kRowSections[] = {
 static_assert(std::size(kRowSections) == std::size(rows));
 constexpr size_t kTabs = 4;
 constexpr size_t kApplyRow = std::size(rows) - 2;
-constexpr size_t kFirstKeyRow = 16;
+constexpr size_t kFirstKeyRow = 17;
 
 const char* OnOff(bool on) {
   return on ? "On" : "Off";
@@ -234,6 +256,14 @@ void Label(size_t i) {
       std::snprintf(text, sizeof text, "Frame limit: Display refresh");
     else
       std::snprintf(text, sizeof text, "Frame limit: %d a second", p.frameLimit);
+  } else if (name == "windowSizeOption") {
+    const bool same =
+        p.windowWidth == windowSizeAtOpen.width && p.windowHeight == windowSizeAtOpen.height;
+    if (p.windowWidth == 0)
+      std::snprintf(text, sizeof text, "Window size: the desktop's%s", same ? "" : " (next start)");
+    else
+      std::snprintf(text, sizeof text, "Window size: %d x %d%s", p.windowWidth, p.windowHeight,
+                    same ? "" : " (next start)");
   } else if (name == "uiScaleOption") {
     std::snprintf(text, sizeof text, "Interface scale: %d %%%s", p.uiScale,
                   p.uiScale == uiScaleInEffect ? "" : " (next start)");
@@ -278,10 +308,20 @@ bool SettingsPageOpen() {
 void OpenSettingsPage() {
   page.open = true;
   page.section = SettingsSection::Display;
-  page.pending = {fullscreen, frameLimit,       uiScale,     debugFlag,    masterVolume,
-                  shotSounds, mouseSensitivity, invertMouse, rangeEnabled, pauseOnFocusLoss,
-                  {}};
+  page.pending = PendingSettings{.fullscreen = fullscreen,
+                                 .frameLimit = frameLimit,
+                                 .uiScale = uiScale,
+                                 .debugOverlay = debugFlag,
+                                 .masterVolume = masterVolume,
+                                 .shotSounds = shotSounds,
+                                 .mouseSensitivity = mouseSensitivity,
+                                 .invertMouse = invertMouse,
+                                 .rangeEnabled = rangeEnabled,
+                                 .pauseOnFocusLoss = pauseOnFocusLoss};
   for (size_t i = 0; i < kActionCount; ++i) page.pending.keys[i] = boundKeys[i];
+  page.pending.windowWidth = resolutionDetect ? 0 : configuredWidth;
+  page.pending.windowHeight = resolutionDetect ? 0 : configuredHeight;
+  windowSizeAtOpen = {page.pending.windowWidth, page.pending.windowHeight};
   page.waitingAction = -1;
 }
 

@@ -18,6 +18,8 @@ struct PendingSettings {
   bool fullscreen = false;
   int32_t frameLimit = 0;
   int32_t uiScale = 100;
+  // The window's size: 0 x 0 for the desktop's (resolution_detect), else the configured one.
+  int32_t windowWidth = 0, windowHeight = 0;
   bool debugOverlay = true;  // debugFlag
   int32_t masterVolume = 100;
   bool shotSounds = true;
@@ -30,6 +32,13 @@ struct PendingSettings {
 
 // The frame limits the page offers in their order: off, the display's refresh, 30 ... 144.
 inline constexpr int32_t kFrameLimitChoices[] = {0, -1, 30, 60, 120, 144};
+// The window sizes it offers where they fit the desktop, after the desktop's own.
+struct WindowSize {
+  int32_t width, height;
+};
+inline constexpr WindowSize kWindowSizeChoices[] = {{1024, 768},  {1280, 720}, {1280, 800},
+                                                    {1366, 768},  {1600, 900}, {1920, 1080},
+                                                    {2560, 1440}, {3840, 2160}};
 // The interface scales it offers, per cent.
 inline constexpr int32_t kUiScaleChoices[] = {100, 125, 150, 200};
 

@@ -322,6 +322,7 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {"fullscreenOption", 312, 294, 400, 40, true, "", {}},
       {"frameLimitOption", 312, 344, 400, 40, true, "", {}},
       {"uiScaleOption", 312, 444, 400, 40, true, "", {}},
+      {"windowSizeOption", 312, 494, 400, 40, true, "", {}},
       {"debugOverlayOption", 312, 394, 400, 40, true, "", {}},
       {"volumeDownButton", 312, 294, 50, 40, true, "-", {}},
       {"volumeValue", 367, 294, 290, 40, false, "", {}},

@@ -82,6 +82,10 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_TRUE(Drawn("Interface scale: 100 %"));
   Click("uiScaleOption");
   EXPECT_TRUE(Drawn("Interface scale: 125 % (next start)"));
+  // The test settings' 1024 x 768 on the scripted 1024 x 768 desktop: the desktop's size is next.
+  EXPECT_TRUE(Drawn("Window size: 1024 x 768"));
+  Click("windowSizeOption");
+  EXPECT_TRUE(Drawn("Window size: the desktop's (next start)"));
 
   Click("soundTab");
   EXPECT_EQ(CurrentSettingsSection(), SettingsSection::Sound);
@@ -131,6 +135,7 @@ TEST_F(SettingsPageTest, EachControlChangesItsValueAndApplyWritesThemAll) {
   EXPECT_EQ(ini.GetInt("settings", "frame_limit", -9), 60);
   EXPECT_EQ(ini.GetInt("settings", "debug", -1), 0);
   EXPECT_EQ(ini.GetInt("settings", "ui_scale", -1), 125);
+  EXPECT_EQ(ini.GetInt("settings", "resolution_detect", -1), 1);
   EXPECT_EQ(ini.GetInt("settings", "master_volume", -1), 80);
   EXPECT_EQ(ini.GetInt("settings", "shot_sounds", -1), 0);
   EXPECT_EQ(ini.GetInt("settings", "invert_mouse", -1), 1);
