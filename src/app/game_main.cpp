@@ -11,8 +11,8 @@
 #include "content/sounds.h"
 #include "platform/assets.h"
 #include "platform/content_budget.h"
-#include "platform/frame_stats.h"
 #include "platform/frame_pacer.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "saves/screenshot.h"
@@ -143,11 +143,6 @@ int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
   return 0;
 }
 
-int WindowPlace(int wanted, int size, int desktop) {
-  if (desktop <= 0 || wanted + size <= desktop) return wanted;
-  return std::max(desktop - size, 0);
-}
-
 bool GameStartup() {
   lastMessage = Message{};
   ResetGame();
@@ -166,19 +161,15 @@ bool GameStartup() {
   window.title = "Cinder Hollow";
   window.width = screenWidth;
   window.height = screenHeight;
+  // At (50, 20), or, for a window that would hang off the desktop there, where it fits.
+  window.x = 50;
+  window.y = 20;
   int desktopWidth = 0, desktopHeight = 0;
   CurrentPlatform().DesktopSize(&desktopWidth, &desktopHeight);
-  window.x = WindowPlace(50, window.width, desktopWidth);
-  window.y = WindowPlace(20, window.height, desktopHeight);
+  FitWindowOnDesktop(desktopWidth, desktopHeight, window.width, window.height, &window.x,
+                     &window.y);
   window.fullscreen = fullscreen;
   window.framed = windowFrame;
-  if (windowFrame) {
-    // A window that would hang off the desktop at its place is moved so that it fits.
-    int desktopWidth = 0, desktopHeight = 0;
-    CurrentPlatform().DesktopSize(&desktopWidth, &desktopHeight);
-    FitWindowOnDesktop(desktopWidth, desktopHeight, window.width, window.height, &window.x,
-                       &window.y);
-  }
   if (!CurrentPlatform().CreateMainWindow(window)) {
     std::fprintf(stderr, "Cinder Hollow: no window could be opened\n");
     LogClose();

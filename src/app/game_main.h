@@ -11,10 +11,6 @@ KeyRoute RouteKeyDown(int virtualKey);
 // Routes one window message (the game's window procedure).
 int64_t WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 
-// One coordinate of the window's place: the wanted one (x 50, y 20) while the window fits the
-// desktop there, otherwise the one that makes it fit (0 for a window of the desktop's size);
-// a desktop of unknown size (0) keeps the wanted place.
-int WindowPlace(int wanted, int size, int desktop);
 // F11 and Alt+Enter: full screen and the window, one for the other, at once.
 void ToggleFullscreen();
 // The window lost the focus: with pause_on_focus_loss the firing phase pauses (the pause menu

@@ -12,15 +12,22 @@
 #include "state/settings.h"
 #include "support/game_buttons.h"
 #include "ui/button.h"
+#include "ui/settings_page.h"
 
 namespace {
 
-// Every button of the game but Quit Game; a click on one that the current screen does not show
-// does nothing.
-std::vector<const Button*> PlayableButtons() {
+// Every button of the game but Quit Game, the Settings page's apart: a click on one that the
+// current screen does not show does nothing, so the page's many rows are clicked only while it is
+// open, and the other screens' buttons keep their share of the clicks.
+std::vector<const Button*> PlayableButtons(bool settingsPage) {
   std::vector<const Button*> buttons;
-  for (const ScreenButton* b : ButtonTable())
-    if (&b->button != &GameButton("quitGameButton")) buttons.push_back(&b->button);
+  std::vector<const Button*> pageRows;
+  for (const ScreenButton& b : SettingsPageButtons()) pageRows.push_back(&b.button);
+  for (const ScreenButton* b : ButtonTable()) {
+    const bool onPage = std::find(pageRows.begin(), pageRows.end(), &b->button) != pageRows.end();
+    if (&b->button != &GameButton("quitGameButton") && onPage == settingsPage)
+      buttons.push_back(&b->button);
+  }
   return buttons;
 }
 
@@ -154,7 +161,9 @@ void RandomPlay::Act() {
     ++consoleLines;
   } else if (choice < 70) {
     // A button of the game (its centre), the workshop's above all.
-    static const std::vector<const Button*> buttons = PlayableButtons();
+    static const std::vector<const Button*> screens = PlayableButtons(false);
+    static const std::vector<const Button*> page = PlayableButtons(true);
+    const std::vector<const Button*>& buttons = SettingsPageOpen() ? page : screens;
     const Button* b = buttons[rng_() % buttons.size()];
     if (rng_() % 2)
       b = (rng_() % 2) ? &GameButton("addPartButton") : &GameButton("removePartButton");

@@ -283,7 +283,7 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
   std::map<std::string, std::string> documented;
   bool inTable = false;
   while (std::getline(readme, line)) {
-    if (line.rfind("| section | key | default | shipped |", 0) == 0) {
+    if (line.rfind("| section | key | missing | shipped |", 0) == 0) {
       inTable = true;
       continue;
     }

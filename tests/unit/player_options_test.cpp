@@ -351,14 +351,15 @@ TEST(WindowPlace, AWindowThatWouldNotFitIsMovedUntilItDoes) {
   }
 }
 
-TEST(WindowPlace, TheFramedWindowIsPlacedToFitThePopupAsDesigned) {
+// Framed or not, a window of the desktop's size is placed in its corner.
+TEST(WindowPlace, FramedOrNotAWindowOfTheDesktopsSizeFits) {
   for (bool framed : {false, true}) {
     ScriptedGame game(kTestSettings + (framed ? "[settings]\nwindow_frame=1\n" : ""));
     game.platform.SetDesktopSize(1024, 768);
     ASSERT_TRUE(game.Start());
     EXPECT_EQ(game.platform.window().framed, framed);
-    EXPECT_EQ(game.platform.window().x, framed ? 0 : 50);
-    EXPECT_EQ(game.platform.window().y, framed ? 0 : 20);
+    EXPECT_EQ(game.platform.window().x, 0);
+    EXPECT_EQ(game.platform.window().y, 0);
   }
 }
 
