@@ -8,6 +8,9 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM)
   add_test(NAME e2e_close_window
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/close_window_test.sh ${CINDER_GAME_DIR})
   set_tests_properties(e2e_close_window PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
+  add_test(NAME e2e_hang_up COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hang_up_test.sh
+                               ${CINDER_GAME_DIR})
+  set_tests_properties(e2e_hang_up PROPERTIES TIMEOUT 60 RESOURCE_LOCK xserver)
   add_test(NAME e2e_window_destroyed
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_destroyed_test.sh ${CINDER_GAME_DIR})
   set_tests_properties(e2e_window_destroyed PROPERTIES TIMEOUT 90 RESOURCE_LOCK xserver)

@@ -465,6 +465,12 @@ bool StartSdl(Uint32 subsystems) {
   return false;
 }
 
+// A closed terminal (SIGHUP) ends the game as SIGTERM does: SDL's own handler of SIGTERM turns
+// it into the quit message, and the game shuts down in order. (raise is safe in a handler.)
+void OnHangUp(int) {
+  std::raise(SIGTERM);
+}
+
 // True when the environment variable holds a value.
 bool HasValue(const char* variable) {
   const char* value = std::getenv(variable);
@@ -484,6 +490,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform() {
   // game's own messages: by default that write would end the process at once, without a word.
   std::signal(SIGPIPE, SIG_IGN);
   if (!StartSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) return nullptr;
+  std::signal(SIGHUP, OnHangUp);
   // When no display answers, SDL falls back on its offscreen driver, and the game would run
   // without a window, unseen, until killed. A driver without a window is taken only when asked
   // for by name.
