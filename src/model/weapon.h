@@ -140,8 +140,9 @@ void VisitFields(WeaponPart& r, Visitor&& v) {
   v("markD", markD);
   v("spareA", spareA);
   v("spareB", spareB);
-  v("ammo", ammo);
-  v("ammoLimit", ammoLimit);
+  // -1 (unlimited) or the rounds left, which firing only lowers.
+  v("ammo", ammo, fields::Within{-1, INT32_MAX});
+  v("ammoLimit", ammoLimit, fields::Within{-1, INT32_MAX});
   v("selected", selected);
   v("hoverMark", hoverMark);
   v("worldPos", worldPos);

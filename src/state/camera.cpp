@@ -140,6 +140,11 @@ Vec3 MovePlayer(const Vec3& position, float yaw, float walk, float run, float tu
   } else {
     goal = (-v.x < 0 ? -1.0f : 1.0f) * std::acos(-v.z);
   }
+  // A heading many turns away (a loaded or typed angle) is brought within a turn of the goal at
+  // once: far out, subtracting a turn no longer changes the float, and the loops below would
+  // never end. Near the goal they run once at most, exactly as they always did.
+  if (std::fabs(Camera.playerHeading - goal) > 3 * maths::kPi)
+    Camera.playerHeading = goal + std::remainder(Camera.playerHeading - goal, 2 * maths::kPi);
   while (Camera.playerHeading - goal > maths::kPi) Camera.playerHeading -= 2 * maths::kPi;
   while (goal - Camera.playerHeading > maths::kPi) Camera.playerHeading += 2 * maths::kPi;
   // A share above 1 would turn past the goal (and beyond 2 ever further away) on long frames.
