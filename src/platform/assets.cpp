@@ -22,7 +22,8 @@
 bool ReadGameFile(const char* gamePath, std::vector<uint8_t>* bytes, std::string* error) {
   const FileRead result = ReadWholeGameFile(gamePath, kMaxGameFileBytes, bytes);
   if (result != FileRead::Ok && error)
-    *error = result == FileRead::CannotOpen ? "cannot open the file"
+    *error = result == FileRead::CannotOpen   ? "cannot open the file"
+             : result == FileRead::NotRegular ? "not a regular file, not read"
              : result == FileRead::TooLarge
                  ? "the file is larger than " + std::to_string(kMaxGameFileBytes >> 20) + " MiB"
                  : "cannot read the file";
@@ -61,6 +62,9 @@ bool ReadXFile(const char* gamePath, MeshData* out, std::string* message) {
       return false;
     case FileRead::CannotRead:
       *message = name + ": cannot read mesh file";
+      return false;
+    case FileRead::NotRegular:
+      *message = name + ": mesh file is not a regular file, not read";
       return false;
   }
   return ParseXText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name.c_str(), out,
@@ -191,6 +195,9 @@ std::shared_ptr<Decoded> ReadSound(const char* gamePath) {
       break;
     case FileRead::CannotRead:
       d->error = SoundReadFailure(errorNumber);
+      break;
+    case FileRead::NotRegular:
+      d->error = "not a regular file, not read";
       break;
   }
   return d;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -136,10 +137,13 @@ std::string ParentFolder(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Writes bytes to path (created or truncated) and flushes them to the disk.
+// Writes bytes to a new file at path and flushes them to the disk. Whatever has the name (a
+// temporary file left by a killed game, or a link planted there) is removed first, and the file is
+// made fresh, never opened through a link: the write can only reach the game's own file.
 bool WriteWholeFile(const FileOps& ops, const std::string& path, const std::string& bytes,
                     std::string* error) {
-  const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ops.unlink(path.c_str());
+  const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     *error = "cannot create " + path + " (" + ErrorText(errno) + ")";
     return false;
@@ -187,34 +191,62 @@ void SetFileOps(const FileOps* ops) {
 
 namespace {
 
-// Reads the file at path whole into *bytes (a string or a vector of bytes).
+// Reads the file at path whole into *bytes (a string or a vector of bytes). The file is opened
+// without blocking (a FIFO or a device would wait for a writer, or never end), taken only when it
+// is a regular file, and read into a buffer of its size, so what a read holds is the file once.
+// With followLinks false a path that is a symbolic link is not opened (ELOOP).
 template <class Bytes>
-FileRead ReadWholeFile(const std::string& path, uint64_t maxBytes, Bytes* bytes, int* errorNumber) {
+FileRead ReadWholeFile(const std::string& path, uint64_t maxBytes, Bytes* bytes, int* errorNumber,
+                       bool followLinks = true) {
   bytes->clear();
   *errorNumber = 0;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
     *errorNumber = errno;
     return FileRead::CannotOpen;
   }
-  char chunk[65536];
+  struct stat status {};
   FileRead result = FileRead::Ok;
-  for (;;) {
-    errno = 0;
-    const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-    if (std::ferror(file)) {
-      *errorNumber = errno != 0 ? errno : EIO;
-      result = FileRead::CannotRead;
-      break;
-    }
-    if (bytes->size() + n > maxBytes) {
-      result = FileRead::TooLarge;
-      break;
-    }
-    if (n == 0) break;
-    bytes->insert(bytes->end(), chunk, chunk + n);
+  if (fstat(fd, &status) != 0) {
+    *errorNumber = errno;
+    result = FileRead::CannotRead;
+  } else if (S_ISDIR(status.st_mode)) {
+    *errorNumber = EISDIR;
+    result = FileRead::CannotRead;
+  } else if (!S_ISREG(status.st_mode)) {
+    result = FileRead::NotRegular;
+  } else if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+    result = FileRead::TooLarge;
   }
-  std::fclose(file);
+  if (result == FileRead::Ok) {
+    // The size the file has now; one that grows while it is read is read on to the limit.
+    size_t capacity = static_cast<size_t>(status.st_size) + 1;
+    bytes->resize(capacity);
+    size_t done = 0;
+    for (;;) {
+      if (done == capacity) {
+        if (done > maxBytes) {
+          result = FileRead::TooLarge;
+          break;
+        }
+        capacity = static_cast<size_t>(std::min<uint64_t>(uint64_t{capacity} * 2, maxBytes + 1));
+        bytes->resize(capacity);
+      }
+      const ssize_t n = ::read(fd, bytes->data() + done, capacity - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *errorNumber = errno;
+        result = FileRead::CannotRead;
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (result == FileRead::Ok && done > maxBytes) result = FileRead::TooLarge;
+    bytes->resize(done);
+  }
+  ::close(fd);
   if (result != FileRead::Ok) Bytes().swap(*bytes);
   return result;
 }
@@ -246,48 +278,68 @@ ReadStatus ReadGameFile(const char* gamePath, size_t maxBytes, std::string* byte
     case FileRead::CannotRead:
       *error = "cannot read " + path;
       break;
+    case FileRead::NotRegular:
+      *error = path + " is not a regular file";
+      break;
   }
   return ReadStatus::Failed;
 }
 
-bool WriteGameFileSafely(const char* gamePath, const std::string& bytes, std::string* error,
-                         std::string* warning) {
+bool WriteGameFileSafely(const char* gamePath, const std::string& bytes, const OldFileRule& rule,
+                         std::string* error, std::string* warning) {
   const FileOps& ops = *currentOps;
   const std::string path = PlatformPath(gamePath);
   const std::string folder = ParentFolder(path);
   const std::string temporary = path + ".tmp";
   const std::string backup = path + ".bak";
   const std::string newBackup = backup + ".tmp";
+  const std::string aside = path + ".unusable";
   warning->clear();
 
   if (!folder.empty() && ops.mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
     *error = "cannot create the folder " + folder + " (" + ErrorText(errno) + ")";
     return false;
   }
-  // The old file is read before anything is written, to become the backup.
+  // The old file is read (within the rule's limit, never through a link) before anything is
+  // written: a good one becomes the backup. One too large, a link, no regular file, or one the
+  // rule does not take is moved aside unread, and the backup stays the last good file.
   std::string old;
-  std::string readError;
-  const ReadStatus oldStatus = ReadGameFile(gamePath, static_cast<size_t>(-1), &old, &readError);
-  if (oldStatus == ReadStatus::Failed) {
-    *error = readError + "; it is kept as it is";
+  int readError = 0;
+  const FileRead oldRead = ReadWholeFile(path, rule.maxBytes, &old, &readError, false);
+  const bool missing = oldRead == FileRead::CannotOpen && readError == ENOENT;
+  const bool unusable = oldRead == FileRead::TooLarge || oldRead == FileRead::NotRegular ||
+                        (oldRead == FileRead::CannotOpen && readError == ELOOP) ||
+                        (oldRead == FileRead::Ok && rule.isGood && !rule.isGood(old));
+  if (!missing && !unusable && oldRead != FileRead::Ok) {
+    *error =
+        (oldRead == FileRead::CannotOpen ? "cannot open " + path + " (" + ErrorText(readError) + ")"
+                                         : "cannot read " + path) +
+        "; it is kept as it is";
     return false;
   }
   if (!WriteWholeFile(ops, temporary, bytes, error)) {
     ops.unlink(temporary.c_str());
     return false;
   }
-  const bool hadOld = oldStatus == ReadStatus::Ok;
+  const bool hadOld = oldRead == FileRead::Ok && !unusable;
   if (hadOld && !WriteWholeFile(ops, newBackup, old, error)) {
     ops.unlink(temporary.c_str());
     ops.unlink(newBackup.c_str());
+    return false;
+  }
+  if (unusable && ops.rename(path.c_str(), aside.c_str()) != 0) {
+    *error = "cannot rename " + path + " to " + aside + " (" + ErrorText(errno) + ")";
+    ops.unlink(temporary.c_str());
     return false;
   }
   if (ops.rename(temporary.c_str(), path.c_str()) != 0) {
     *error = "cannot rename " + temporary + " to " + path + " (" + ErrorText(errno) + ")";
     ops.unlink(temporary.c_str());
     if (hadOld) ops.unlink(newBackup.c_str());
+    if (unusable) ops.rename(aside.c_str(), path.c_str());
     return false;
   }
+  if (unusable) *warning = "the old " + path + ", which could not be loaded, is kept as " + aside;
   if (hadOld && ops.rename(newBackup.c_str(), backup.c_str()) != 0) {
     *warning = "cannot rename " + newBackup + " to " + backup + " (" + ErrorText(errno) +
                "); the older backup is kept";

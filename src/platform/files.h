@@ -54,10 +54,11 @@ const FileOps& SystemFileOps();
 void SetFileOps(const FileOps* ops);
 
 // How a whole-file read ended: read; the file could not be opened; it holds more than the limit;
-// reading it failed.
-enum class FileRead { Ok, CannotOpen, TooLarge, CannotRead };
+// reading it failed (a folder: EISDIR); it is no regular file (a FIFO, a device, a socket).
+enum class FileRead { Ok, CannotOpen, TooLarge, CannotRead, NotRegular };
 
-// Reads the whole file into *bytes when it holds at most maxBytes. Anything but Ok leaves *bytes
+// Reads the whole file into *bytes when it holds at most maxBytes, opened without blocking and
+// into a buffer of the file's size; only a regular file is read. Anything but Ok leaves *bytes
 // empty, with *errorNumber (when given) the system's error number of the open or read that failed
 // (0 for a file too large).
 FileRead ReadWholeGameFile(const char* gamePath, uint64_t maxBytes, std::vector<uint8_t>* bytes,
@@ -70,11 +71,21 @@ enum class ReadStatus { Ok, Missing, Failed };
 ReadStatus ReadGameFile(const char* gamePath, size_t maxBytes, std::string* bytes,
                         std::string* error);
 
+// What the file being replaced may be to become the backup: at most maxBytes, and (when isGood
+// is given) a file isGood takes.
+struct OldFileRule {
+  uint64_t maxBytes;
+  bool (*isGood)(const std::string& bytes);
+};
+
 // Replaces the file with bytes so that a failure at any point leaves the old file as it was: the
-// folder is created when missing, the bytes go to NAME.tmp, are flushed to disk and renamed over
-// NAME; the file they replace becomes NAME.bak (the previous backup stays until the new one is
-// safely written). False with *error saying what failed; the old file and its backup are then
-// untouched. *warning is set (and the result still true) when the new file is in place but the
-// backup could not be renewed.
-bool WriteGameFileSafely(const char* gamePath, const std::string& bytes, std::string* error,
-                         std::string* warning);
+// folder is created when missing, the bytes go to NAME.tmp (made fresh: a file or a link of that
+// name is removed first, and no link is followed), are flushed to disk and renamed over NAME. The
+// file they replace becomes NAME.bak (the previous backup stays until the new one is safely
+// written) when the rule takes it; an old file that is too large, a link, no regular file or not
+// good is never read whole: it is moved aside to NAME.unusable and the backup is kept. False with
+// *error saying what failed; the old file and its backup are then untouched. *warning is set
+// (and the result still true) when the new file is in place but the backup could not be renewed,
+// or when the old file was moved aside.
+bool WriteGameFileSafely(const char* gamePath, const std::string& bytes, const OldFileRule& rule,
+                         std::string* error, std::string* warning);

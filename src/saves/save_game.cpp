@@ -629,7 +629,7 @@ SaveOutcome SaveGame() {
     return {SaveStatus::Failed, problem};
   }
   std::string error, warning;
-  if (!WriteGameFileSafely(kSavePath, text, &error, &warning)) {
+  if (!WriteGameFileSafely(kSavePath, text, {kMaxSaveBytes, nullptr}, &error, &warning)) {
     std::fprintf(stderr, "%s: not saved: %s; the previous save and its backup are kept\n",
                  PlatformPath(kSavePath).c_str(), error.c_str());
     return {SaveStatus::Failed, error};

@@ -173,7 +173,8 @@ bool SaveSettings(std::string* error) {
     std::fprintf(stderr, "%s; the settings were not written\n", error->c_str());
     return false;
   }
-  if (!WriteGameFileSafely(kSettingsPath, SettingsTextWith(text), error, &warning)) {
+  if (!WriteGameFileSafely(kSettingsPath, SettingsTextWith(text), {kMaxSettingsBytes, nullptr},
+                           error, &warning)) {
     std::fprintf(stderr, "%s\n", error->c_str());
     return false;
   }
