@@ -385,6 +385,73 @@ class Reader {
   std::vector<Node> nodes_;
 };
 
+// --- Before the tree: how deep the document nests and how many values it holds. A save nests eight
+// levels (an inventory's slot, its part, the part's slot and its transform); the tree of a document
+// nested a million levels deep takes some eighty times its size, so such a document is refused
+// before any tree is built, by a pass that holds nothing but the depth. ---
+
+constexpr int kMaxSaveDepth = 16;
+
+// The most values (numbers, texts, lists and objects) a save can hold, with room to spare: every
+// part of the weapon and of every item with the most slots, each slot a transform and two fields,
+// each part or item under forty values besides its slots. A document of more (5.6 million empty
+// lists fit in 16 MiB, and their tree takes twenty-four times the file) is refused unbuilt.
+constexpr size_t kSlotValues = 2 + 16 + 2;
+constexpr size_t kMaxSaveValues = (kMaxWeaponParts + kPlayerInventorySlots + kTestChestSlots) *
+                                      (40 + kMaxSlotsPerPart * kSlotValues) +
+                                  1000;
+
+class DepthCheck : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception&) override {
+    problem = "broken JSON at byte " + std::to_string(position);
+    return false;
+  }
+
+  std::string problem;
+
+ private:
+  bool Value() {
+    if (first_) rootIsObject_ = false;
+    first_ = false;
+    return Count();
+  }
+  bool Open(bool object) {
+    if (first_) rootIsObject_ = object;
+    first_ = false;
+    if (!Count()) return false;
+    if (++depth_ <= kMaxSaveDepth) return true;
+    problem = rootIsObject_
+                  ? "the document nests deeper than " + std::to_string(kMaxSaveDepth) + " levels"
+                  : "the document: is not an object";
+    return false;
+  }
+
+  bool Count() {
+    if (++values_ <= kMaxSaveValues) return true;
+    problem =
+        "the document holds more than the " + std::to_string(kMaxSaveValues) + " values a save can";
+    return false;
+  }
+
+  int depth_ = 0;
+  size_t values_ = 0;
+  bool first_ = true, rootIsObject_ = true;
+};
+
 // --- The checks that span fields: run once every field has been read without a fault. ---
 
 // An inventory's slots: items first, usedSlots matching, one selection at most; the part an item
@@ -529,6 +596,16 @@ bool ReadDocument(const Json& doc, SavedGame* s, ReadContext* ctx) {
   if (ctx->problem.empty())
     CheckPartSlots(root["playerInventory"]["partSlotIndices"], s->PlayerItems);
   CheckSlots(root["testChest"], s->testChest.contents);
+  // Where the slots place each part: the drawing multiplies these by the weapon's placement and
+  // saves the origins it gets, which must stay finite for the game to be saved again.
+  for (size_t i = 0; ctx->problem.empty() && i < s->playerWeapon.parts.size(); ++i) {
+    const Matrix chain = PartChainMatrix(s->playerWeapon, static_cast<uint32_t>(i));
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        if (!(std::fabs(chain.m[r][c]) <= kMaxPartReach))
+          return root["weapon"]["parts"][i].Fail(
+              "its slots place it further out than the game can draw and save");
+  }
   return ctx->problem.empty();
 }
 
@@ -558,34 +635,55 @@ class FieldAssigner : public fields::FlatVisitor<FieldAssigner> {
   size_t next_ = 0;
 };
 
-}  // namespace
-
-std::string WriteSaveText() {
+template <class Records>
+std::string WriteSaveTextOf(Records& records) {
   OrderedJson doc;
   doc["format"] = kSaveFormatName;
   doc["version"] = kSaveFormatVersion;
   for (const char* key : kDocumentOrder) doc[key] = nullptr;
-  LiveRecords live;
-  EachSavedRecord(live, [&](auto& record) { VisitFields(record, Writer(&doc)); });
+  EachSavedRecord(records, [&](auto& record) { VisitFields(record, Writer(&doc)); });
   // Non-finite floats have no JSON form; they come out as null, which the reader refuses.
   return doc.dump() + "\n";
 }
 
+}  // namespace
+
+std::string WriteSaveText() {
+  LiveRecords live;
+  return WriteSaveTextOf(live);
+}
+
 bool ReadSaveText(const std::string& text, SavedGame* out, std::string* problem) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    *problem = "broken JSON at byte " + std::to_string(e.byte);
-    return false;
-  } catch (const Json::exception&) {
-    *problem = "broken JSON";
-    return false;
-  }
-  ReadContext ctx;
   SavedGame saved;
-  if (!ReadDocument(doc, &saved, &ctx)) {
-    *problem = ctx.problem;
+  {
+    DepthCheck depth;
+    if (!Json::sax_parse(text, &depth)) {
+      *problem = depth.problem.empty() ? "broken JSON" : depth.problem;
+      return false;
+    }
+    Json doc;
+    try {
+      doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+      *problem = "broken JSON at byte " + std::to_string(e.byte);
+      return false;
+    } catch (const Json::exception&) {
+      *problem = "broken JSON";
+      return false;
+    }
+    ReadContext ctx;
+    if (!ReadDocument(doc, &saved, &ctx)) {
+      *problem = ctx.problem;
+      return false;
+    }
+  }
+  // The game this save holds must be one the game can save again: written as it will be written
+  // (with room for the fields the frames rewrite), it stays within the size a save may have.
+  const size_t written = WriteSaveTextOf(saved).size();
+  if (written > kMaxSaveBytes - kSaveRewriteRoom) {
+    *problem = "the game it holds would be saved as " + std::to_string(written) +
+               " bytes, more than the " + std::to_string(kMaxSaveBytes - kSaveRewriteRoom) +
+               " a save may hold";
     return false;
   }
   *out = std::move(saved);
@@ -600,6 +698,11 @@ void ApplySavedGame(const SavedGame& s) {
   LiveRecords live;
   FieldAssigner assign(saved.addresses);
   EachSavedRecord(live, [&](auto& record) { VisitFields(record, assign); });
+
+  // The angles any number of turns away come back within half a turn of zero once, here: the
+  // walk and the camera then never meet an angle so far out that a turn no longer changes it.
+  for (float* angle : {&Camera.playerHeading, &Camera.cameraYaw})
+    if (std::fabs(*angle) > maths::kPi) *angle = std::remainder(*angle, 2 * maths::kPi);
 
   // What the drawing rebuilds: the markers, the hover buffer (the weapon's placement is stored by
   // every drawing).
@@ -618,18 +721,30 @@ void ApplySavedGame(const SavedGame& s) {
   }
 }
 
+namespace {
+// The old save becomes the backup only when it loads: the backup is always the last good save.
+bool SaveLoads(const std::string& bytes) {
+  SavedGame ignored;
+  std::string problem;
+  return ReadSaveText(bytes, &ignored, &problem);
+}
+}  // namespace
+
 SaveOutcome SaveGame() {
   const std::string text = WriteSaveText();
   // What cannot be read back is not written: a save that would not load is no save.
   SavedGame check;
   std::string problem;
-  if (!ReadSaveText(text, &check, &problem)) {
+  if (text.size() > kMaxSaveBytes)
+    problem = "the game would be saved as " + std::to_string(text.size()) +
+              " bytes, more than the " + std::to_string(kMaxSaveBytes) + " a save may hold";
+  if (!problem.empty() || !ReadSaveText(text, &check, &problem)) {
     std::fprintf(stderr, "%s: not saved: the game holds %s\n", PlatformPath(kSavePath).c_str(),
                  problem.c_str());
     return {SaveStatus::Failed, problem};
   }
   std::string error, warning;
-  if (!WriteGameFileSafely(kSavePath, text, {kMaxSaveBytes, nullptr}, &error, &warning)) {
+  if (!WriteGameFileSafely(kSavePath, text, {kMaxSaveBytes, SaveLoads}, &error, &warning)) {
     std::fprintf(stderr, "%s: not saved: %s; the previous save and its backup are kept\n",
                  PlatformPath(kSavePath).c_str(), error.c_str());
     return {SaveStatus::Failed, error};

@@ -28,6 +28,12 @@ extern const char* const kSaveFormatName;  // "cinder-hollow-save"
 constexpr int kSaveFormatVersion = 1;
 // A larger file is not a save (the largest weapon with full inventories is far smaller).
 constexpr size_t kMaxSaveBytes = 16u << 20;
+// What the frames after a load may add to a save's size: they rewrite every part's origin and the
+// angles, each float at most 16 characters.
+constexpr size_t kSaveRewriteRoom = (kMaxWeaponParts * 3 + 2) * 16;
+// How far out (each entry of a part's chain of slot transforms) a part may be placed: the drawing
+// multiplies it by the weapon's placement, and the origins it gets must stay finite.
+constexpr float kMaxPartReach = 1e15f;
 
 // Everything a save holds, read and checked, before it goes into the game: a copy of each saved
 // record, of which only the fields its list saves are filled (state/fields.h).
@@ -72,7 +78,9 @@ struct LiveRecords {
 // The running game as a save document.
 std::string WriteSaveText();
 // Reads a document and checks every value (ranges, table indices, the part tree, the channel
-// lists, the inventories' order and counts). False with *problem naming the field and the fault
+// lists, the inventories' order and counts, how far out the slots place the parts) and that the
+// game it holds can be saved again within kMaxSaveBytes; a document nested deeper than a save is
+// refused before its tree is built. False with *problem naming the field and the fault
 // ("weapon.parts[3].parentIndex: 7 is not an earlier part"); the game is not touched either way.
 bool ReadSaveText(const std::string& text, SavedGame* out, std::string* problem);
 // Puts a checked save into the running game. The phase is set up again when it changes; shots in
@@ -85,8 +93,10 @@ struct SaveOutcome {
   std::string reason;  // for Failed: what went wrong, for the player
 };
 
-// Writes the running game to Saves/save.json (the previous save becomes save.json.bak). A failure
-// leaves both files as they were and is also reported on standard error.
+// Writes the running game to Saves/save.json. The previous save becomes save.json.bak when it
+// loads; one that does not is moved aside to save.json.unusable and the backup is kept. A game
+// that would not load back (or be larger than kMaxSaveBytes) is not saved. A failure leaves both
+// files as they were and is also reported on standard error.
 SaveOutcome SaveGame();
 // Reads Saves/save.json and, only when every check passes, puts it into the game. NoSave when
 // there is no save; a failure is also reported on standard error, naming the file and the field.

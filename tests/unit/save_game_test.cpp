@@ -649,6 +649,12 @@ const FileOps kFailingOps = {
 };
 
 TEST_F(SaveGameTest, AWriteThatFailsKeepsTheOldSaveAndItsBackup) {
+  // The old save and the one before it are saves that load, so the old one becomes the backup.
+  PlayerItems.money = 1;
+  const std::string oldSave = WriteSaveText();
+  PlayerItems.money = 2;
+  const std::string olderSave = WriteSaveText();
+  PlayerItems.money = 0;
   const size_t saveSize = WriteSaveText().size();
   const Injected failures[] = {
       {"a read-only folder", EROFS, static_cast<size_t>(-1), true},
@@ -661,8 +667,8 @@ TEST_F(SaveGameTest, AWriteThatFailsKeepsTheOldSaveAndItsBackup) {
   };
   for (const Injected& failure : failures) {
     SCOPED_TRACE(failure.what);
-    WriteFile(Saves() / "save.json", "the old save");
-    WriteFile(Saves() / "save.json.bak", "the older save");
+    WriteFile(Saves() / "save.json", oldSave);
+    WriteFile(Saves() / "save.json.bak", olderSave);
     injected = failure;
     bytesWritten = 0;
     SetFileOps(&kFailingOps);
@@ -671,8 +677,8 @@ TEST_F(SaveGameTest, AWriteThatFailsKeepsTheOldSaveAndItsBackup) {
     EXPECT_EQ(outcome.status, SaveStatus::Failed);
     EXPECT_NE(outcome.reason.find(std::strerror(failure.error)), std::string::npos)
         << outcome.reason;
-    EXPECT_EQ(ReadFile(Saves() / "save.json"), "the old save");
-    EXPECT_EQ(ReadFile(Saves() / "save.json.bak"), "the older save");
+    EXPECT_TRUE(ReadFile(Saves() / "save.json") == oldSave);
+    EXPECT_TRUE(ReadFile(Saves() / "save.json.bak") == olderSave);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(Saves())) names.push_back(e.path().filename());
     EXPECT_EQ(names.size(), 2u) << "a temporary file was left behind";
