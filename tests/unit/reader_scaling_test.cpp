@@ -43,6 +43,14 @@ std::string XFileOf(int n) {
   return x;
 }
 
+// An X file of n one-triangle meshes, each its own top-level object, as a file that splits a
+// model into its triangles is.
+std::string XMeshesOf(int n) {
+  std::string x = "xof 0303txt 0032\n";
+  for (int i = 0; i < n; ++i) x += "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+  return x;
+}
+
 // A settings file of n sections of ten keys each, the keys the game asks for at the end.
 std::string IniOf(int n) {
   std::string ini;
@@ -100,14 +108,18 @@ struct Reader {
   std::function<bool(const std::string&)> read;
 };
 
+bool ReadX(const std::string& text) {
+  MeshData mesh;
+  std::string error;
+  return ParseXText(text.data(), text.size(), "scaling.x", &mesh, &error);
+}
+
+// Inputs of tens of thousands of frames, materials and meshes: a cost per mesh that grows with
+// the meshes before it shows only at such counts.
 TEST(ReaderScaling, TwiceTheInputTakesAtMostAboutTwiceTheTime) {
   const Reader readers[] = {
-      {"X file", 500, XFileOf,
-       [](const std::string& text) {
-         MeshData mesh;
-         std::string error;
-         return ParseXText(text.data(), text.size(), "scaling.x", &mesh, &error);
-       }},
+      {"X file", 3000, XFileOf, ReadX},
+      {"X file of many meshes", 25000, XMeshesOf, ReadX},
       {"settings", 2000, IniOf,
        [](const std::string& text) {
          IniFile ini;

@@ -1,5 +1,6 @@
 #include "platform/decode/xfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -566,8 +567,10 @@ class Parser {
     }
     size_t faces = m.faceStart.size() - 1;
     const size_t triangles = m.corners.size() - 2 * faces;
-    out_->indices.reserve(out_->indices.size() + 3 * triangles);
-    out_->attributes.reserve(out_->attributes.size() + triangles);
+    // The merged arrays grow geometrically: reserving exactly what each mesh adds reallocated
+    // them for every mesh, quadratic in the meshes of a file.
+    Grow(&out_->indices, 3 * triangles);
+    Grow(&out_->attributes, triangles);
     for (size_t f = 0; f < faces; ++f) {
       uint32_t s = m.faceStart[f], e = m.faceStart[f + 1];
       uint32_t attr = attrBase + (m.faceMaterial.empty() ? 0 : m.faceMaterial[f]);
@@ -578,6 +581,11 @@ class Parser {
         out_->attributes.push_back(attr);
       }
     }
+  }
+
+  template <class T>
+  static void Grow(std::vector<T>* v, size_t more) {
+    if (v->size() + more > v->capacity()) v->reserve(std::max(v->size() + more, 2 * v->capacity()));
   }
 
   const char* text_;
