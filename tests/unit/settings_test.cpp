@@ -60,6 +60,10 @@ const SettingsCase kSettingsCases[] = {
      true, true, false, "v0.9 P.ALPHA"},
     {"a file over a mebibyte keeps every default", kHugeSettings.c_str(), 1600, 900, true, true,
      false, "v0.9 P.ALPHA"},
+    {"a byte-order mark before the first section",
+     "\xEF\xBB\xBF[settings]\nresolution_detect=0\nresolution_width=800\nresolution_height=600\n"
+     "log=1\n",
+     800, 600, true, true, true, "v0.9 P.ALPHA"},
     {"negative width uses the desktop",
      "[settings]\nresolution_detect=0\nresolution_width=-5\nresolution_height=600\n", 1600, 900,
      true, true, false, "v0.9 P.ALPHA"},
@@ -184,6 +188,32 @@ TEST(SettingsDocs, TheReadmeTheShippedFileAndTheGameAgree) {
   EXPECT_EQ(screenWidth, 1600) << "detection on: the desktop's size";
 }
 
+// A settings file that gives none of the game's keys says so once, naming the file; one that
+// gives any key says nothing.
+TEST(SettingsMessages, AFileWithNoKnownKeySaysSoOnce) {
+  const std::pair<std::string, bool> cases[] = {
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe[\x01", 20), true},
+      {"[other]\nlog=1\nfullscreen=0\n", true},
+      {"\xEF\xBB\xBF[settings]\nlog=1\n", false},
+      {"[settings]\nfullscreen=0\n", false},
+  };
+  for (const auto& [text, says] : cases) {
+    SCOPED_TRACE(text);
+    ScriptedGame game(text);
+    testing::internal::CaptureStderr();
+    LoadSettings();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string message =
+        "settings.ini: holds none of the game's settings; the defaults stand\n";
+    if (says) {
+      EXPECT_NE(said.find(message), std::string::npos) << said;
+      EXPECT_EQ(said.find(message), said.rfind(message)) << said;
+    } else {
+      EXPECT_EQ(said.find("holds none"), std::string::npos) << said;
+    }
+  }
+}
+
 // A size the desktop cannot show gives the desktop's size, and no side is ever above 8192, each
 // with a message.
 TEST(WindowSize, StaysWithinTheDesktopAndTheCap) {
@@ -278,6 +308,20 @@ TEST(StartupLog, EachLineReachesTheFileAtOnce) {
   LogWrite("D3D\n");
   EXPECT_EQ(ReadFile("log.txt"), "windows\nD3D\n");
   LogClose();
+}
+
+// A log that opens but cannot be written (a full disk: /dev/full) says so once, naming the file
+// and the reason; the later lines are dropped.
+TEST(StartupLog, ALogThatFailsWhileWrittenSaysSoOnce) {
+  ScriptedGame game;
+  testing::internal::CaptureStderr();
+  LogOpen("/dev/full");
+  for (const char* line : {"windows\n", "D3D\n", "fonts\n"}) LogWrite(line);
+  LogClose();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "/dev/full: cannot be written (No space left on device); the rest of the start-up log "
+            "is not kept\n");
 }
 
 // A log that cannot be opened (here its name is taken by a folder) says so once, naming the file;

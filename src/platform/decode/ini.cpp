@@ -28,6 +28,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 void IniFile::Parse(std::string_view text) {
   entries_.clear();
+  // The UTF-8 byte-order mark some editors begin a file with is no part of its first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string section;
   bool inSection = false;
   size_t pos = 0;

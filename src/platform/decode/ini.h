@@ -11,7 +11,8 @@
 
 class IniFile {
  public:
-  // Parses text; an empty text gives an empty file.
+  // Parses text (after a UTF-8 byte-order mark, when it begins with one); an empty text gives an
+  // empty file.
   void Parse(std::string_view text);
 
   bool Find(std::string_view section, std::string_view key, std::string* value) const;
