@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "platform/frame_stats.h"
 #include "platform/input.h"
@@ -116,11 +117,16 @@ PauseEntry DrawPauseMenu() {
   Rect r{screenWidth - 150, screenHeight - 28, screenWidth - 150, screenHeight - 28};
   fontSmall->DrawText(textBuffer, -1, &r, kTextNoClip, kVersionColour);
 
-  // One line under the buttons, centred on them.
+  // One line under the buttons, centred on them; a longer one than the screen holds (a failure
+  // that names a deep folder) is cut with "…" 16 pixels inside its edges. Standard error has the
+  // whole reason.
   if (!FeedbackShown()) return clicked;
   const int32_t top = static_cast<int32_t>(kResume.button.y) + 10;
   Rect line{screenWidth / 2 - 150, top, screenWidth / 2 + 150, top + 13};
-  fontSmall->DrawText(feedback.text.c_str(), -1, &line, kTextCenter | kTextNoClip,
+  std::vector<char> text(feedback.text.begin(), feedback.text.end());
+  text.resize(text.size() + 2, '\0');
+  FitTextToWidth(fontSmall, text.data(), text.size(), screenWidth - 32);
+  fontSmall->DrawText(text.data(), -1, &line, kTextCenter | kTextNoClip,
                       feedback.failed ? kFailureColour : kFeedbackColour);
   return clicked;
 }

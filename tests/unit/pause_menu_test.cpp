@@ -140,6 +140,31 @@ TEST_F(PauseMenuTest, ALongVersionTextIsCutWithAnEllipsisBeforeTheEdge) {
   EXPECT_EQ(texts.back()->text, "v0.9 P.ALPHA build 2026-12-2\x85");
 }
 
+// The line under the buttons keeps within the screen: a failure naming a deep folder is cut with
+// "…" 16 pixels inside the edges; a short one is drawn whole.
+TEST_F(PauseMenuTest, TheLineUnderTheButtonsIsCutToTheScreen) {
+  const std::string deep = "Save failed: cannot create /home/" + std::string(150, 'f') +
+                           "/.local/share/cinder-hollow/Saves/save.json.tmp (Permission denied)";
+  for (const std::string& text : {deep, std::string("Save failed: disk full")}) {
+    ShowPauseFeedback(text, true);
+    rec().ClearCalls();
+    game.Pass();
+    const RecordedCall* line = nullptr;
+    for (const RecordedCall* c : rec().Find(RecordedCall::DrawText))
+      if (c->text.rfind("Save failed", 0) == 0) line = c;
+    ASSERT_NE(line, nullptr);
+    const int32_t width = MeasureText(fontSmall, line->text.c_str(), line->text.size());
+    EXPECT_LE(width, 1024 - 32);
+    if (text == deep) {
+      EXPECT_EQ(line->text.back(), '\x85');
+      EXPECT_GT(width, 1024 - 32 - 16);
+      EXPECT_EQ(line->text.compare(0, line->text.size() - 1, text, 0, line->text.size() - 1), 0);
+    } else {
+      EXPECT_EQ(line->text, text);
+    }
+  }
+}
+
 TEST_F(PauseMenuTest, TheGreyedEntryAndClicksBesideTheButtonsDoNothing) {
   struct Case {
     const char* name;
