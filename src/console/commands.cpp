@@ -128,8 +128,8 @@ void ModelCommand() {
 void GiveCommand() {
   int32_t count = CountArgument();
   int32_t kind = ConsoleCommandState.consoleArg1 == "money" ? KindMoney : KindNone;
-  Item item =
-      MakeItem({.kind = kind, .name = ConsoleCommandState.consoleArg1, .description = "...Uh?"});
+  Item item = MakeItem(
+      {.kind = kind, .name = ItemNameOf(ConsoleCommandState.consoleArg1), .description = "...Uh?"});
   AddItem(PlayerItems.PlayerInventory, std::move(item), count);
 }
 
@@ -137,7 +137,8 @@ void RemoveCommand() {
   int32_t count = CountArgument();
   bool bySelection =
       ConsoleCommandState.consoleArg1.empty() || ConsoleCommandState.consoleArg1 == "selection";
-  TakeItem(PlayerItems.PlayerInventory, bySelection, ConsoleCommandState.consoleArg1, count);
+  TakeItem(PlayerItems.PlayerInventory, bySelection, ItemNameOf(ConsoleCommandState.consoleArg1),
+           count);
 }
 
 void ClearInvCommand() {

@@ -26,8 +26,8 @@ void DrawConsoleText(const std::string& text, int x, int y, uint32_t colour) {
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = kControlPlaceholder;
   Rect rect{x, y, screenWidth, screenHeight};
-  fontSmall->DrawText(shown.data(), static_cast<int>(shown.size()), &rect,
-                      kTextNoClip | kTextSingleLine, colour);
+  DrawShownText(fontSmall, shown.data(), static_cast<int>(shown.size()), &rect,
+                kTextNoClip | kTextSingleLine, colour);
 }
 
 // The caret is an index into the line; it never leaves 0..length.
@@ -134,7 +134,7 @@ void DrawConsole(int width) {
   // The texts are unclipped: their rectangles reach to the back buffer's bottom-right corner.
   if (fontSmall) {
     Rect prompt{12, 12, screenWidth, screenHeight};
-    fontSmall->DrawText(">", 1, &prompt, kTextNoClip, kConsoleTextColour);
+    DrawShownText(fontSmall, ">", 1, &prompt, kTextNoClip, kConsoleTextColour);
     DrawConsoleText(Console.consoleLine, 20, 12, kConsoleTextColour);
   }
 
@@ -146,7 +146,7 @@ void DrawConsole(int width) {
     // 8 pixels per character; a caret far past the screen's edge stays there.
     int64_t x = 16 + 8 * static_cast<int64_t>(Console.caretPos);
     Rect caret{static_cast<int>(std::min<int64_t>(x, INT32_MAX)), 12, screenWidth, screenHeight};
-    fontSmall->DrawText("|", 1, &caret, kTextNoClip, kConsoleCaretColour);
+    DrawShownText(fontSmall, "|", 1, &caret, kTextNoClip, kConsoleCaretColour);
   }
 
   DrawConsoleReply();

@@ -35,10 +35,9 @@ constexpr int32_t kCaretBlinkFrames = 50;
 // The longest line: further characters are ignored. The most lines kept: the oldest goes first.
 constexpr size_t kMaxConsoleLine = 4096;
 constexpr size_t kMaxConsoleHistory = 256;
-// The console's layout counts 8 pixels a character (fontSmall's cell). A control byte on the
-// line is drawn as this sign (the currency sign of the Windows code page) in its place.
+// The console's layout counts 8 pixels a character (fontSmall's cell); a control byte on the line
+// is drawn as kControlPlaceholder (ui/widgets.h) in its place.
 constexpr int32_t kConsoleCharWidth = 8;
-constexpr char kControlPlaceholder = static_cast<char>(0xA4);
 // How long the reply of an unknown command stays after Enter closed the console.
 constexpr float kConsoleReplyShownMs = 3000.0f;
 // Colours of the prompt and line, of the caret, and of the reply under the bar.

@@ -517,7 +517,7 @@ void DrawRangeReadout() {
   constexpr uint32_t kTitle = 0xFFFFD27Fu, kText = 0xFFFFFFFFu;
   auto line = [&](int row, uint32_t colour) {
     Rect r{kLeft, kTop + row * kLine, screenWidth, screenHeight};
-    fontSmall->DrawText(textBuffer, -1, &r, kTextNoClip, colour);
+    DrawShownText(fontSmall, textBuffer, -1, &r, kTextNoClip, colour);
   };
   std::snprintf(textBuffer, sizeof textBuffer, "Range: %d targets, 12 to 200 ahead", kRangeTargets);
   line(0, kTitle);

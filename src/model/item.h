@@ -30,6 +30,14 @@ struct Item {
   uint32_t modelSubset = 0;  // subset of the tool mesh drawn in the carousel
 };
 
+// The buffer an item's name is shown through (the shared textBuffer) holds 63 bytes and its end: a
+// name that enters the game (given by a command, read from a save) keeps at most that many.
+constexpr size_t kItemNameBytes = 64;
+inline std::string ItemNameOf(std::string name) {
+  if (name.size() > kItemNameBytes - 1) name.resize(kItemNameBytes - 1);
+  return name;
+}
+
 // The item kinds a save may hold.
 inline constexpr int32_t kItemKinds[] = {KindNone, KindMoney,  KindWeapon,
                                          KindPart, KindWrench, KindPickaxe};

@@ -149,7 +149,7 @@ void DrawWorkshopOverlays(Weapon& weapon, uint32_t partIndex, const Vec3& eye,
     DrawLine(Trunc(label.x), Trunc(label.y), Trunc(label.x + 20), Trunc(label.y + 20), 3, kWhiteF);
     if (fontLarge) {
       Rect r{Trunc(label.x + 37.5f), Trunc(label.y + 21), Trunc(label.x + tw + 40), screenHeight};
-      fontLarge->DrawText(textBuffer, -1, &r, kTextCenter | kTextNoClip, kWhite);
+      DrawShownText(fontLarge, textBuffer, -1, &r, kTextCenter | kTextNoClip, kWhite);
     }
     frame.labelAnchor = label;
     frame.labelWidth = tw;

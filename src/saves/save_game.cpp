@@ -704,6 +704,10 @@ void ApplySavedGame(const SavedGame& s) {
   for (float* angle : {&Camera.playerHeading, &Camera.cameraYaw})
     if (std::fabs(*angle) > maths::kPi) *angle = std::remainder(*angle, 2 * maths::kPi);
 
+  // Names keep what the name buffer holds, as a given item's do.
+  for (Inventory* inventory : {&PlayerItems.PlayerInventory, &testChest.contents})
+    for (Item& item : inventory->slots) item.name = ItemNameOf(std::move(item.name));
+
   // What the drawing rebuilds: the markers, the hover buffer (the weapon's placement is stored by
   // every drawing).
   Weapon& w = playerWeapon;

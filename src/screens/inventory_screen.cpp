@@ -119,7 +119,7 @@ void DrawText(Font* font, const char* text, int left, int top, int right, int bo
               uint32_t flags, uint32_t colour) {
   if (!font) return;
   Rect r{left, top, right, bottom};
-  font->DrawText(text, -1, &r, flags | kTextNoClip, colour);
+  DrawShownText(font, text, -1, &r, flags | kTextNoClip, colour);
 }
 
 // What a transfer changes in its source: a refused one changes nothing.

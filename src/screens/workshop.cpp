@@ -246,7 +246,8 @@ void DrawBottomLine(Font* font, const std::string& text, int32_t bottom, int32_t
   const int32_t middle = screenHeight - bottom - height / 2;
   DrawLine(0, middle, width + 2 * kLineLeft, middle, height, kLineShade);
   Rect r{kLineLeft, screenHeight - bottom - height, screenWidth, screenHeight - bottom};
-  font->DrawText(line, -1, &r, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoClip, colour);
+  DrawShownText(font, line, -1, &r, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoClip,
+                colour);
 }
 
 // The name a part is shown by: its catalogue name; the root, which has none, is the grip.

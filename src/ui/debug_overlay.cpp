@@ -37,7 +37,7 @@ int32_t Whole(double v) {
 void DrawBufferAt(int32_t x, int32_t y) {
   if (!fontSmall) return;
   Rect r{x, y, x, y};
-  fontSmall->DrawText(textBuffer, -1, &r, kTextNoClip, kTextColour);
+  DrawShownText(fontSmall, textBuffer, -1, &r, kTextNoClip, kTextColour);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ PauseEntry DrawPauseMenu() {
   std::snprintf(textBuffer, sizeof textBuffer, "%s", versionText);
   FitTextToWidth(fontSmall, textBuffer, sizeof textBuffer, 146);
   Rect r{screenWidth - 150, screenHeight - 28, screenWidth - 150, screenHeight - 28};
-  fontSmall->DrawText(textBuffer, -1, &r, kTextNoClip, kVersionColour);
+  DrawShownText(fontSmall, textBuffer, -1, &r, kTextNoClip, kVersionColour);
 
   // One line under the buttons, centred on them; a longer one than the screen holds (a failure
   // that names a deep folder) is cut with "…" 16 pixels inside its edges. Standard error has the
@@ -126,7 +126,7 @@ PauseEntry DrawPauseMenu() {
   std::vector<char> text(feedback.text.begin(), feedback.text.end());
   text.resize(text.size() + 2, '\0');
   FitTextToWidth(fontSmall, text.data(), text.size(), screenWidth - 32);
-  fontSmall->DrawText(text.data(), -1, &line, kTextCenter | kTextNoClip,
-                      feedback.failed ? kFailureColour : kFeedbackColour);
+  DrawShownText(fontSmall, text.data(), -1, &line, kTextCenter | kTextNoClip,
+                feedback.failed ? kFailureColour : kFeedbackColour);
   return clicked;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/input.h"
 #include "state/graphics.h"
@@ -14,10 +15,21 @@ namespace {
 constexpr char kEllipsis = '\x85';
 }  // namespace
 
+int DrawShownText(Font* font, const char* text, int count, Rect* rect, uint32_t flags,
+                  uint32_t colour) {
+  if (!font) return 0;
+  static std::string shown;  // kept between frames
+  if (!text) return font->DrawText(text, count, rect, flags, colour);
+  shown.assign(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = kControlPlaceholder;
+  return font->DrawText(shown.c_str(), static_cast<int>(shown.size()), rect, flags, colour);
+}
+
 int32_t MeasureText(Font* font, const char* text, size_t length) {
   if (!font) return 0;
   Rect r{0, 0, 0, 0};
-  font->DrawText(text, static_cast<int>(length), &r, kTextCalcRect | kTextSingleLine, 0);
+  DrawShownText(font, text, static_cast<int>(length), &r, kTextCalcRect | kTextSingleLine, 0);
   return r.right - r.left;
 }
 
@@ -229,8 +241,8 @@ void DrawFlatButton(const Button& button) {
   if (!fontSmall) return;
   Rect r{static_cast<int>(button.x), static_cast<int>(button.y - button.height),
          static_cast<int>(button.x + button.width), static_cast<int>(button.y)};
-  fontSmall->DrawText(button.label.c_str(), -1, &r, kTextCenter | kTextVCenter | kTextNoClip,
-                      button.textColour);
+  DrawShownText(fontSmall, button.label.c_str(), -1, &r, kTextCenter | kTextVCenter | kTextNoClip,
+                button.textColour);
 }
 
 void DrawTooltip(const Button& button, const char* overrideText) {
@@ -243,12 +255,13 @@ namespace {
 void DrawCaptionAt(const char* text, int32_t tw, int32_t x, int32_t bottom) {
   DrawLine(x, bottom - 10, x + tw + 14, bottom - 10, 20, ColorF{0, 0, 0, 0.266667f});
   Rect r{x, bottom - 20, x + tw + 14, bottom};
-  fontMedium->DrawText(text, -1, &r, kTextCenter | kTextVCenter | kTextNoClip, kTooltipTextColour);
+  DrawShownText(fontMedium, text, -1, &r, kTextCenter | kTextVCenter | kTextNoClip,
+                kTooltipTextColour);
 }
 
 int32_t CaptionWidth(const char* text) {
   Rect measure{0, 0, 0, 0};
-  fontMedium->DrawText(text, -1, &measure, kTextCalcRect, kTooltipTextColour);
+  DrawShownText(fontMedium, text, -1, &measure, kTextCalcRect, kTooltipTextColour);
   return measure.right - measure.left;
 }
 }  // namespace

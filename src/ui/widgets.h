@@ -17,6 +17,17 @@ class Texture;
 extern char textBuffer[64];
 
 class Font;
+struct Rect;
+
+// A control byte (below 0x20, and 0x7F) is drawn as this sign (the currency sign of the Windows
+// code page) in its place, wherever the game draws text: a line feed or a tab in an item's name
+// or a typed line never leaves its row.
+constexpr char kControlPlaceholder = static_cast<char>(0xA4);
+
+// The font's DrawText over the text as the game shows it: its control bytes as the placeholder.
+// count -1: up to the terminating zero. Drawing allocates nothing once the longest text was seen.
+int DrawShownText(Font* font, const char* text, int count, Rect* rect, uint32_t flags,
+                  uint32_t colour);
 
 // The drawn width in pixels of the first length bytes of a text on one line (0 without a font).
 int32_t MeasureText(Font* font, const char* text, size_t length);

@@ -438,10 +438,11 @@ TEST_F(ConsoleCommands, LinesOfAnyBytesNeitherCrashNorCorrupt) {
     RunConsoleLine(line);
     ExpectInventoryIntact();
   }
-  // The selected wrench went; the long name and the odd bytes are items, kept whole.
+  // The selected wrench went; the long name is an item cut to what the name buffer holds, the odd
+  // bytes an item kept whole.
   EXPECT_EQ(PlayerItems.PlayerInventory.usedSlots, 5);
   EXPECT_EQ(Slot(0).name, "Pickaxe");
-  EXPECT_EQ(Slot(2).name, longName);
+  EXPECT_EQ(Slot(2).name, longName.substr(0, kItemNameBytes - 1));
   EXPECT_EQ(Slot(2).count, 2);
   EXPECT_EQ(Slot(3).name, std::string("\x01\x02\x7F\xFF\xE9", 5));
   EXPECT_EQ(Slot(4).name, std::string("money\0", 6));  // not the word "money"

@@ -362,6 +362,18 @@ TEST_F(InventoryScreen, LongNamesAreCutForDisplayOnly) {
   EXPECT_TRUE(Drew(rec(), std::string(34, 'T') + "\x85: 3/30"));
 }
 
+// A line feed, a tab or any other control byte in a name is drawn as the placeholder sign: the
+// item keeps one row, and no drawn text of the frame holds a control byte.
+TEST_F(InventoryScreen, ControlBytesInANameAreDrawnAsPlaceholders) {
+  Inventory list = MakeInventory(2);
+  AddItem(list, Plain(std::string("line1\nline2\t\r\x7f", 14)), 1);
+  DrawList(list);
+  ASSERT_EQ(Names().size(), 1u);
+  EXPECT_EQ(Names()[0], "line1\xA4line2\xA4\xA4\xA4");
+  for (const std::string& text : rec().Texts())
+    for (char c : text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << text;
+}
+
 TEST_F(InventoryScreen, AClickSelectsTheRowInBothListsAndItsAbandonButtonAbandons) {
   AddItem(PlayerItems.PlayerInventory, PickaxeItem, 2);  // three pickaxes in slot 1
   OpenChest(testChest);

@@ -171,6 +171,15 @@ TEST_F(HostileSaveTest, WhatLoadTakesSaveWritesAndLoadReadsBack) {
   EXPECT_EQ(SaveGame().status, SaveStatus::Ok);
 }
 
+// A name that enters the game from a save keeps what the name buffer holds.
+TEST_F(HostileSaveTest, ALoadedNameKeepsWhatTheNameBufferHolds) {
+  const std::string name = "line1\nline2" + std::string(1 << 20, 'n');
+  WriteFile(Saves() / "save.json",
+            Changed([&](Json& d) { d["playerInventory"]["slots"][1]["name"] = name; }));
+  ASSERT_EQ(LoadGame().status, SaveStatus::Ok);
+  EXPECT_EQ(PlayerItems.PlayerInventory.slots[1].name, name.substr(0, kItemNameBytes - 1));
+}
+
 // The backup is always the last save that loads; a save.json that does not load is kept aside.
 TEST_F(HostileSaveTest, TheBackupIsAlwaysTheLastSaveThatLoads) {
   const std::string garbage = "{\"format\": \"cinder-hollow-save\", \"vers";
