@@ -203,13 +203,39 @@ std::shared_ptr<Decoded> ReadSound(const char* gamePath) {
   return d;
 }
 
-// What a worker makes of a file, or null when its loader should read it itself.
+// Takes bytes from a shared count while it stays within most; gives them back when it ends.
+class Reservation {
+ public:
+  Reservation(std::atomic<uint64_t>* held, uint64_t bytes, uint64_t most)
+      : held_(held), bytes_(bytes) {
+    if (held_->fetch_add(bytes_) + bytes_ > most) {
+      held_->fetch_sub(bytes_);
+      held_ = nullptr;
+    }
+  }
+  ~Reservation() {
+    if (held_) held_->fetch_sub(bytes_);
+  }
+  Reservation(const Reservation&) = delete;
+  Reservation& operator=(const Reservation&) = delete;
+  bool taken() const { return held_ != nullptr; }
+
+ private:
+  std::atomic<uint64_t>* held_;
+  uint64_t bytes_;
+};
+
+// What a worker makes of a file, or null when its loader should read it itself. The workers
+// together hold at most kMaxAheadFileBytes of file bytes at once.
 std::shared_ptr<Decoded> DecodeFile(const std::string& path, std::atomic<uint64_t>* pixelBytes,
-                                    uint64_t maxPixelBytes) {
+                                    uint64_t maxPixelBytes, std::atomic<uint64_t>* fileBytes) {
+  struct stat st;
+  if (::stat(PlatformPath(path.c_str()).c_str(), &st) != 0) return nullptr;
+  const Reservation file(fileBytes, static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)),
+                         kMaxAheadFileBytes);
+  if (!file.taken()) return nullptr;
   if (EndsWith(path, ".x")) {
-    struct stat st;
-    if (::stat(PlatformPath(path.c_str()).c_str(), &st) != 0 || st.st_size > kMostAheadMeshBytes)
-      return nullptr;
+    if (st.st_size > kMostAheadMeshBytes) return nullptr;
     return ReadMesh(path.c_str());
   }
   if (EndsWith(path, ".wav")) return ReadSound(path.c_str());
@@ -255,14 +281,15 @@ void DecodeAhead(const std::vector<std::string>& gamePaths, uint64_t maxPixelByt
   }
   auto next = std::make_shared<std::atomic<size_t>>(0);
   auto pixelBytes = std::make_shared<std::atomic<uint64_t>>(0);
+  auto fileBytes = std::make_shared<std::atomic<uint64_t>>(0);
   const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 3u);
   for (unsigned i = 0; i < count; ++i) {
-    a.workers.emplace_back([tasks, next, pixelBytes, maxPixelBytes] {
+    a.workers.emplace_back([tasks, next, pixelBytes, maxPixelBytes, fileBytes] {
       for (size_t k; (k = next->fetch_add(1)) < tasks->size();) {
         auto& [path, promise] = (*tasks)[k];
         std::shared_ptr<Decoded> d;
         try {
-          d = DecodeFile(path, pixelBytes.get(), maxPixelBytes);
+          d = DecodeFile(path, pixelBytes.get(), maxPixelBytes, fileBytes.get());
         } catch (...) {
           d = nullptr;  // out of memory: the loader reads the file itself
         }

@@ -19,3 +19,7 @@ inline constexpr uint64_t kTextureBudgetBytes = 192 * kMiB;
 inline constexpr uint64_t kMaxSoundBytes = 8 * kMiB;
 // The settings file.
 inline constexpr uint64_t kMaxSettingsBytes = 1 * kMiB;
+// The bytes of the files the decode-ahead workers hold read at once (each file is read into a
+// buffer of its size and let go once decoded); a file that would pass it is left to its loader,
+// which reads one file at a time.
+inline constexpr uint64_t kMaxAheadFileBytes = 160 * kMiB;

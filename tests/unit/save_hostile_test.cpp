@@ -58,7 +58,7 @@ class HostileSaveTest : public ::testing::Test {
 // A heading or yaw any number of turns out: a load brings it within half a turn, and walking (in
 // a child, which a hang would keep past its alarm) turns towards the goal within a pass.
 TEST_F(HostileSaveTest, AnglesFarOutLoadIntoRangeAndTheWalkGoesOn) {
-  for (const double angle : {1e9, -1e20, 3e38, 7.0, -1e-3}) {
+  for (const double angle : {7.0, -1e-3, 3e38, -1e20, 1e9}) {
     SCOPED_TRACE(angle);
     WriteFile(Saves() / "save.json", Changed([&](Json& d) {
                 d["player"]["heading"] = angle;
@@ -79,11 +79,14 @@ TEST_F(HostileSaveTest, AnglesFarOutLoadIntoRangeAndTheWalkGoesOn) {
         10);
     EXPECT_TRUE(walk.ok) << "the walk hung or the heading stayed far out";
   }
-  // A walking pass on the loaded heading, through the real frame.
-  game.platform.SetKeyHeld('W', true);
-  EXPECT_TRUE(game.Pass());
-  game.platform.SetKeyHeld('W', false);
-  EXPECT_LE(std::fabs(Camera.playerHeading), 2 * maths::kPi);
+  // A walking pass on the loaded heading, through the real frame (in a child: it hung there).
+  const ChildPeak pass = RunInChild(
+      [&] {
+        game.platform.SetKeyHeld('W', true);
+        return game.Pass() && std::fabs(Camera.playerHeading) <= 2 * maths::kPi;
+      },
+      10);
+  EXPECT_TRUE(pass.ok);
 }
 
 // Every integer a save sets keeps the range the game gives it, so firing cannot overflow it.
