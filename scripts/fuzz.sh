@@ -117,11 +117,11 @@ cp fuzz/seeds/content/* "$seeds/fuzz_content/"
 
 # Every target at once, each bounded in time and memory.
 # The largest input of each: as large as the reader's real inputs (settings files and console
-# lines up to a megabyte, X files and whole content files as large as the generated ones and
-# more, scripts to the replay reader's own limit).
-declare -A max_len=([fuzz_xfile]=4194304 [fuzz_png]=1048576 [fuzz_wav]=1048576
+# lines up to a megabyte, X files and saves to their readers' limits of 16 MiB, whole content
+# files as large as the generated ones and more, scripts to the replay reader's own limit).
+declare -A max_len=([fuzz_xfile]=16777216 [fuzz_png]=1048576 [fuzz_wav]=1048576
                     [fuzz_settings]=1048576 [fuzz_console]=1048576 [fuzz_replay]=4194304
-                    [fuzz_text]=1048576 [fuzz_content]=4194304 [fuzz_save]=131072)
+                    [fuzz_text]=1048576 [fuzz_content]=4194304 [fuzz_save]=16777216)
 # A content input is a whole game session (start-up, a few hundred frames, shutdown): it has
 # longer than one call of a reader.
 declare -A timeout=([fuzz_content]=90)
