@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -190,27 +189,12 @@ void LoadSettings() {
   const ReadStatus status = ReadGameFile(kSettingsPath, kMaxSettingsBytes, &text, &error);
   if (status == ReadStatus::Failed) std::fprintf(stderr, "%s; the defaults stand\n", error.c_str());
   ini.Parse(text);
-  // A file that is there but gives none of the keys LoadSettingsFrom reads (binary garbage, keys
-  // outside [settings]) is named, rather than giving the defaults without a word.
-  static constexpr std::pair<const char*, const char*> kKnownKeys[] = {
-      {"settings", "resolution_detect"},
-      {"settings", "resolution_width"},
-      {"settings", "resolution_height"},
-      {"settings", "fullscreen"},
-      {"settings", "debug"},
-      {"settings", "log"},
-      {"settings", "range"},
-      {"settings", "aim"},
-      {"settings", "bindings"},
-      {"settings", "visible_shots"},
-      {"global", "version"}};
-  std::string value;
-  if (status == ReadStatus::Ok &&
-      std::none_of(std::begin(kKnownKeys), std::end(kKnownKeys),
-                   [&](const auto& k) { return ini.Find(k.first, k.second, &value); }))
+  LoadSettingsFrom(ini);
+  // A file that is there but gives none of the keys LoadSettingsFrom asks for (binary garbage,
+  // keys outside [settings]) is named, rather than giving the defaults without a word.
+  if (status == ReadStatus::Ok && ini.FoundCount() == 0)
     std::fprintf(stderr, "%s: holds none of the game's settings; the defaults stand\n",
                  PlatformPath(kSettingsPath).c_str());
-  LoadSettingsFrom(ini);
 }
 
 const char* JoinPath(const char* folder, const char* file) {

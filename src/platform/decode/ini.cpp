@@ -28,6 +28,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 void IniFile::Parse(std::string_view text) {
   entries_.clear();
+  found_ = 0;
   // The UTF-8 byte-order mark some editors begin a file with is no part of its first line.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string section;
@@ -62,6 +63,7 @@ bool IniFile::Find(std::string_view section, std::string_view key, std::string* 
   for (const Entry& e : entries_) {
     if (EqualNoCase(e.section, section) && EqualNoCase(e.key, key)) {
       if (value) *value = e.value;
+      ++found_;
       return true;
     }
   }

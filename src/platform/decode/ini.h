@@ -16,6 +16,8 @@ class IniFile {
   void Parse(std::string_view text);
 
   bool Find(std::string_view section, std::string_view key, std::string* value) const;
+  // How many lookups (Find, GetInt, GetString) found their key since the last Parse.
+  size_t FoundCount() const { return found_; }
   int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
   // Copies the value (or the default) into out, cut to size - 1 characters and terminated.
   void GetString(std::string_view section, std::string_view key, const char* defaultValue,
@@ -26,6 +28,7 @@ class IniFile {
     std::string section, key, value;
   };
   std::vector<Entry> entries_;
+  mutable size_t found_ = 0;
 };
 
 // Reads a decimal integer the way the profile reader does: leading blanks, an optional sign,
