@@ -21,6 +21,7 @@
 #include "ui/button.h"
 #include "ui/debug_overlay.h"
 #include "ui/menu_bar.h"
+#include "ui/pad_focus.h"
 #include "ui/pause_menu.h"
 #include "ui/settings_page.h"
 
@@ -28,6 +29,7 @@ void BeginFrame() {
   UpdateFrameStats();
   TickRangeClock();
   UpdateFrameInput();
+  BeginPadFocusFrame();
   graphicsDevice->BeginScene();
   graphicsDevice->ClearColour(kSkyColour);
   graphicsDevice->ClearDepth(1.0f);
@@ -91,6 +93,7 @@ void RunFrame() {
     }
   }
   if (GameState.menuOpen) DrawInventoryOverlay();
+  DrawPadFocus();
   if (GameState.setupPass) {
     GameState.setupPass = false;
     return;

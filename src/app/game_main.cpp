@@ -22,6 +22,7 @@
 #include "state/log.h"
 #include "state/settings.h"
 #include "state/sound.h"
+#include "ui/pad_focus.h"
 #include "ui/settings_page.h"
 
 namespace {
@@ -209,8 +210,13 @@ bool RunLoopPass() {
   }
   ResumeFrameClock();
   ReadMouseDevice();
-  // The controller's Start is the Escape key.
+  // The controller's Start is the Escape key; so is B on the screens with buttons (a menu open,
+  // the workshop), where it goes back a level. A key row waiting for its key is cancelled.
   if (PadPressed(kPadStart)) OnEscapeKey();
+  if (PadPressed(kPadB) &&
+      (GameState.pauseOpen || GameState.menuOpen || GameState.gamePhase == PhaseWorkshop) &&
+      !PadFocusLetGo() && !SettingsPageKey(key::kEscape))
+    OnEscapeKey();
   RunFrame();
   TakeRequestedScreenshot();
   PaceFrame();

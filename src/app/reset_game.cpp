@@ -14,6 +14,7 @@
 #include "state/camera.h"
 #include "state/game_state.h"
 #include "state/settings.h"
+#include "ui/pad_focus.h"
 #include "ui/pause_menu.h"
 #include "ui/settings_page.h"
 
@@ -32,6 +33,7 @@ void ResetGame() {
   ResetContent();  // the weapon, SlotChoice, PlayerItems, testChest and the content tables
   InventoryScreenState = {};
   ResetPauseMenu();
+  ResetPadFocus();
   ResetSettingsPage();
   ResetScreenshots();
 }

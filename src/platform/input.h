@@ -14,6 +14,8 @@ struct FrameInputData {
   // The game controller as last read (all at rest without one) and its buttons the read before.
   GamepadState pad;
   uint32_t padButtonsBefore = 0;
+  // The D-pad moved a menu's focus last frame, so it is none of the polled actions' now.
+  bool dpadForMenus = false;
 };
 
 extern FrameInputData FrameInput;

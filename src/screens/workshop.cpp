@@ -23,6 +23,7 @@
 #include "state/settings.h"
 #include "ui/button.h"
 #include "ui/menu_bar.h"
+#include "ui/pad_focus.h"
 #include "ui/widgets.h"
 
 WorkshopData Workshop;
@@ -335,7 +336,9 @@ void RunWorkshopFrame() {
     slotCursor += k == slotBack ? -1 : 1;
   SlotChoice.freeSlotCursor = Wrapped(slotCursor, SlotChoice.freeSlots.size());
 
-  // 9.-13. The buttons: enable, the candidate, the turn, add, remove.
+  // 9.-13. The buttons: enable, the candidate, the turn, add, remove. The D-pad stays the
+  // arrow keys' here: it moves no focus among the buttons.
+  KeepDpadForScreen();
   const bool anyButton = ClickWorkshopButtons();
 
   // 14. A click elsewhere selects the part this frame's pick found under the cursor.

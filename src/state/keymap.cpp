@@ -89,6 +89,9 @@ std::string KeyName(int vk) {
 namespace {
 bool PadHolds(Action a) {
   const GamepadState& pad = FrameInput.pad;
+  // While it moves a menu's focus the D-pad is not the workshop's cursors.
+  const uint32_t dpad = kPadUp | kPadDown | kPadLeft | kPadRight;
+  const uint32_t buttons = FrameInput.dpadForMenus ? pad.buttons & ~dpad : pad.buttons;
   constexpr float kTilt = 0.5f;
   switch (a) {
     case Action::WalkForward:
@@ -100,21 +103,21 @@ bool PadHolds(Action a) {
     case Action::WalkRight:
       return pad.leftX > kTilt;
     case Action::Run:
-      return (pad.buttons & kPadLeftStick) != 0;
+      return (buttons & kPadLeftStick) != 0;
     case Action::Inventory:
-      return (pad.buttons & kPadBack) != 0;
+      return (buttons & kPadBack) != 0;
     case Action::TurnLeft:
-      return (pad.buttons & kPadLeft) != 0;
+      return (buttons & kPadLeft) != 0;
     case Action::TurnRight:
-      return (pad.buttons & kPadRight) != 0;
+      return (buttons & kPadRight) != 0;
     case Action::PartUp:
-      return (pad.buttons & kPadUp) != 0;
+      return (buttons & kPadUp) != 0;
     case Action::PartDown:
-      return (pad.buttons & kPadDown) != 0;
+      return (buttons & kPadDown) != 0;
     case Action::SlotBack:
-      return (pad.buttons & kPadLeftShoulder) != 0;
+      return (buttons & kPadLeftShoulder) != 0;
     case Action::SlotForward:
-      return (pad.buttons & kPadRightShoulder) != 0;
+      return (buttons & kPadRightShoulder) != 0;
     default:
       return false;
   }

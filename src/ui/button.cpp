@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "state/content.h"
 #include "state/settings.h"
+#include "ui/pad_focus.h"
 #include "ui/widgets.h"
 
 void MakeButton(ScreenButton& row) {
@@ -56,7 +57,9 @@ void DrawScreenTooltip(const ScreenButton& row, bool alt) {
 }
 
 bool ClickScreenButton(ScreenButton& row) {
-  if (!UpdateButton(row.button, ModeClick)) return false;
+  // The controller's A on the focused button is its click.
+  const bool padPress = PadPressesButton(row);
+  if (!UpdateButton(row.button, ModeClick) && !padPress) return false;
   if (row.onClick) row.onClick();
   return true;
 }

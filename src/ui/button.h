@@ -81,8 +81,8 @@ void MakeButton(ScreenButton& row);
 void DrawScreenButton(ScreenButton& row);
 // The row's tooltip (the other one while alt is set), while the button is hovered and enabled.
 void DrawScreenTooltip(const ScreenButton& row, bool alt = false);
-// Tests the row's button for a click and, on one, does what the row's click does; true on a
-// click.
+// Tests the row's button for a click (or the controller's A on it while it has the focus) and,
+// on one, does what the row's click does; true on a click.
 bool ClickScreenButton(ScreenButton& row);
 // An enabled button of the rows is under the cursor (as their last test found).
 bool AnyButtonHovered(std::span<const ScreenButton> rows);

@@ -11,6 +11,7 @@
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/button.h"
+#include "ui/pad_focus.h"
 #include "ui/settings_page.h"
 #include "ui/widgets.h"
 
@@ -99,6 +100,7 @@ PauseEntry DrawPauseMenu() {
   settings.button.enabled = settingsPageEnabled;
   settings.button.textColour = settingsPageEnabled ? kWhiteText : kGreyText;
   DrawScreenGradient(kDarkening, kDarkening, kDarkening, kDarkening);
+  TakePadFocus();
   for (ScreenButton& entry : entries) DrawScreenButton(entry);
 
   // The buttons are tested after drawing: the frame of the click still shows the menu. A greyed

@@ -11,6 +11,7 @@
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "ui/button.h"
+#include "ui/pad_focus.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -383,6 +384,7 @@ void ResetSettingsPage() {
 
 bool DrawSettingsPage() {
   DrawScreenGradient(kDarkening, kDarkening, kDarkening, kDarkening);
+  TakePadFocus();
   for (size_t i = 0; i < std::size(rows); ++i) {
     if (!Shown(i)) continue;
     if (i < kTabs)
