@@ -15,6 +15,7 @@
 #include "testkit/scripted_platform.h"
 #include "ui/button.h"
 #include "ui/debug_overlay.h"
+#include "ui/pad_focus.h"
 #include "ui/pause_menu.h"
 #include "ui/settings_page.h"
 #include "ui/widgets.h"
@@ -115,6 +116,39 @@ TEST_F(UiScreens, PauseMenu) {
   ExpectPixel(shot, 170, 90, 0x00, 0xB8, 0xF5);   // left edge of Settings at x = 170
   EXPECT_TRUE(GameState.pauseOpen);
   EXPECT_TRUE(MatchesReference("pause_menu", shot));
+}
+
+// The pause menu with the controller's focus frame on Resume: three presses of the D-pad down
+// (the first shows the frame on Save Game).
+TEST_F(UiScreens, PauseMenuWithTheFocusFrame) {
+  InitPauseMenuButtons();
+  GameState = GameStateData{};
+  GameState.pauseOpen = true;
+  ResetPadFocus();
+  Screenshot shot;
+  for (int press = 0; press < 3; ++press) {
+    FrameInput.padButtonsBefore = 0;
+    FrameInput.pad.buttons = kPadDown;
+    shot = Frame([] {
+      BeginPadFocusFrame();
+      DrawPauseMenu();
+      DrawPadFocus();
+    });
+  }
+  ASSERT_EQ(shot.width, kW);
+  ASSERT_NE(PadFocusedButton(), nullptr);
+  EXPECT_STREQ(PadFocusedButton()->name, "resumeButton");
+  // Resume spans 170..315 x 320..360 at 640 x 480: the frame's two pixels lie 3 outside it, in
+  // the focus colour over the darkened sky; the gap between keeps the darkening.
+  ExpectPixel(shot, 240, 364, 0xFF, 0xC8, 0x00);
+  ExpectPixel(shot, 240, 363, 0xFF, 0xC8, 0x00);
+  ExpectPixel(shot, 166, 340, 0xFF, 0xC8, 0x00);
+  ExpectPixel(shot, 240, 362, 46, 73, 153);
+  ExpectPixel(shot, 240, 365, 46, 73, 153);
+  ExpectPixel(shot, 180, 190, 0x00, 0x3D, 0xF5);  // Save Game as without the frame
+  ResetPadFocus();
+  FrameInput = FrameInputData{};
+  EXPECT_TRUE(MatchesReference("pause_menu_focus", shot));
 }
 
 // The Settings page at the smallest size the game lays its screens out for.
