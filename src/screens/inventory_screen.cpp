@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "model/chest.h"
 #include "model/inventory.h"
@@ -20,6 +22,7 @@
 #include "state/sound.h"
 #include "ui/button.h"
 #include "ui/menu_bar.h"
+#include "ui/pad_focus.h"
 #include "ui/widgets.h"
 
 InventoryScreenData InventoryScreenState;
@@ -373,6 +376,18 @@ void DrawChestFooter(Inventory& chest, float x, const Button& down, Inventory* p
     if (b.anchor == ByFooter) DrawScreenTooltip(b);
 }
 
+// The controller's focus stands for the cursor on a row: each filled row is a place the focus
+// moves to (kept by list and slot), and the row it was on last keeps its row buttons while the
+// focus is on one of them.
+std::map<std::pair<bool, int32_t>, ScreenButton> rowPlaces;
+const ScreenButton* padRow = nullptr;
+
+bool RowButtonFocused() {
+  const ScreenButton* f = PadFocusedButton();
+  return f && (f->anchor == ByPlayerRow || f->anchor == ByPlayerRowBesideChest ||
+               f->anchor == ByChestRow);
+}
+
 // The row buttons of the hovered row.
 void RowButtons(Inventory& list, int32_t slot, float rowBottom, Inventory* other) {
   const bool shift = FrameInput.shiftDown;
@@ -428,8 +443,21 @@ void DrawRow(Inventory& list, int32_t slot, float x, float width, float rowH, fl
 
   const float mx = static_cast<float>(FrameInput.cursorX);
   const float my = static_cast<float>(FrameInput.cursorY);
-  if (!(x <= mx && mx <= x + width - 19 && rowTop <= my && my < rowBottom)) return;
-  if (FrameInput.leftButton == ButtonPressed) {
+  ScreenButton& place = rowPlaces[{list.isChest, slot}];
+  place.name = list.isChest ? "chestRow" : "playerRow";
+  place.button.enabled = true;
+  place.button.x = x;
+  place.button.y = rowBottom;
+  place.button.width = I(width - 19);
+  place.button.height = I(rowH);
+  const bool padPress = PadPressesButton(place);
+  if (PadFocuses(place)) padRow = &place;
+  const bool padHere = PadFocuses(place) || (padRow == &place && RowButtonFocused());
+  // While the focus shows, the cursor left where it was is on no row.
+  const bool mouseHere =
+      !PadFocusedButton() && x <= mx && mx <= x + width - 19 && rowTop <= my && my < rowBottom;
+  if (!mouseHere && !padHere) return;
+  if ((mouseHere && FrameInput.leftButton == ButtonPressed) || padPress) {
     DeselectAll(list);
     if (other) DeselectAll(*other);
     InventorySlot(list, slot).selected = true;

@@ -140,6 +140,10 @@ std::span<const ScreenButton* const> PadFocusButtons() {
   return pad.tested;
 }
 
+bool PadFocuses(const ScreenButton& row) {
+  return pad.shown && pad.focused == &row;
+}
+
 const ScreenButton* PadFocusedButton() {
   return pad.shown ? pad.focused : nullptr;
 }

@@ -37,6 +37,8 @@ const ScreenButton* PadFocusStep(std::span<const ScreenButton* const> buttons,
                                  const ScreenButton* from, float dirX, float dirY);
 // The buttons the focus moves among this frame, in their test order.
 std::span<const ScreenButton* const> PadFocusButtons();
+// Whether the focus shows on this button (or a place a screen keeps as one, an inventory row).
+bool PadFocuses(const ScreenButton& row);
 // The focused button (null while no focus shows).
 const ScreenButton* PadFocusedButton();
 // No focus shown (a new game, the tests).

@@ -10,6 +10,7 @@
 
 #include "content/setup.h"
 #include "model/chest.h"
+#include "model/inventory.h"
 #include "platform/platform.h"
 #include "screen_calls.h"
 #include "screens/inventory_screen.h"
@@ -182,6 +183,28 @@ TEST_F(PadMenus, TheWorkshopGivesItsDpadToTheFocusOnlyAtA) {
   EXPECT_EQ(Workshop.previewRotation, turn + 2);
   Tap(kPadB);  // Escape: the workshop leaves for the inventory menu
   EXPECT_TRUE(GameState.menuOpen);
+}
+
+// On the inventory page the focus moves onto the rows: A selects the row as a click does, and
+// the row's own buttons stand by it while the focus is on one of them.
+TEST_F(PadMenus, ARowOfTheInventoryIsSelectedAndAbandonedWithTheController) {
+  GameState.menuOpen = true;
+  GameState.menuPage = PageInventory;
+  ASSERT_TRUE(game.Pass());
+  Tap(kPadDown);  // shows the focus
+  for (int i = 0; i < 6 && Focused() != "playerRow"; ++i) Tap(kPadDown);
+  ASSERT_EQ(Focused(), "playerRow");
+  Tap(kPadA);
+  Inventory& items = PlayerItems.PlayerInventory;
+  auto selected = std::find_if(items.slots.begin(), items.slots.end(),
+                               [](const Item& slot) { return slot.selected; });
+  ASSERT_NE(selected, items.slots.end());
+  const Item before = *selected;
+  for (int i = 0; i < 4 && Focused() != "abandonButton"; ++i) Tap(kPadRight);
+  for (int i = 0; i < 4 && Focused() != "abandonButton"; ++i) Tap(kPadLeft);
+  ASSERT_EQ(Focused(), "abandonButton");
+  Tap(kPadA);
+  EXPECT_TRUE(selected->isFree || selected->count != before.count || selected->name != before.name);
 }
 
 // Every enabled button of each menu screen can be reached from the first with the D-pad.
