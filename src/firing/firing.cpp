@@ -85,11 +85,11 @@ Matrix MuzzleMatrix(int8_t e, uint8_t c) {
 
 Vec3 AimPoint() {
   const Vec3 eye = Camera.cameraEye;
-  const Vec3 toTarget = Camera.cameraTarget - eye;
+  const Vec3 toTarget = Camera.cameraLook - eye;
   const float near = Vec3Length(toTarget);
-  if (!(near > 0)) return Camera.cameraTarget;
+  if (!(near > 0)) return Camera.cameraLook;
   const Vec3 d = toTarget * (1.0f / near);
-  // Only what lies beyond the player counts: the character stands at the screen's centre.
+  // Only what lies beyond the point the camera looks at counts: the character stands beside it.
   float best = kAimFarDistance;
   if (floorMeshTop != std::numeric_limits<float>::lowest() && d.y < 0) {
     const float t = (floorMeshTop * kFloorScale - eye.y) / d.y;

@@ -63,21 +63,21 @@ constexpr float kEyeAboveFloor = 0.5f;
 // Lowers a pitch that would put the firing camera's eye under the floor (a turn of the mouse
 // upwards swings the eye down past the target's level): the eye stays kEyeAboveFloor above the
 // floor mesh's top, as scaled where it is drawn. Without a floor nothing is kept.
-void KeepEyeAboveFloor() {
+void KeepEyeAboveFloor(float lookHeight) {
   if (floorMeshTop == std::numeric_limits<float>::lowest()) return;
   const float lowest = floorMeshTop * kFloorScale + kEyeAboveFloor;
-  // The eye's height is target + zoom x 30 x cos(pitch).
-  const float needed = (lowest - Camera.cameraTarget.y) / (Camera.cameraZoom * kOrbitRadius);
+  // The eye's height is the looked-at point's + zoom x 30 x cos(pitch).
+  const float needed = (lowest - lookHeight) / (Camera.cameraZoom * kOrbitRadius);
   if (needed <= -1.0f || !(std::cos(Camera.cameraPitch) < needed)) return;
   Camera.cameraPitch = needed >= 1.0f ? kMinPitch : std::max(std::acos(needed), kMinPitch);
   AimOrbit();
 }
 
-// The firing eye from the target and the orbit. Where no pitch keeps it above the floor (the
-// target lies farther below the floor than the orbit reaches: a player put there by \y or a
-// save) the eye is lifted onto the limit, looking down at the target, and the view follows it.
-Vec3 FiringEye() {
-  Vec3 eye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+// The firing eye from the looked-at point and the orbit. Where no pitch keeps it above the floor
+// (the point lies farther below the floor than the orbit reaches: a player put there by \y or a
+// save) the eye is lifted onto the limit, looking down at the point, and the view follows it.
+Vec3 FiringEye(const Vec3& look) {
+  Vec3 eye = look + Camera.cameraZoom * Camera.cameraOffset;
   if (floorMeshTop == std::numeric_limits<float>::lowest()) return eye;
   eye.y = std::max(eye.y, floorMeshTop * kFloorScale + kEyeAboveFloor);
   return eye;
@@ -124,6 +124,24 @@ void StepTowardsHome() {
   Camera.cameraTarget = Camera.workshopHome + (Camera.cameraTarget - Camera.workshopHome) * kept;
 }
 
+// The point the firing camera looks at: the player, or with aiming the point over its right
+// shoulder, to the right of the view's horizontal direction (the eye's yaw, not its pitch, so
+// the point stays put while the camera only tilts).
+Vec3 FiringLook() {
+  if (!aimEnabled) return Camera.cameraTarget;
+  const Vec3 right{-std::sin(Camera.cameraYaw), 0.0f, std::cos(Camera.cameraYaw)};
+  return Camera.cameraTarget + Vec3{0.0f, kShoulderRise, 0.0f} + right * kShoulderSide;
+}
+
+// The firing camera's eye from its looked-at point, kept above the floor, and the transforms.
+void PlaceFiringEye() {
+  Camera.cameraLook = FiringLook();
+  KeepEyeAboveFloor(Camera.cameraLook.y);
+  Camera.cameraEye = FiringEye(Camera.cameraLook);
+  SetView(Camera.cameraEye, Camera.cameraLook);
+  SetProjection();
+}
+
 }  // namespace
 
 Vec3 MovePlayer(const Vec3& position, float yaw, float walk, float run, float turn) {
@@ -165,19 +183,13 @@ void UpdateFiringCamera() {
   const Vec3 moved = MovePlayer(Camera.cameraTarget, Camera.cameraYaw, 3.5f * FrameStep,
                                 7.5f * FrameStep, 100 * FrameStep);
   Camera.playerPosition = Camera.cameraTarget = moved;
-  KeepEyeAboveFloor();
-  Camera.cameraEye = FiringEye();
-  SetView(Camera.cameraEye, Camera.cameraTarget);
-  SetProjection();
+  PlaceFiringEye();
 }
 
 void PlaceFiringCamera() {
   AimOrbit();
   Camera.cameraTarget = Camera.playerPosition;
-  KeepEyeAboveFloor();
-  Camera.cameraEye = FiringEye();
-  SetView(Camera.cameraEye, Camera.cameraTarget);
-  SetProjection();
+  PlaceFiringEye();
 }
 
 void UpdateWorkshopCamera() {
@@ -199,6 +211,7 @@ void UpdateWorkshopCamera() {
   if (!GameState.consoleOpen)
     Camera.cameraTarget = MoveFreeTarget(Camera.cameraTarget, Camera.cameraYaw, 4.0f * FrameStep);
   Camera.cameraEye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+  Camera.cameraLook = Camera.cameraTarget;
   const Vec3 focus = Camera.cameraTarget + Camera.workshopFocus;
   SetView(focus + Camera.cameraZoom * Camera.cameraOffset, focus);
   SetProjection();

@@ -8,6 +8,9 @@
 #include "state/fields.h"
 
 constexpr float kMinCameraZoom = 0.2f, kMaxCameraZoom = 1.2f;
+// With aiming, the firing camera looks over the character's right shoulder: at a point this far
+// above the player's position (the character's shoulders) and this far to the view's right.
+constexpr float kShoulderRise = 1.0f, kShoulderSide = 2.0f;
 
 // The cameras and the player, with their values at start.
 struct CameraData {
@@ -21,8 +24,13 @@ struct CameraData {
   Vec3 cameraOffset = {0, 0, -30};  // what the starting angles give
   // The point looked at (before the workshop focus is added).
   Vec3 cameraTarget;
-  // cameraTarget + cameraZoom x cameraOffset, written by each update.
+  // cameraTarget + cameraZoom x cameraOffset, written by each update; with aiming the firing
+  // camera's eye is cameraLook + cameraZoom x cameraOffset.
   Vec3 cameraEye;
+  // The point the firing camera looks at: cameraTarget, or with aiming the point over the
+  // character's shoulder (kShoulderRise above it and kShoulderSide to the view's right), so that
+  // the character stands left of the screen's centre and the crosshair is clear of it.
+  Vec3 cameraLook;
   // The transforms last given to the device.
   Matrix viewMatrix = MatrixIdentity();
   Matrix projectionMatrix = MatrixIdentity();
@@ -43,8 +51,8 @@ extern CameraData Camera;
 // rest follows from them or from the phase.
 template <class Visitor>
 void VisitFields(CameraData& r, Visitor&& v) {
-  auto& [cameraYaw, cameraPitch, cameraZoom, cameraOffset, cameraTarget, cameraEye, viewMatrix,
-         projectionMatrix, playerPosition, playerHeading, workshopHome, returningHome,
+  auto& [cameraYaw, cameraPitch, cameraZoom, cameraOffset, cameraTarget, cameraEye, cameraLook,
+         viewMatrix, projectionMatrix, playerPosition, playerHeading, workshopHome, returningHome,
          workshopFocus] = r;
   {
     auto player = v.Nest("player");
@@ -59,8 +67,8 @@ void VisitFields(CameraData& r, Visitor&& v) {
       fields::FloatWithin{std::nextafter(0.0f, 1.0f), std::nextafter(maths::kPi, 0.0f)});
     v("zoom", cameraZoom, fields::FloatWithin{kMinCameraZoom, kMaxCameraZoom});
   }
-  v.NotSaved(cameraOffset, cameraTarget, cameraEye, viewMatrix, projectionMatrix, workshopHome,
-             returningHome, workshopFocus);
+  v.NotSaved(cameraOffset, cameraTarget, cameraEye, cameraLook, viewMatrix, projectionMatrix,
+             workshopHome, returningHome, workshopFocus);
 }
 
 // Firing phase: the mouse turns the camera, W A S D walk the player (left Shift runs), the

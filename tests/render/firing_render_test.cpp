@@ -211,13 +211,14 @@ TEST_F(FiringRender, RangeWithAStruckPlateAndTheReadout) {
   EXPECT_TRUE(Matches("firing_range"));
 }
 
-// Aiming from the start position: the camera turned onto the nearest plate, the character turned
-// its way at the first shot, sparks and the laser on that plate, and the crosshair at the centre
-// with its dark outline over the character and the sky.
+// Aiming from the start position: the camera, over the character's right shoulder, turned onto
+// the nearest plate, the character turned its way at the first shot and standing left of the
+// centre, sparks and the laser on that plate, and the crosshair at the centre with its dark
+// outline over the plate.
 TEST_F(FiringRender, AimedAtTheNearestPlateWithTheCrosshair) {
   rangeEnabled = true;
   aimEnabled = true;
-  game.platform.MoveMouse(-124, 0);
+  game.platform.MoveMouse(-161, 11);
   game.Passes(2);
   FireRifleAndLaserOnPlates();
   EXPECT_GT(RangeState.rangeTargets[0].flashMs, 0.0f);
@@ -243,7 +244,7 @@ TEST_F(FiringRender, ARoundUnderWay) {
   aimEnabled = true;
   RoundRecords.roundBest.push_back({RoundBuildHash(playerWeapon), 1234});
   StartRangeRound();
-  game.platform.MoveMouse(-124, 0);
+  game.platform.MoveMouse(-161, 11);
   game.Passes(2);
   FireRifleAndLaserOnPlates();
   EXPECT_TRUE(RangeState.roundRunning);

@@ -52,6 +52,18 @@ class Aim : public ::testing::Test {
   ScriptedGame game{kTestSettings, /*withContent=*/true};
 };
 
+// The camera's yaw and pitch from the start position whose centre ray, through the point over
+// the character's shoulder, runs to point.
+void LookingAt(const Vec3& point, float* yaw, float* pitch) {
+  *yaw = 4.712389f;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 right{-std::sin(*yaw), 0, std::cos(*yaw)};
+    const Vec3 d = point - (Vec3{0, 2 + kShoulderRise, 0} + right * kShoulderSide);
+    *yaw = std::atan2(-d.z, -d.x);
+    *pitch = std::acos(-d.y / Vec3Length(d));
+  }
+}
+
 // The direction a shot flies: its launch frame's +Y axis.
 Vec3 Flight(const Shot& s) {
   return Vec3Normalize({s.launch.m[1][0], s.launch.m[1][1], s.launch.m[1][2]});
@@ -72,11 +84,12 @@ TEST_F(Aim, ShotsFlyFromTheirMuzzlesToWhereTheCameraRayEnds) {
     enum { Far, Floor, Plate } meets;
   };
   // Plate 0 stands at (-6.5, 12), its plate's centre 0.4 above the player's height.
-  const float toPlate = std::atan2(-12.0f, 6.5f);
+  float toPlate = 0, pitchToPlate = 0;
+  LookingAt({-6.5f, 2.4f, 12.0f}, &toPlate, &pitchToPlate);
   const Case cases[] = {
       {"level, straight ahead from the start view", 4.712389f, 1.5707964f, 0.5f, Case::Far},
       {"from behind, looking down at the ground", 4.0f, 1.1f, 0.8f, Case::Floor},
-      {"at the nearest plate", toPlate, 1.5707964f, 0.5f, Case::Plate},
+      {"at the nearest plate", toPlate, pitchToPlate, 0.5f, Case::Plate},
       {"facing the start view's camera", 1.5707964f, 1.3f, 0.3f, Case::Floor},
   };
   for (const Case& c : cases) {
@@ -84,7 +97,7 @@ TEST_F(Aim, ShotsFlyFromTheirMuzzlesToWhereTheCameraRayEnds) {
     Camera.playerHeading = 0;  // facing the start view's camera
     Look(c.yaw, c.pitch, c.zoom);
     ASSERT_TRUE(game.Pass());
-    const Vec3 eye = Camera.cameraEye, target = Camera.cameraTarget;
+    const Vec3 eye = Camera.cameraEye, target = Camera.cameraLook;
     const Vec3 aim = AimPoint();
 
     const Vec3 ray = Vec3Normalize(target - eye);
@@ -133,6 +146,92 @@ TEST_F(Aim, ShotsFlyFromTheirMuzzlesToWhereTheCameraRayEnds) {
       EXPECT_GT(Vec3Dot(Flight(s), ray), 0.0f);
     }
     game.Passes(80);  // everything flies out
+  }
+}
+
+// The character's screen box as the frame drew it: every vertex of its mesh, projected.
+struct ScreenBox {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  bool Holds(float x, float y, float margin) const {
+    return x >= left - margin && x <= right + margin && y >= top - margin && y <= bottom + margin;
+  }
+};
+ScreenBox CharacterBox() {
+  const Vec3 feet = Camera.cameraTarget + Vec3{0, -2, 0};
+  const Matrix toClip = MatrixRotationY(Camera.playerHeading) *
+                        MatrixTranslation(feet.x, feet.y, feet.z) * Camera.viewMatrix *
+                        Camera.projectionMatrix;
+  ScreenBox box;
+  for (const MeshVertex& v : characterMesh->Data().vertices) {
+    const Vec3 p = Vec3TransformCoord(v.position, toClip);
+    const float x = (p.x + 1) * 512.0f, y = (1 - p.y) * 384.0f;
+    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+           std::max(box.bottom, y)};
+  }
+  return box;
+}
+
+// With aiming the camera looks over the character's shoulder: from the start position, looking
+// ahead, at the nearest plate and down at the ground, the point the shots fly to lies at the
+// screen's centre and the character's whole drawn box is beside it (with room for the
+// crosshair's arms), whatever the zoom; the eye keeps above the floor when turned low.
+TEST_F(Aim, TheCrosshairIsBesideTheCharacterNotOnItsBack) {
+  const Vec3 plate{-6.5f, 2.4f, 12.0f};
+  struct Case {
+    const char* what;
+    float pitch, zoom;
+    bool atPlate, floor;
+  };
+  for (const Case& c : {Case{"the start view", 1.5707964f, 0.5f, false, false},
+                        Case{"at the nearest plate", 0, 0.5f, true, false},
+                        Case{"at the nearest plate, close", 0, 0.2f, true, false},
+                        Case{"down at the ground, far", 1.2f, 1.2f, false, true}}) {
+    SCOPED_TRACE(c.what);
+    Camera.cameraTarget = Camera.playerPosition = {0, 2, 0};
+    float yaw = 4.712389f, pitch = c.pitch;
+    if (c.atPlate) LookingAt(plate, &yaw, &pitch);
+    Look(yaw, pitch, c.zoom);
+    game.platform.SetKeyHeld(key::kLeftMouse, true);
+    ASSERT_TRUE(game.Pass());
+    game.platform.SetKeyHeld(key::kLeftMouse, false);
+    ASSERT_FLOAT_EQ(Camera.playerHeading, AimHeading());
+    const Vec3 aim = AimPoint();
+    const Vec3 p = Vec3TransformCoord(aim, Camera.viewMatrix * Camera.projectionMatrix);
+    EXPECT_NEAR((p.x + 1) * 512.0f, 512.0f, 1.0f);
+    EXPECT_NEAR((1 - p.y) * 384.0f, 384.0f, 1.0f);
+    if (c.atPlate) {
+      EXPECT_LT(Vec3Length(aim - plate), 0.3f);
+    }
+    if (c.floor) {
+      EXPECT_NEAR(aim.y, floorMeshTop * kFloorScale, 1e-3f);
+    }
+    const ScreenBox box = CharacterBox();
+    EXPECT_FALSE(box.Holds(512, 384, 14))
+        << box.left << ".." << box.right << " x " << box.top << ".." << box.bottom;
+    EXPECT_LT(box.right, 512.0f) << "the character stands left of the centre";
+    EXPECT_GE(Camera.cameraEye.y, floorMeshTop * kFloorScale + 0.5f - 1e-3f);
+    game.Passes(40);  // the shots fly out
+  }
+  // Turned up as far as it goes, the eye stays above the floor.
+  Look(4.712389f, 3.1f, 1.2f);
+  ASSERT_TRUE(game.Pass());
+  EXPECT_GE(Camera.cameraEye.y, floorMeshTop * kFloorScale + 0.5f - 1e-3f);
+}
+
+// With aiming off the firing camera is the plain orbit: its eye on the sphere round the player
+// and looking at it.
+TEST_F(Aim, WithAimingOffTheCameraLooksAtThePlayer) {
+  aimEnabled = false;
+  for (float yaw : {4.712389f, 0.4f, 2.5f}) {
+    SCOPED_TRACE(yaw);
+    Look(yaw, 1.4f, 0.6f);
+    ASSERT_TRUE(game.Pass());
+    EXPECT_EQ(Camera.cameraLook, Camera.cameraTarget);
+    const Vec3 eye = Camera.cameraTarget + Camera.cameraZoom * Camera.cameraOffset;
+    EXPECT_EQ(Camera.cameraEye, eye);
+    const Matrix view = MatrixLookAtLH(eye, Camera.cameraTarget, {0, 1, 0});
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(Camera.viewMatrix.m[r][k], view.m[r][k]);
   }
 }
 
