@@ -90,6 +90,7 @@ void RunFrame() {
       if (DrawSettingsPage()) ApplySettingsPage();
     } else {
       RunPauseEntry(DrawPauseMenu());
+      RunRangeRoundButton();
     }
   }
   if (GameState.menuOpen) DrawInventoryOverlay();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "content/manifest.h"
+#include "firing/range.h"
 #include "model/chest.h"
 #include "model/inventory.h"
 #include "model/item.h"
@@ -269,7 +270,7 @@ std::span<ScreenButton* const> ButtonTable() {
     std::vector<ScreenButton*> all;
     for (std::span<ScreenButton> screen :
          {MenuBarButtons(), InventoryScreenButtons(), WorkshopButtons(), PauseMenuButtons(),
-          SettingsPageButtons()})
+          SettingsPageButtons(), RangeButtons()})
       for (ScreenButton& b : screen) all.push_back(&b);
     return all;
   }();

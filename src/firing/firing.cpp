@@ -256,6 +256,7 @@ void RunFiringFrame() {
   DrawSun();
   DrawFloor();
   if (rangeEnabled) RunRangeFrame();
+  RunRangeRoundKey();
   if (FiringState.playerModel == 1) RunPlayerStep();
   if (rangeEnabled) DrawRangeReadout();
   DrawCrosshair();

@@ -8,10 +8,13 @@
 
 #include "model/weapon.h"
 #include "platform/frame_stats.h"
+#include "platform/input.h"
 #include "state/content.h"
+#include "state/game_state.h"
 #include "state/graphics.h"
 #include "state/settings.h"
 #include "state/sound.h"
+#include "ui/button.h"
 #include "ui/widgets.h"
 
 RangeData RangeState;
@@ -507,11 +510,61 @@ void CountLaserBeam(int channel, int target, int barrel) {
   BeamPlate(barrel) = static_cast<int8_t>(target);
 }
 
+namespace {
+
+constexpr int kReadoutLeft = 20, kReadoutTop = 56, kReadoutLine = 13, kReadoutWidth = 480;
+
+// The readout's round button: armed and back in the game at once.
+void StartRoundAndResume() {
+  StartRangeRound();
+  GameState.pauseOpen = false;
+  SetCursorFree(false);
+}
+
+// The readout's one button, at the right end of its title line; the readout is its screen
+// point. Shown while the pause menu frees the cursor.
+ScreenButton roundButtons[] = {
+    {.name = "roundButton",
+     .rect = {ScreenPoint::TopLeft, kReadoutLeft - 6 + kReadoutWidth - 112, kReadoutTop + 15, 108,
+              17},
+     .enabled = true,
+     .label = "Start round",
+     .outlineWidth = 2,
+     .fillColour = 0xFF003DF5u,
+     .outlineColour = 0xFF00B8F5u,
+     .textColour = 0xFFFFFFFFu,
+     .tooltip = "A timed round of 30 s from your next shot (R)",
+     .onClick = StartRoundAndResume},
+};
+
+}  // namespace
+
+std::span<ScreenButton> RangeButtons() {
+  return roundButtons;
+}
+
+void RunRangeRoundKey() {
+  const bool held = KeyHeld('R');
+  if (held && RangeState.roundKeyLatch && rangeEnabled && !GameState.consoleOpen &&
+      !GameState.menuOpen && !GameState.pauseOpen)
+    StartRangeRound();
+  RangeState.roundKeyLatch = !held;
+}
+
+void RunRangeRoundButton() {
+  if (!rangeEnabled || !GameState.pauseOpen || GameState.gamePhase != PhaseFiring) return;
+  ScreenButton& b = roundButtons[0];
+  DrawScreenButton(b);
+  DrawScreenTooltip(b);
+  ClickScreenButton(b);
+}
+
 void DrawRangeReadout() {
   if (!fontSmall) return;
   static const char* const kButtons[kRangeChannels] = {"Left", "Right", "Middle"};
   static const char* const kShotNames[] = {"sparks", "laser", "coil", "flames"};
-  constexpr int kLeft = 20, kTop = 56, kLine = 13, kWidth = 480;
+  constexpr int kLeft = kReadoutLeft, kTop = kReadoutTop, kLine = kReadoutLine,
+                kWidth = kReadoutWidth;
   DrawPanel(kLeft - 6, kTop + (kRangeChannels + 1) * kLine + 4, kWidth,
             (kRangeChannels + 1) * kLine + 8, 2, ColorF{0, 0, 0, 120.0f / 255.0f}, 0x80000000u);
   constexpr uint32_t kTitle = 0xFFFFD27Fu, kText = 0xFFFFFFFFu;
@@ -536,7 +589,16 @@ void DrawRangeReadout() {
     }
     line(c + 1, kText);
   }
-  if (!RangeState.roundArmed && !RangeState.roundRunning && !RangeState.roundOver) return;
+  const bool paused = GameState.pauseOpen;
+  if (!RangeState.roundArmed && !RangeState.roundRunning && !RangeState.roundOver) {
+    // How a round starts: the key in the game, the button over the pause menu.
+    std::snprintf(textBuffer, sizeof textBuffer, "%s",
+                  paused ? "Timed round: the button above" : "R: start a timed round of 30 s");
+    DrawPanel(kLeft - 6, kTop + (kRangeChannels + 2) * kLine + 4, kWidth, kLine + 4, 2,
+              ColorF{0, 0, 0, 120.0f / 255.0f}, 0x80000000u);
+    line(kRangeChannels + 1, kTitle);
+    return;
+  }
   const uint32_t build =
       RangeState.roundArmed ? RoundBuildHash(playerWeapon) : RangeState.roundBuild;
   const int32_t best = RoundBestOf(build);
@@ -550,7 +612,7 @@ void DrawRangeReadout() {
                   std::max(0.0f, (kRoundMs - RangeState.roundMs) / 1000.0f), RangeState.roundScore,
                   bestText);
   } else {
-    std::snprintf(textBuffer, sizeof textBuffer, "Round over: score %d  best %s",
+    std::snprintf(textBuffer, sizeof textBuffer, "Round over: score %d  best %s  R: again",
                   RangeState.roundScore, bestText);
   }
   DrawPanel(kLeft - 6, kTop + (kRangeChannels + 2) * kLine + 4, kWidth, kLine + 4, 2,

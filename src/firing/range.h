@@ -3,11 +3,13 @@
 // does. It is there while rangeEnabled is set (settings.ini "range", the console's "\range").
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/maths.h"
 #include "state/fields.h"
 
+struct ScreenButton;
 struct Weapon;
 
 inline constexpr int kRangeTargets = 5;
@@ -68,6 +70,8 @@ struct RangeData {
   float lastScoredMs[kRangeChannels][kRangeTargets] = {};
   // For each barrel (index barrel + 1), the plate its last laser beam ended on, or -1.
   int8_t beamPlate[kBeamBarrels];
+  // R was up since it last armed a round.
+  bool roundKeyLatch = true;
   RangeData() {
     for (int8_t& plate : beamPlate) plate = -1;
   }
@@ -107,6 +111,13 @@ extern RoundRecordsData RoundRecords;
 
 // Arms a round: it starts with the next shot of a channel ("\range round").
 void StartRangeRound();
+// R in the firing phase, while the range is on and nothing is open, arms a round; once a press.
+void RunRangeRoundKey();
+// The readout's "Start round" button, over the pause menu (where the cursor is free) while the
+// range is on in the firing phase: a click arms a round and resumes the game.
+void RunRangeRoundButton();
+// The readout's button table ("roundButton").
+std::span<ScreenButton> RangeButtons();
 // A short hash of a build: its parts (kind, part, place on the tree, turn-free) and which
 // button each barrel fires with.
 uint32_t RoundBuildHash(const Weapon& weapon);

@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "console/commands.h"
+#include "content/setup.h"
 #include "firing/shots.h"
 #include "model/weapon.h"
 #include "platform/frame_stats.h"
+#include "platform/input.h"
 #include "platform/keys.h"
 #include "state/content.h"
+#include "state/game_state.h"
 #include "state/settings.h"
 #include "state/sound.h"
 #include "support/scripted_game.h"
 #include "testkit/recording_audio.h"
+#include "ui/button.h"
 
 namespace {
 
@@ -537,6 +541,80 @@ TEST_F(Range, ARoundScoresDistancesForThirtySecondsAndKeepsTheBest) {
   SetFireButton(rifle, kFireButtonByType);
   EXPECT_EQ(RoundBuildHash(playerWeapon), build);
   RoundRecords = {};
+}
+
+}  // namespace
+
+namespace {
+
+bool Shown(const RecordingDevice& device, const std::string& text) {
+  for (const std::string& t : device.Texts())
+    if (t.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A round is found where the player is: R in the game (the readout says so) while the range is
+// on and nothing is open, and the readout's "Start round" button over the pause menu, where the
+// cursor is free, which arms the round and goes back to the game.
+TEST_F(Range, RAndTheReadoutsButtonStartARound) {
+  struct Case {
+    const char* what;
+    bool range, console, menu;
+    bool arms;
+  };
+  for (const Case& c : {Case{"in the game", true, false, false, true},
+                        Case{"range off", false, false, false, false},
+                        Case{"console open", true, true, false, false},
+                        Case{"inventory open", true, false, true, false}}) {
+    SCOPED_TRACE(c.what);
+    RangeState.roundArmed = false;
+    rangeEnabled = c.range;
+    GameState.consoleOpen = c.console;
+    GameState.menuOpen = c.menu;
+    game.device()->ClearCalls();
+    game.platform.SetKeyHeld('R', true);
+    ASSERT_TRUE(game.Pass());
+    EXPECT_EQ(RangeState.roundArmed, c.arms);
+    if (c.range && !c.arms && !c.menu) {
+      EXPECT_TRUE(Shown(*game.device(), "R: start a timed round"));
+    }
+    // Held on, it arms once: a round armed and then started is not armed again.
+    RangeState.roundArmed = false;
+    ASSERT_TRUE(game.Pass());
+    EXPECT_FALSE(RangeState.roundArmed);
+    game.platform.SetKeyHeld('R', false);
+    ASSERT_TRUE(game.Pass());
+    GameState.consoleOpen = GameState.menuOpen = false;
+  }
+  rangeEnabled = true;
+
+  // Paused: the button is drawn over the menu and a click on it arms and resumes.
+  game.platform.PressKey(key::kEscape);
+  ASSERT_TRUE(game.Pass());
+  ASSERT_TRUE(GameState.pauseOpen);
+  ASSERT_FALSE(game.platform.mouseCaptured());
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  EXPECT_TRUE(Shown(*game.device(), "Start round"));
+  const Button* b = FindButton("roundButton");
+  ASSERT_NE(b, nullptr);
+  game.platform.SetCursor(static_cast<int>(b->x) + b->width / 2,
+                          static_cast<int>(b->y) - b->height / 2);
+  game.platform.SetKeyHeld(key::kLeftMouse, true);
+  ASSERT_TRUE(game.Pass());
+  game.platform.SetKeyHeld(key::kLeftMouse, false);
+  EXPECT_TRUE(RangeState.roundArmed);
+  EXPECT_FALSE(GameState.pauseOpen);
+  EXPECT_TRUE(game.platform.mouseCaptured());
+  EXPECT_FALSE(RangeState.roundRunning) << "it starts with the next shot";
+
+  // Without the range the paused screen has no such button.
+  rangeEnabled = false;
+  game.platform.PressKey(key::kEscape);
+  ASSERT_TRUE(game.Pass());
+  game.device()->ClearCalls();
+  ASSERT_TRUE(game.Pass());
+  EXPECT_FALSE(Shown(*game.device(), "Start round"));
 }
 
 }  // namespace
