@@ -66,15 +66,6 @@ void DrawFloor() {
 
 }  // namespace
 
-float CooldownTicks(float interval, float frameMs) {
-  // The cooldown counts frames (one tick a frame, taken by the weapon's drawing). At the
-  // reference 16 ms frame an interval of 5 is 8 ticks, 128 ms between shots; giving the ticks as
-  // interval x the frame's milliseconds / 10 would also make them longer as the frames are, so
-  // the time between shots would grow with the square of the frame time. Each interval unit is
-  // 25.6 ms at any steady frame rate instead (128 / 5, formed so that 5 gives exactly 128).
-  return interval * 128.0f / 5.0f / std::max(frameMs, 0.1f);
-}
-
 Matrix MuzzleMatrix(int8_t e, uint8_t c) {
   const Weapon& weapon = playerWeapon;
   if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size() || c > 2) return MatrixIdentity();
@@ -177,15 +168,8 @@ void FireChannel(uint8_t c) {
   Weapon& weapon = playerWeapon;
   if (weapon.channelEmitters[c].empty()) return;
   if (weapon.cooldown[c] > 0.0f) return;
-  if (weapon.channelSources[c].empty()) return;
-  int p = -1;
-  for (uint8_t s : weapon.channelSources[c]) {
-    if (s != 0) {
-      p = s;
-      break;
-    }
-  }
-  if (p < 0 || static_cast<size_t>(p) >= weapon.parts.size()) return;
+  const int32_t p = ChannelSource(weapon, c);
+  if (p < 0) return;
   WeaponPart& source = weapon.parts[static_cast<size_t>(p)];
   if (source.ammo == 0) return;
   if (source.ammo != -1) --source.ammo;
@@ -201,9 +185,7 @@ void FireChannel(uint8_t c) {
     if (e < 0 || static_cast<size_t>(e) >= weapon.parts.size()) continue;
     const WeaponPart& part = weapon.parts[static_cast<size_t>(e)];
     if (!part.enabled) continue;
-    // A barrel put on this button by hand fires its own shots, from the channel's ammunition.
-    const int32_t type =
-        part.fireButton == kFireButtonByType ? weapon.channelType[c] : part.emitterType;
+    const int32_t type = EmitterShotType(weapon, c, part);
     const Matrix muzzle = MuzzleMatrix(e, c);
     SpawnShot(type, aimEnabled ? AimedMuzzle(muzzle, aim) : muzzle, static_cast<int8_t>(c), e);
   }

@@ -18,10 +18,8 @@ void RunFiringFrame();
 void ResetFiring();
 // Fires channel 0..2 when it has emitters, is not cooling and its first source has ammunition.
 void FireChannel(uint8_t channel);
-// The cooldown a channel of this interval gets when it fires with frames of this duration, in
-// frames (ticks): interval x 25.6 ms, so 8 for an interval of 5 at 16 ms; frames under 0.1 ms
-// count as 0.1 ms.
-float CooldownTicks(float interval, float frameMs);
+// The cadence (CooldownTicks, FramesPerShot) is the weapon model's (model/weapon.h), shared with
+// the workshop's figures.
 // Aiming (aimEnabled): the point under the screen's centre, the first of the range's plates and
 // the floor that the camera's ray meets beyond the player, else the point kAimFarDistance along
 // the ray from the eye.

@@ -324,3 +324,33 @@ Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex) {
 Matrix PartWorldMatrix(uint32_t partIndex) {
   return PartWorldMatrix(playerWeapon, partIndex);
 }
+
+float CooldownTicks(float interval, float frameMs) {
+  // The cooldown counts frames (one tick a frame, taken by the weapon's drawing). At the
+  // reference 16 ms frame an interval of 5 is 8 ticks, 128 ms between shots; giving the ticks as
+  // interval x the frame's milliseconds / 10 would also make them longer as the frames are, so
+  // the time between shots would grow with the square of the frame time. Each interval unit is
+  // 25.6 ms at any steady frame rate instead (128 / 5, formed so that 5 gives exactly 128).
+  return interval * 128.0f / 5.0f / std::max(frameMs, 0.1f);
+}
+
+float FramesPerShot(float interval, float frameMs) {
+  return std::max(CooldownTicks(interval, frameMs), 1.0f);
+}
+
+float FiringsPerSecond(float interval, float frameMs) {
+  if (!(frameMs > 0)) return 0;
+  return 1000.0f / (FramesPerShot(interval, frameMs) * frameMs);
+}
+
+int32_t ChannelSource(const Weapon& weapon, uint8_t channel) {
+  if (channel >= kChannelCount) return -1;
+  for (uint8_t s : weapon.channelSources[channel])
+    if (s != 0) return s < weapon.parts.size() ? s : -1;
+  return -1;
+}
+
+int32_t EmitterShotType(const Weapon& weapon, uint8_t channel, const WeaponPart& part) {
+  if (part.fireButton != kFireButtonByType || channel >= kChannelCount) return part.emitterType;
+  return weapon.channelType[channel];
+}

@@ -235,3 +235,21 @@ Matrix PartChainMatrix(const Weapon& weapon, uint32_t partIndex);
 Matrix PartWorldMatrix(uint32_t partIndex);
 // The same for any weapon (the drawing of the carousel's weapon uses it).
 Matrix PartWorldMatrix(const Weapon& weapon, uint32_t partIndex);
+
+// The firing cadence, one rule for the firing and the workshop's figures. The cooldown a channel
+// of this interval gets when it fires with frames of this duration, in frames (ticks): interval x
+// 25.6 ms, so 8 for an interval of 5 at 16 ms; frames under 0.1 ms count as 0.1 ms.
+float CooldownTicks(float interval, float frameMs);
+// Frames from one firing of a held button to the next, on average, at a steady frame duration:
+// the weapon's drawing takes a tick a frame, the channel fires in the first frame that brings the
+// cooldown to 0 or below and carries what it came late into the next cooldown, so the firings
+// keep the cooldown's length on average; at most once a frame.
+float FramesPerShot(float interval, float frameMs);
+// Times a second a held button fires its channel at a steady frame duration.
+float FiringsPerSecond(float interval, float frameMs);
+// The source a channel draws its ammunition from: the first of its sources that is not the root;
+// -1 when it has none.
+int32_t ChannelSource(const Weapon& weapon, uint8_t channel);
+// The shot type the emitter fires on the channel: the channel's, or its own when it was put on
+// that button by hand.
+int32_t EmitterShotType(const Weapon& weapon, uint8_t channel, const WeaponPart& part);
