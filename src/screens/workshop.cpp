@@ -132,7 +132,9 @@ void AttachCandidate() {
 // emitter's label (further right by the label's width). The overlays find the three points while
 // drawing the weapon; a button whose point is missing this frame is neither drawn nor moved: it
 // keeps its flag and its place, and still reacts there.
-enum WorkshopAnchor : int32_t { BySelectedPart = 1, ByPreview, ByEmitterLabel };
+// The small buttons of the top-left corner (figures, home, frame) stand where their rows put them
+// while their setting is on.
+enum WorkshopAnchor : int32_t { BySelectedPart = 1, ByPreview, ByEmitterLabel, InCorner };
 
 void RemovePart() {
   Workshop.workshopSelection = RemoveSelectedPart();
@@ -150,6 +152,16 @@ void NextCandidate() {
 void PreviousCandidate() {
   Workshop.candidateCursor =
       Wrapped(Workshop.candidateCursor + 1, PlayerItems.partSlotIndices.size());
+}
+
+void ToggleFigures() {
+  Workshop.figuresShown = !Workshop.figuresShown;
+}
+void SendCameraHome() {
+  Camera.returningHome = true;
+}
+void FrameWeaponButton() {
+  FrameWholeWeapon();
 }
 
 // One of the seven small flat buttons: its caption, anchor and offset, tooltip, click, and the
@@ -173,6 +185,15 @@ constexpr ScreenButton Flat(const char* name, const char* label, WorkshopAnchor 
           .onClick = onClick};
 }
 
+// A small flat button of the corner at (x, y), w wide.
+constexpr ScreenButton Corner(const char* name, const char* label, float x, float y, int32_t w,
+                              const char* tooltip, void (*onClick)()) {
+  ScreenButton b = Flat(name, label, InCorner, x, y, tooltip, onClick);
+  b.rect.width = w;
+  b.rect.height = 18;
+  return b;
+}
+
 // The workshop's buttons in the order they are drawn; a click is taken in the opposite order, the
 // button drawn last (on top) first, so that the candidate, the slot and the turn are chosen before
 // "+" attaches the part and "-" removes the selection last.
@@ -186,11 +207,21 @@ ScreenButton buttons[] = {
     Flat("enableButton", "<", ByEmitterLabel, 60, 40, "Enable", ToggleEmitter, "Disable"),
     // Shown with the bindings setting only.
     Flat("fireButtonButton", "B", ByEmitterLabel, 81, 40, "Mouse button", CycleFireButton),
+    // The corner's buttons, their places on the screen: the figures with build_figures, home and
+    // frame with frame_weapon.
+    Corner("figuresButton", "Figures", 10, 80, 64, "Show or hide the build's figures (Tab)",
+           ToggleFigures),
+    Corner("homeButton", "Home", 80, 80, 48, "Camera home (middle button)", SendCameraHome),
+    Corner("frameButton", "Frame", 134, 80, 52, "Frame the whole weapon (F)", FrameWeaponButton),
 };
 
 // What the hovered part's name must not cover this frame: the buttons drawn and the emitter's
 // label with its leader line.
 std::vector<Rect> keepClear;
+
+bool CornerButtonShown(const ScreenButton& b) {
+  return b.onClick == ToggleFigures ? buildFiguresEnabled : frameWeaponEnabled;
+}
 
 // The buttons by one anchor at (x + dx + right, y + dy), added in that order; every button
 // first, then every tooltip, so that no button covers a tooltip.
@@ -198,6 +229,7 @@ void PlaceAndDraw(WorkshopAnchor anchor, float x, float y, float right, bool alt
   for (ScreenButton& b : buttons) {
     if (b.anchor != anchor) continue;
     if (b.onClick == CycleFireButton && !bindingsEnabled) continue;
+    if (anchor == InCorner && !CornerButtonShown(b)) continue;
     b.button.enabled = true;
     b.button.x = x + b.dx + right;
     b.button.y = y + b.dy;
@@ -224,6 +256,7 @@ void PlaceWorkshopButtons(const WorkshopOverlayFrame& frame) {
     const int32_t y = static_cast<int32_t>(frame.labelAnchor->y);
     keepClear.push_back(Rect{x, y, x + static_cast<int32_t>(frame.labelWidth + 60.0f), y + 40});
   }
+  PlaceAndDraw(InCorner, 0, 0, 0, false);
 }
 
 // Tests every button, the one drawn last first, doing what each click does; true when one was
@@ -268,7 +301,266 @@ void DrawWorkshopTexts(int8_t hovered) {
   DrawCursorCaptionClearOf(ShownName(playerWeapon.parts[static_cast<size_t>(hovered)]), keepClear);
 }
 
+// ---- The build's figures ----
+
+constexpr int32_t kFiguresWidth = 330, kFiguresLine = 14, kFiguresPad = 8, kFiguresMargin = 10;
+// Below the corner's buttons; at the right edge below the debug overlay when it is shown.
+constexpr int32_t kFiguresTop = 96, kFiguresTopBelowOverlay = 212;
+constexpr int32_t kFiguresLines = 12;
+// Tab bar (its buttons end at y 120 and grow by a tenth when pulsing) and the bottom lines.
+constexpr int32_t kTabBarBottom = 132;
+const ColorF kFiguresShade{0, 0, 0, 0.72f};
+constexpr uint32_t kFiguresTitle = 0xFFFFD27Fu, kFiguresText = 0xFFFFFFFFu;
+const char* const kButtonNames[kChannelCount] = {"Left", "Right", "Middle"};
+const char* const kShotTypeNames[] = {"sparks", "laser", "coil", "flames"};
+
+const char* ShotTypeName(int32_t type) {
+  return type >= 0 && type < 4 ? kShotTypeNames[type] : "shots";
+}
+
+const char* KindName(PartKind kind) {
+  switch (kind) {
+    case PartSource:
+      return "source";
+    case PartBody:
+      return "body";
+    case PartEmitter:
+      return "barrel";
+    case PartKick:
+      return "kick";
+    case PartScope:
+      return "scope";
+  }
+  return "part";
+}
+
+Rect FiguresRectAt(bool right) {
+  const int32_t height = kFiguresLines * kFiguresLine + 2 * kFiguresPad;
+  const int32_t left = right ? screenWidth - kFiguresMargin - kFiguresWidth : kFiguresMargin;
+  const int32_t top = right && debugFlag ? kFiguresTopBelowOverlay : kFiguresTop;
+  return {left, top, left + kFiguresWidth, top + height};
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// What the panel keeps clear of: the emitter's label with its buttons, the remove button and the
+// preview's five buttons, where the overlays put them this frame.
+bool PanelCrowds(const Rect& panel, const WorkshopOverlayFrame& frame) {
+  auto at = [](float x0, float y0, float x1, float y1) {
+    return Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1) + 1,
+                static_cast<int>(y1) + 1};
+  };
+  if (frame.selectedOrigin) {
+    const Vec2 r = *frame.selectedOrigin;
+    if (Overlaps(panel, at(r.x + 8, r.y + 8, r.x + 33, r.y + 32))) return true;
+  }
+  if (frame.previewOrigin) {
+    const Vec2 p = *frame.previewOrigin;
+    if (Overlaps(panel, at(p.x - 44, p.y - 21, p.x + 44, p.y + 43))) return true;
+  }
+  if (frame.labelAnchor) {
+    const Vec2 p = *frame.labelAnchor;
+    if (Overlaps(panel, at(p.x - 2, p.y - 2, p.x + frame.labelWidth + 104, p.y + 42))) return true;
+  }
+  return false;
+}
+
+bool FiguresShown() {
+  return buildFiguresEnabled && Workshop.figuresShown;
+}
+
+std::string BarrelList(const Weapon& weapon, int c) {
+  std::vector<std::pair<std::string, int>> names;
+  for (uint8_t e : weapon.channelEmitters[static_cast<size_t>(c)]) {
+    if (e >= weapon.parts.size()) continue;
+    const WeaponPart& part = weapon.parts[e];
+    const std::string name = std::string(ShownName(part)) + (part.enabled ? "" : " (off)");
+    auto same = std::find_if(names.begin(), names.end(), [&](auto& n) { return n.first == name; });
+    if (same != names.end())
+      ++same->second;
+    else
+      names.push_back({name, 1});
+  }
+  std::string out;
+  for (const auto& [name, count] : names) {
+    if (!out.empty()) out += ", ";
+    out += name;
+    if (count > 1) out += " \xD7" + std::to_string(count);
+  }
+  return out.empty() ? "no barrel" : out;
+}
+
+// One line of the panel: cut with "…" where it would run past the panel.
+void FiguresLine(const Rect& panel, int row, const std::string& text, uint32_t colour) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%s", text.c_str());
+  FitTextToWidth(fontSmall, line, sizeof line, kFiguresWidth - 2 * kFiguresPad);
+  Rect r{panel.left + kFiguresPad, panel.top + kFiguresPad + row * kFiguresLine, panel.right,
+         panel.bottom};
+  fontSmall->DrawText(line, -1, &r, kTextNoClip, colour);
+}
+
+void DrawFiguresPanel(const WorkshopOverlayFrame& frame) {
+  if (!FiguresShown() || !fontSmall) return;
+  // At the left unless something it keeps clear of is there and not at the right.
+  Workshop.figuresOnRight =
+      PanelCrowds(FiguresRectAt(false), frame) && !PanelCrowds(FiguresRectAt(true), frame);
+  const Rect panel = FiguresRectAt(Workshop.figuresOnRight);
+  const int32_t height = panel.bottom - panel.top;
+  DrawPanel(static_cast<float>(panel.left), static_cast<float>(panel.bottom), kFiguresWidth, height,
+            1, kFiguresShade, 0xFF8090A0u);
+  const float frameMs = FiguresFrameMs();
+  char text[96];
+  std::snprintf(text, sizeof text, "Build figures at %.0f frames/s (Tab)", 1000.0f / frameMs);
+  int row = 0;
+  FiguresLine(panel, row++, text, kFiguresTitle);
+  for (int c = 0; c < kChannelCount; ++c) {
+    const ButtonFigures f = FiguresOf(c, frameMs);
+    std::snprintf(text, sizeof text, "%s button: %.1f shots/s, %s", kButtonNames[c],
+                  f.shotsPerSecond, f.shotTypes.c_str());
+    FiguresLine(panel, row++, text, kFiguresTitle);
+    FiguresLine(panel, row++, "  " + f.barrels, kFiguresText);
+    FiguresLine(panel, row++,
+                "  ammo " + f.ammo + (f.source.empty() ? std::string() : " from " + f.source),
+                kFiguresText);
+  }
+  const Weapon& weapon = playerWeapon;
+  if (weapon.selectedPart < weapon.parts.size()) {
+    const WeaponPart& part = weapon.parts[weapon.selectedPart];
+    size_t used = 0;
+    for (const AttachSlot& slot : part.slots) used += slot.child != -1 ? 1 : 0;
+    FiguresLine(panel, row++, std::string("Selected: ") + ShownName(part), kFiguresTitle);
+    std::snprintf(text, sizeof text, "  %s, %zu of %zu slots used, %zu free", KindName(part.kind),
+                  used, part.slots.size(), SlotChoice.freeSlots.size());
+    FiguresLine(panel, row++, text, kFiguresText);
+  }
+}
+
 }  // namespace
+
+ButtonFigures FiguresOf(int channel, float frameMs) {
+  ButtonFigures f;
+  const Weapon& weapon = playerWeapon;
+  if (channel < 0 || channel >= kChannelCount) return f;
+  const uint8_t c = static_cast<uint8_t>(channel);
+  f.barrels = BarrelList(weapon, channel);
+  int enabled = 0;
+  std::vector<int32_t> types;
+  for (uint8_t e : weapon.channelEmitters[c]) {
+    if (e >= weapon.parts.size() || !weapon.parts[e].enabled) continue;
+    ++enabled;
+    const int32_t type = EmitterShotType(weapon, c, weapon.parts[e]);
+    if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+  }
+  for (int32_t type : types)
+    f.shotTypes += (f.shotTypes.empty() ? "" : " + ") + std::string(ShotTypeName(type));
+  if (f.shotTypes.empty()) f.shotTypes = "no shots";
+  const int32_t source = ChannelSource(weapon, c);
+  if (source < 0) {
+    f.ammo = "none: no source";
+    return f;
+  }
+  const WeaponPart& s = weapon.parts[static_cast<size_t>(source)];
+  f.source = ShownName(s);
+  f.ammo = s.ammo == -1 ? "unlimited" : s.ammo == 0 ? "empty" : std::to_string(s.ammo) + " left";
+  if (weapon.channelEmitters[c].empty() || s.ammo == 0) return f;
+  f.shotsPerSecond = FiringsPerSecond(weapon.interval[c], frameMs) * static_cast<float>(enabled);
+  return f;
+}
+
+float FiguresFrameMs() {
+  return SmoothedFrameMs();
+}
+
+Rect WorkshopFiguresRect() {
+  return FiguresShown() ? FiguresRectAt(Workshop.figuresOnRight) : Rect{};
+}
+
+Rect WorkshopFreeArea() {
+  const int32_t lines =
+      kStatusBottom + kStatusHeight + (Workshop.workshopHelpShown ? kHelpHeight : 0);
+  Rect area{kFiguresMargin, kTabBarBottom, screenWidth - kFiguresMargin,
+            screenHeight - lines - kFiguresMargin};
+  if (FiguresShown()) {
+    const Rect panel = FiguresRectAt(Workshop.figuresOnRight);
+    if (Workshop.figuresOnRight)
+      area.right = panel.left - kFiguresMargin;
+    else
+      area.left = panel.right + kFiguresMargin;
+  }
+  return area;
+}
+
+void FrameWholeWeapon() {
+  const Weapon& weapon = playerWeapon;
+  if (!weaponPartsMesh || weapon.parts.empty()) return;
+  const MeshData& mesh = weaponPartsMesh->Data();
+  std::vector<Vec3> points;
+  for (uint32_t i = 0; i < weapon.parts.size(); ++i) {
+    const Matrix world = PartWorldMatrix(weapon, i);
+    const uint32_t subset = weapon.parts[i].subset;
+    const size_t triangles = std::min(mesh.attributes.size(), mesh.indices.size() / 3);
+    for (size_t t = 0; t < triangles; ++t) {
+      if (mesh.attributes[t] != subset) continue;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t v = mesh.indices[3 * t + static_cast<size_t>(k)];
+        if (v < mesh.vertices.size())
+          points.push_back(Vec3TransformCoord(mesh.vertices[v].position, world));
+      }
+    }
+    points.push_back(weapon.parts[i].worldPos);
+  }
+  // The view's axes (as the look-at makes them) and the projection's scale in pixels.
+  const Vec3 f = Vec3Normalize(-1.0f * Camera.cameraOffset);
+  const Vec3 r = Vec3Normalize(Vec3Cross({0, 1, 0}, f));
+  const Vec3 u = Vec3Cross(f, r);
+  const float w2 = static_cast<float>(screenWidth / 2), h2 = static_cast<float>(screenHeight / 2);
+  const float k = h2 / std::tan(maths::kPi / 8);
+  const Rect area = WorkshopFreeArea();
+  Vec3 centre{0, 0, 0};
+  for (const Vec3& p : points) centre = centre + p;
+  centre = centre * (1.0f / static_cast<float>(points.size()));
+  // For an eye distance d, the look point's shifts a (along r) and b (along u) from the centre
+  // that keep every point inside the area: an interval for each, empty when d is too close.
+  struct Fit {
+    bool ok;
+    float a, b;
+  };
+  auto fit = [&](float d) {
+    float aLo = -1e30f, aHi = 1e30f, bLo = -1e30f, bHi = 1e30f;
+    bool ok = true;
+    for (const Vec3& p : points) {
+      const Vec3 q = p - centre;
+      const float z = Vec3Dot(q, f) + d;
+      if (z < 1.5f) ok = false;
+      const float x = Vec3Dot(q, r), y = Vec3Dot(q, u), s = std::max(z, 1.5f) / k;
+      aLo = std::max(aLo, x - (static_cast<float>(area.right) - w2) * s);
+      aHi = std::min(aHi, x - (static_cast<float>(area.left) - w2) * s);
+      bLo = std::max(bLo, y - (h2 - static_cast<float>(area.top)) * s);
+      bHi = std::min(bHi, y - (h2 - static_cast<float>(area.bottom)) * s);
+    }
+    return Fit{ok && aLo <= aHi && bLo <= bHi, (aLo + aHi) / 2, (bLo + bHi) / 2};
+  };
+  float lo = 30 * kMinCameraZoom, hi = 30 * kMaxCameraZoom;
+  if (!fit(lo).ok) {
+    for (int step = 0; step < 30; ++step) {
+      const float mid = (lo + hi) / 2;
+      (fit(mid).ok ? hi : lo) = mid;
+    }
+    lo = hi;
+  }
+  const Fit best = fit(lo);
+  const Vec3 look = centre + r * best.a + u * best.b;
+  // The view looks at target + focus, and the focus comes to rest on the selected part.
+  Vec3 rest = Camera.workshopFocus;
+  for (const WeaponPart& part : weapon.parts)
+    if (part.selected) rest = part.worldPos;
+  Camera.cameraTarget = look - rest;
+  Camera.cameraZoom = std::clamp(lo / 30, kMinCameraZoom, kMaxCameraZoom);
+  Camera.returningHome = false;
+}
 
 std::span<ScreenButton> WorkshopButtons() {
   return buttons;
@@ -282,6 +574,7 @@ void DrawWorkshopWeapon(Weapon& weapon, const Vec3& eye) {
   WorkshopOverlayFrame overlays{.previewRotation = Workshop.previewRotation,
                                 .candidateSlot = CandidateInventorySlot()};
   DrawWeapon(weapon, false, true, eye, identityWorld, &overlays);
+  DrawFiguresPanel(overlays);
   PlaceWorkshopButtons(overlays);
 }
 
@@ -358,6 +651,10 @@ void RunWorkshopFrame() {
   // 16. The workshop's texts: F1 switches the key help; the hovered part is named at the cursor.
   if (!GameState.consoleOpen && LatchedKey(Workshop.helpKeyLatch, {key::kF1}) == key::kF1)
     Workshop.workshopHelpShown = !Workshop.workshopHelpShown;
+  // Tab switches the build's figures, F frames the whole weapon (each with its setting).
+  if (LatchedKey(Workshop.figuresKeyLatch, {key::kTab}) == key::kTab && buildFiguresEnabled)
+    Workshop.figuresShown = !Workshop.figuresShown;
+  if (LatchedKey(Workshop.frameKeyLatch, {'F'}) == 'F' && frameWeaponEnabled) FrameWholeWeapon();
   DrawWorkshopTexts(weapon.hoverPhase ? weapon.hoverB : weapon.hoverA);
 }
 

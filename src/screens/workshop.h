@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/gfx.h"
 #include "platform/maths.h"
 
 struct ScreenButton;
@@ -28,6 +29,14 @@ struct WorkshopData {
   bool workshopHelpShown = true;
   // F1 was up since it last switched the key help.
   bool helpKeyLatch = true;
+  // With build_figures: the figures panel is shown (Tab and its button switch it), Tab was up
+  // since it last did, and the panel stands at the right edge (something it keeps clear of is
+  // at the left).
+  bool figuresShown = true;
+  bool figuresKeyLatch = true;
+  bool figuresOnRight = false;
+  // With frame_weapon: F was up since it last framed the weapon.
+  bool frameKeyLatch = true;
 };
 
 extern WorkshopData Workshop;
@@ -37,14 +46,16 @@ extern WorkshopData Workshop;
 template <class Visitor>
 void VisitFields(WorkshopData& r, Visitor&& v) {
   auto& [workshopSelection, previewRotation, candidateCursor, arrowKeyLatch, ctrlKeyLatch,
-         workshopHelpShown, helpKeyLatch] = r;
+         workshopHelpShown, helpKeyLatch, figuresShown, figuresKeyLatch, figuresOnRight,
+         frameKeyLatch] = r;
   {
     auto workshop = v.Nest("workshop");
     v("selection", workshopSelection);
     v("previewRotation", previewRotation);
     v("candidateCursor", candidateCursor);
   }
-  v.NotSaved(arrowKeyLatch, ctrlKeyLatch, workshopHelpShown, helpKeyLatch);
+  v.NotSaved(arrowKeyLatch, ctrlKeyLatch, workshopHelpShown, helpKeyLatch, figuresShown,
+             figuresKeyLatch, figuresOnRight, frameKeyLatch);
 }
 
 // The workshop's own texts: the status line (the selected part, the candidate and the free slot
@@ -54,6 +65,31 @@ constexpr const char* kWorkshopKeyHelp =
     "Left/Right: rotate";
 // "Weapon body 01 — candidate: LASER barrel, slot 2 of 5" (Windows-1252 text).
 std::string WorkshopStatusLine();
+
+// The build's figures for one mouse button (firing channel), as the firing would fire it at a
+// steady frame of frameMs milliseconds: its barrels, the shots a held button makes a second (every
+// enabled barrel's, 0 when it cannot fire), the shot types, the ammunition and the source it comes
+// from.
+struct ButtonFigures {
+  std::string barrels;
+  float shotsPerSecond = 0;
+  std::string shotTypes;
+  std::string ammo;
+  std::string source;
+};
+ButtonFigures FiguresOf(int channel, float frameMs);
+// The frame duration the panel gives its figures at: the one the firing's cooldown takes, the
+// mean of the last frames.
+float FiguresFrameMs();
+// The panel's rectangle this frame (left, top, right, bottom); empty when it is not shown.
+Rect WorkshopFiguresRect();
+// The part of the screen the framed weapon is kept in: below the tab bar, above the bottom
+// lines, beside the figures panel when it is shown.
+Rect WorkshopFreeArea();
+// Frames the whole weapon in the free area: the camera's target and zoom (within its limits) set
+// so that every part's mesh projects inside it once the focus rests on the selected part; the
+// view's angles stay.
+void FrameWholeWeapon();
 
 // One workshop frame, between the scene's begin and end.
 void RunWorkshopFrame();

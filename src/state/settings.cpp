@@ -36,6 +36,8 @@ int32_t uiScale = 100;
 bool resolutionDetect = true;
 int32_t configuredWidth = 0, configuredHeight = 0;
 int32_t uiScaleInEffect = 100;
+bool buildFiguresEnabled = false;
+bool frameWeaponEnabled = false;
 
 const char* const kTexturesFolder = ".\\Materials\\Textures";
 const char* const kModelsFolder = ".\\Models";
@@ -111,6 +113,8 @@ void LoadSettingsFrom(const IniFile& ini) {
     const int vk = ini.GetInt("settings", kActionBindings[i].setting, kActionBindings[i].gameKey);
     boundKeys[i] = BindableKey(vk) ? vk : kActionBindings[i].gameKey;
   }
+  buildFiguresEnabled = ini.GetInt("settings", "build_figures", 0) != 0;
+  frameWeaponEnabled = ini.GetInt("settings", "frame_weapon", 0) != 0;
 }
 
 void ResetSettings() {
@@ -135,6 +139,8 @@ void ResetSettings() {
   uiScale = 100;
   resolutionDetect = true;
   configuredWidth = configuredHeight = 0;
+  buildFiguresEnabled = false;
+  frameWeaponEnabled = false;
   ResetKeymap();
 }
 

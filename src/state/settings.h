@@ -60,6 +60,14 @@ extern int32_t configuredWidth, configuredHeight;
 extern int32_t uiScaleInEffect;
 // The pause menu's "Settings" opens the Settings page ("settings_page"; 0 when missing: greyed).
 extern bool settingsPageEnabled;
+// The workshop shows the build's figures ("build_figures" in section "settings"; 0 when missing):
+// a panel with each mouse button's barrels, shots a second, shot type and ammunition, and the
+// selected part's kind and slots, switched by Tab and a small button.
+extern bool buildFiguresEnabled;
+// The workshop frames the whole weapon on F or its "Frame" button, beside a "Home" button that
+// sends the camera home as the middle button does ("frame_weapon" in section "settings"; 0 when
+// missing).
+extern bool frameWeaponEnabled;
 
 // The largest width or height of the window and back buffer, whatever the settings or the
 // desktop say.

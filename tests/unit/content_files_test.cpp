@@ -273,6 +273,8 @@ TEST_F(ContentFiles, SettingsStartWindowedWithTheLogOnAndExplainEveryKey) {
                                                        {"settings/keymap_part_down", "40"},
                                                        {"settings/keymap_slot_back", "162"},
                                                        {"settings/keymap_slot_forward", "163"},
+                                                       {"settings/build_figures", "1"},
+                                                       {"settings/frame_weapon", "1"},
                                                        {"global/version", "v0.9 P.ALPHA"}};
   EXPECT_EQ(values, expected);
 

@@ -304,6 +304,9 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {"previousPartButton", 0, 0, 21, 20, false, "P", {}},
       {"enableButton", 0, 0, 21, 20, false, "<", {}},
       {"fireButtonButton", 0, 0, 21, 20, false, "B", {}},
+      {"figuresButton", 0, 0, 64, 18, false, "Figures", {}},
+      {"homeButton", 0, 0, 48, 18, false, "Home", {}},
+      {"frameButton", 0, 0, 52, 18, false, "Frame", {}},
       {"storeButton", 419, 0, 20, 20, true, "Store", store},
       {"abandonButton", 440, 0, 20, 20, true, "Abandon", {"abandon_1.png", "abandon_2.png"}},
       {"lootButton", 822, 0, 20, 20, true, "Loot", loot},
@@ -351,6 +354,7 @@ TEST_F(AfterSetUp, ButtonsFollowTheTable) {
       {"pauseOnFocusLossOption", 312, 344, 400, 40, true, "", {}},
       {"settingsApplyButton", 362, 694, 145, 40, true, "Apply", {}},
       {"settingsBackButton", 517, 694, 145, 40, true, "Back", {}},
+      {"roundButton", 382, 71, 108, 17, true, "Start round", {}},
   };
   // The screens' tables, joined, hold exactly these buttons, each name once.
   std::multiset<std::string> names, expected;

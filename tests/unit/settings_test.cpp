@@ -101,17 +101,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTable, ::testing::ValuesIn(kSettingsCase
 TEST(AddedSettings, OffWhenMissingOnForNonZero) {
   struct Case {
     const char* ini;
-    bool range, aim;
+    bool range, aim, figures, frame;
   };
   for (const Case& c :
-       {Case{"[settings]\n", false, false}, Case{"[settings]\naim=1\n", false, true},
-        Case{"[settings]\naim=0\nrange=2\n", true, false},
-        Case{"[global]\naim=1\n", false, false}}) {
+       {Case{"[settings]\n", false, false, false, false},
+        Case{"[settings]\naim=1\nbuild_figures=1\n", false, true, true, false},
+        Case{"[settings]\naim=0\nrange=2\nframe_weapon=3\n", true, false, false, true},
+        Case{"[global]\naim=1\nbuild_figures=1\n", false, false, false, false}}) {
     SCOPED_TRACE(c.ini);
     ScriptedGame game(c.ini);
     LoadSettings();
     EXPECT_EQ(rangeEnabled, c.range);
     EXPECT_EQ(aimEnabled, c.aim);
+    EXPECT_EQ(buildFiguresEnabled, c.figures);
+    EXPECT_EQ(frameWeaponEnabled, c.frame);
   }
   ResetSettings();
 }
