@@ -2,7 +2,10 @@
 // with body 01 and its preview, with the LASER barrel's label, and the weapon from four sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/weapon.h"
 #include "platform/desktop/desktop.h"
@@ -91,6 +94,39 @@ TEST_F(WorkshopRender, TeslaCoilOnTheMiddleButtonWithItsLabel) {
   Settle();
   EXPECT_TRUE(Matches("workshop_coil_middle_button"));
   bindingsEnabled = false;
+}
+
+// Relative luminance of an sRGB pixel.
+double Luminance(const Screenshot& shot, int x, int y) {
+  double l[3];
+  for (int c = 0; c < 3; ++c) {
+    const double v = shot.Channel(x, y, c) / 255.0;
+    l[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  }
+  return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+// With the build's figures and the framing: body 01 selected, the weapon framed by F beside the
+// figures panel; the panel's text stands out from its ground by at least 3 : 1.
+TEST_F(WorkshopRender, TheBuildsFiguresBesideTheFramedWeapon) {
+  buildFiguresEnabled = frameWeaponEnabled = true;
+  Select(1);
+  game.platform.SetKeyHeld('F', true);
+  ASSERT_TRUE(game.Pass());
+  game.platform.SetKeyHeld('F', false);
+  Settle();
+  Screenshot shot;
+  ASSERT_TRUE(graphicsDevice && CaptureFrame(*graphicsDevice, &shot));
+  const Rect panel = WorkshopFiguresRect();
+  ASSERT_GT(panel.right, panel.left);
+  std::vector<double> lum;
+  for (int y = panel.top + 4; y < panel.bottom - 4; ++y)
+    for (int x = panel.left + 4; x < panel.right - 4; ++x) lum.push_back(Luminance(shot, x, y));
+  std::sort(lum.begin(), lum.end());
+  const double ground = lum[lum.size() * 6 / 10], text = lum[lum.size() * 995 / 1000];
+  EXPECT_GE((text + 0.05) / (ground + 0.05), 3.0) << text << " on " << ground;
+  EXPECT_TRUE(Matches("workshop_figures"));
+  buildFiguresEnabled = frameWeaponEnabled = false;
 }
 
 TEST_F(WorkshopRender, WeaponFromFourSides) {
