@@ -62,3 +62,12 @@ if(TARGET cinder-replay)
   set_tests_properties(replay.screens PROPERTIES ENVIRONMENT "${CINDER_REPLAY_ENV}"
                        FAIL_REGULAR_EXPRESSION "skipped;no headless OpenGL")
 endif()
+
+# The same demo as ./play.sh plays it without a display: in a copy of the game folder the build
+# lays out, with the shipped settings.ini (aiming, the range, the frame limit on).
+if(TARGET cinder-replay)
+  add_test(NAME replay.demo_shipped_settings
+           COMMAND sh -c "set -e; d=$(mktemp -d); trap 'rm -rf \"$d\"' EXIT; cp -r '${CINDER_GAME_DIR}/.' \"$d\"; cd \"$d\"; '$<TARGET_FILE:cinder-replay>' '${CMAKE_SOURCE_DIR}/scripts/demo.replay' --out '${CINDER_REPLAY_OUT}/demo-shipped'")
+  set_tests_properties(replay.demo_shipped_settings PROPERTIES ENVIRONMENT "${CINDER_REPLAY_ENV}"
+                       FAIL_REGULAR_EXPRESSION "skipped;no headless OpenGL;cannot be clicked")
+endif()
