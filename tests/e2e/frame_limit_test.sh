@@ -25,12 +25,16 @@ check() {  # check LIMIT WHAT MEASURED
   echo "$2: $3 frames a second (limit $1)"
 }
 
+# A sanitizer build's runtime must come first of the preloaded libraries.
+asan_runtime=$(ldd "$work/game/cinder-hollow" 2>/dev/null | awk '/libasan/ {print $3; exit}')
+preload="${asan_runtime:+$asan_runtime }$counter"
+
 for limit in 60 -1; do
   sed -i '/^frame_limit=/d' "$work/game/settings.ini"
   sed -i "s/^\[settings\]/[settings]\nframe_limit=$limit/" "$work/game/settings.ini"
   export CINDER_SWAP_COUNT="$work/swaps.txt"
   rm -f "$CINDER_SWAP_COUNT"
-  LD_PRELOAD="$counter" start_game "$work/game"
+  LD_PRELOAD="$preload" start_game "$work/game"
   win=$(find_game_window)
   for _ in $(seq 1 100); do [ -s "$CINDER_SWAP_COUNT" ] && break; sleep 0.1; done
   [ -s "$CINDER_SWAP_COUNT" ] || fail "no frame was presented"
