@@ -91,12 +91,7 @@ for player in "${players[@]}"; do
     fail "$player: no first frame"
   cmp -s "$config/settings.ini" "$share/settings.ini" ||
     fail "$player: the shipped settings.ini was not copied to \$XDG_CONFIG_HOME/cinder-hollow"
-  xdotool mousemove --window "$win" 512 384
-  xdotool key Escape
-  wait_screen "$win" "$out/$player-2-pause.png" "the pause menu" darkened || fail "no pause menu"
-  click_at "$win" 512 334
-  for _ in $(seq 1 50); do [ -s "$saves/save.json" ] && break; sleep 0.1; done
-  [ -s "$saves/save.json" ] || fail "$player: Save Game wrote nothing to \$XDG_DATA_HOME/cinder-hollow/Saves"
+  pause_and_save "$win" "$out/$player-2-pause.png" "$saves" "$player"
   click_at "$win" 512 334
   for _ in $(seq 1 50); do [ -s "$saves/save.json.bak" ] && break; sleep 0.1; done
   [ -s "$saves/save.json.bak" ] || fail "$player: the second save kept no backup"

@@ -230,3 +230,15 @@ hold_key() {
   sleep 0.4
   xdotool keyup "$1"
 }
+
+# pause_and_save WIN SHOT SAVES WHO: Escape opens the pause menu (grabbed into SHOT; the caller's
+# darkened check tells it) and "Save Game" writes SAVES/save.json; WHO names the player in a fault.
+pause_and_save() {
+  local win="$1" shot="$2" saves="$3" who="$4"
+  xdotool mousemove --window "$win" 512 384
+  xdotool key Escape
+  wait_screen "$win" "$shot" "the pause menu" darkened || fail "$who: no pause menu"
+  click_at "$win" 512 334
+  for _ in $(seq 1 50); do [ -s "$saves/save.json" ] && break; sleep 0.1; done
+  [ -s "$saves/save.json" ] || fail "$who: Save Game wrote nothing to $saves"
+}

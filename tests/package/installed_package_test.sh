@@ -57,12 +57,7 @@ wait_screen "$win" "$out/1-first-frame.png" "the sky (content found)" sky || fai
 config="$home/.config/cinder-hollow" saves="$home/.local/share/cinder-hollow/Saves"
 cmp -s "$config/settings.ini" /usr/share/games/cinder-hollow/settings.ini ||
   fail "the shipped settings were not copied to ~/.config/cinder-hollow"
-xdotool mousemove --window "$win" 512 384
-xdotool key Escape
-wait_screen "$win" "$out/2-pause.png" "the pause menu" darkened || fail "no pause menu"
-click_at "$win" 512 334
-for _ in $(seq 1 50); do [ -s "$saves/save.json" ] && break; sleep 0.1; done
-[ -s "$saves/save.json" ] || fail "Save Game wrote nothing to ~/.local/share/cinder-hollow/Saves"
+pause_and_save "$win" "$out/2-pause.png" "$saves" "$player"
 click_at "$win" 589 484
 wait_game
 [ "$GAME_CODE" = 0 ] || fail "the installed game ended with $GAME_CODE"
